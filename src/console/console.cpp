@@ -1,0 +1,132 @@
+#include "console/console.h"
+
+#include "console/utf8.h"
+
+namespace quorvel {
+
+namespace {
+// During long output the screen is shown no more often than this, so a table
+// still appears line by line without one terminal update per character.
+constexpr auto PresentInterval = std::chrono::milliseconds(20);
+}  // namespace
+
+Console::Console(Terminal& terminal, Printer& printer) : terminal_(terminal), printer_(printer) {}
+
+void Console::clearViewport() {
+  screen_.clearViewport();
+  presentIfDue();
+}
+
+void Console::setViewport(int16_t top, int16_t bottom) { screen_.setViewport(top, bottom); }
+
+void Console::placeCursor(int16_t row, int16_t column) { screen_.placeCursor(row, column); }
+
+void Console::hideKeyLine() { screen_.hideKeyLine(); }
+
+void Console::soundBell() {
+  present();
+  terminal_.bell();
+}
+
+int Console::usedColumns(Destination destination) const {
+  return destination == Destination::Screen ? screen_.cursorColumn() - 1 : printerUsedColumns_;
+}
+
+void Console::printText(Destination destination, std::string_view text, LineEnding ending) {
+  const std::u32string characters = decodeUtf8(text);
+  const int length = static_cast<int>(characters.size());
+  const int used = usedColumns(destination);
+  if (length > LineWidth - used && used > 0) endLine(destination);
+  for (char32_t c : characters) writeCharacter(destination, c);
+  endStatement(destination, ending);
+}
+
+void Console::writeRaw(Destination destination, std::string_view text) {
+  for (char32_t c : decodeUtf8(text)) writeCharacter(destination, c);
+  if (destination == Destination::Printer) {
+    flushPrinter();
+  } else {
+    presentIfDue();
+  }
+}
+
+void Console::endStatement(Destination destination, LineEnding ending) {
+  switch (ending) {
+    case LineEnding::NewLine:
+      endLine(destination);
+      break;
+    case LineEnding::Stay:
+      break;
+    case LineEnding::NextZone: {
+      const int used = usedColumns(destination);
+      const int spaces = ZoneWidth - used % ZoneWidth;
+      if (LineWidth - used >= spaces + ZoneWidth) {
+        for (int i = 0; i < spaces; ++i) writeCharacter(destination, U' ');
+      } else {
+        endLine(destination);
+      }
+      break;
+    }
+  }
+  if (destination == Destination::Printer) {
+    flushPrinter();
+  } else {
+    presentIfDue();
+  }
+}
+
+void Console::newLine(Destination destination) { endStatement(destination, LineEnding::NewLine); }
+
+void Console::writeCharacter(Destination destination, char32_t character) {
+  if (destination == Destination::Screen) {
+    screen_.writeCharacter(character);
+  } else {
+    writePrinterCharacter(character);
+  }
+}
+
+void Console::writePrinterCharacter(char32_t character) {
+  // The printer takes plain ASCII; no text sent to it holds anything else,
+  // so a stray character is shown as "?" rather than as raw bytes.
+  const bool printable = character >= 0x20 && character < 0x7F;
+  printerPending_.push_back(printable ? static_cast<char>(character) : '?');
+  if (++printerUsedColumns_ == LineWidth) endLine(Destination::Printer);
+}
+
+void Console::endLine(Destination destination) {
+  if (destination == Destination::Screen) {
+    screen_.newLine();
+  } else {
+    printerPending_ += "\r\n";
+    printerUsedColumns_ = 0;
+  }
+}
+
+void Console::flushPrinter() {
+  if (printerPending_.empty()) return;
+  std::string bytes;
+  bytes.swap(printerPending_);
+  printer_.write(bytes);
+}
+
+KeyEvent Console::readKeyEvent(CursorStyle cursor) {
+  terminal_.present(screen_, cursor);
+  lastPresent_ = std::chrono::steady_clock::now();
+  return terminal_.readKey();
+}
+
+void Console::closePrintJob() { printer_.closeJob(); }
+
+void Console::present() {
+  terminal_.present(screen_, CursorStyle::Hidden);
+  lastPresent_ = std::chrono::steady_clock::now();
+}
+
+void Console::presentIfDue() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastPresent_ < PresentInterval) return;
+  terminal_.present(screen_, CursorStyle::Hidden);
+  lastPresent_ = now;
+}
+
+}  // namespace quorvel

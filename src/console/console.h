@@ -1,0 +1,72 @@
+#pragma once
+// The console: the screen model and the printer's line position, the print
+// statements that write to either, the bell and the single-key read. It owns
+// the shared state of the output side (TextViewport and key line live in the
+// screen model) and the two I/O ports. No globals: every test builds its own.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/printer.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace quorvel {
+
+enum class Destination { Screen, Printer };
+enum class LineEnding { NewLine, Stay, NextZone };
+
+class Console {
+ public:
+  static constexpr int LineWidth = 80;
+  static constexpr int ZoneWidth = 14;
+
+  Console(Terminal& terminal, Printer& printer);
+
+  // Screen operations.
+  void clearViewport();
+  void setViewport(int16_t top, int16_t bottom);
+  void placeCursor(int16_t row, int16_t column);
+  void hideKeyLine();
+  void soundBell();
+
+  // Print statements; texts are UTF-8.
+  // One text item: the fit test, the characters, then the ending.
+  void printText(Destination destination, std::string_view text, LineEnding ending);
+  // The characters as they come (screen wrap, printer line end), no fit test.
+  void writeRaw(Destination destination, std::string_view text);
+  void endStatement(Destination destination, LineEnding ending);
+  void newLine(Destination destination);
+
+  // Used columns of a destination: characters already on the current line.
+  int usedColumns(Destination destination) const;
+
+  // Presents the screen (with the given cursor) and blocks for one key.
+  KeyEvent readKeyEvent(CursorStyle cursor = CursorStyle::Hidden);
+
+  // Ends the open print job, so it is printed.
+  void closePrintJob();
+  // Presents the screen now, cursor hidden.
+  void present();
+
+  ScreenModel& screen() { return screen_; }
+  const ScreenModel& screen() const { return screen_; }
+
+ private:
+  void writeCharacter(Destination destination, char32_t character);
+  void writePrinterCharacter(char32_t character);
+  void endLine(Destination destination);
+  void flushPrinter();
+  void presentIfDue();
+
+  Terminal& terminal_;
+  Printer& printer_;
+  ScreenModel screen_;
+  int printerUsedColumns_ = 0;  // printable characters since the last CR
+  std::string printerPending_;  // bytes of the statement under way
+  std::chrono::steady_clock::time_point lastPresent_{};
+};
+
+}  // namespace quorvel

@@ -1,0 +1,85 @@
+#include "console/screen.h"
+
+#include <algorithm>
+
+#include "console/program_end.h"
+#include "console/utf8.h"
+
+namespace quorvel {
+
+namespace {
+// Out-of-range placements are caller errors; the program ends the way any
+// other failure does rather than writing outside the screen.
+[[noreturn]] void callerError() { failProgram("Illegal function call"); }
+}  // namespace
+
+ScreenModel::ScreenModel() {
+  for (auto& row : cells_) row.fill(U' ');
+}
+
+char32_t ScreenModel::cell(int row, int column) const {
+  return cells_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
+}
+
+void ScreenModel::setCell(int row, int column, char32_t character) {
+  cells_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)] = character;
+}
+
+std::u32string ScreenModel::rowCells(int row) const {
+  const auto& cells = cells_[static_cast<size_t>(row - 1)];
+  return std::u32string(cells.begin(), cells.end());
+}
+
+std::string ScreenModel::rowText(int row) const { return encodeUtf8(rowCells(row)); }
+
+void ScreenModel::writeCharacter(char32_t character) {
+  if (cursorColumn_ == LineFullColumn) newLine();
+  setCell(cursorRow_, cursorColumn_, character);
+  ++cursorColumn_;
+}
+
+void ScreenModel::newLine() {
+  cursorColumn_ = 1;
+  if (cursorRow_ == Rows) cursorRow_ = viewportBottom_;
+  if (cursorRow_ == viewportBottom_) {
+    scrollViewport();
+  } else {
+    ++cursorRow_;
+  }
+}
+
+void ScreenModel::scrollViewport() {
+  for (int row = viewportTop_; row < viewportBottom_; ++row) {
+    cells_[static_cast<size_t>(row - 1)] = cells_[static_cast<size_t>(row)];
+  }
+  blankRow(viewportBottom_);
+}
+
+void ScreenModel::blankRow(int row) { cells_[static_cast<size_t>(row - 1)].fill(U' '); }
+
+void ScreenModel::clearViewport() {
+  for (int row = viewportTop_; row <= viewportBottom_; ++row) blankRow(row);
+  if (!keyLineShown_) blankRow(Rows);
+  cursorRow_ = viewportTop_;
+  cursorColumn_ = 1;
+}
+
+void ScreenModel::setViewport(int top, int bottom) {
+  if (top < 1 || bottom > Rows || top > bottom) callerError();
+  viewportTop_ = top;
+  viewportBottom_ = bottom;
+  cursorRow_ = top;
+  cursorColumn_ = 1;
+}
+
+void ScreenModel::placeCursor(int row, int column) {
+  if (column < 1 || column > Columns) callerError();
+  const bool inViewport = row >= viewportTop_ && row <= viewportBottom_;
+  if (!inViewport && !(row == Rows && !keyLineShown_)) callerError();
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void ScreenModel::hideKeyLine() { keyLineShown_ = false; }
+
+}  // namespace quorvel

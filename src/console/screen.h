@@ -1,0 +1,56 @@
+#pragma once
+// The 80 x 25 text screen: cells, the cursor with its line-full column 81, the
+// TextViewport (the band that scrolls and that clearing empties) and the key
+// line. Pure and deterministic: tests assert on this model, and the terminal
+// backend only copies it out.
+
+#include <array>
+#include <string>
+
+namespace quorvel {
+
+class ScreenModel {
+ public:
+  static constexpr int Rows = 25;
+  static constexpr int Columns = 80;
+  static constexpr int LineFullColumn = Columns + 1;
+
+  ScreenModel();
+
+  // Cells and cursor, rows and columns numbered from 1.
+  char32_t cell(int row, int column) const;
+  void setCell(int row, int column, char32_t character);
+  std::u32string rowCells(int row) const;  // all 80 cells
+  std::string rowText(int row) const;      // all 80 cells, UTF-8
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  int viewportTop() const { return viewportTop_; }
+  int viewportBottom() const { return viewportBottom_; }
+  bool keyLineShown() const { return keyLineShown_; }
+
+  // A: one character at the cursor; a line-full cursor first takes a new line.
+  void writeCharacter(char32_t character);
+  // B: column 1 of the next row, scrolling the TextViewport at its bottom row.
+  // Row 25 counts as the bottom row, also when it lies outside the band.
+  void newLine();
+  // Blanks the TextViewport and row 25; cursor to column 1 of the top row.
+  void clearViewport();
+  // Requires 1 <= top <= bottom <= 25; cursor to column 1 of `top`.
+  void setViewport(int top, int bottom);
+  // Requires column 1 to 80 and a row inside the TextViewport or row 25.
+  void placeCursor(int row, int column);
+  void hideKeyLine();
+
+ private:
+  void scrollViewport();
+  void blankRow(int row);
+
+  std::array<std::array<char32_t, Columns>, Rows> cells_;
+  int cursorRow_ = 1;     // 1 to 25
+  int cursorColumn_ = 1;  // 1 to 81; 81 is the line-full state
+  int viewportTop_ = 1;
+  int viewportBottom_ = 24;
+  bool keyLineShown_ = false;  // no screen turns it on
+};
+
+}  // namespace quorvel
