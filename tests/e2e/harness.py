@@ -1,0 +1,487 @@
+"""Drives the real quorvel binary in a private tmux server, as a person would.
+
+    with Quorvel(binary) as q:
+        q.start_at_menu()
+        q.key("8")
+        q.wait_for(lambda s: q.bells() == 1)
+        q.key("7")
+        assert q.wait_exit() == 0
+
+Every wait polls with a deadline; nothing sleeps a fixed time and hopes.
+Python 3 standard library only.
+"""
+
+import argparse
+import os
+import shlex
+import shutil
+import signal as signals
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+POLL_INTERVAL = 0.02
+SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
+
+# The fake spooler: each run of "lp" is one print job, kept as its own file
+# (names sort in the order the jobs were started) with its arguments beside it.
+FAKE_LP = """#!/bin/sh
+job="{jobs}/job-$(date +%s%N)-$$"
+printf '%s\\n' "$@" > "$job.args"
+exec /bin/cat > "$job.bin"
+"""
+
+
+def parse_arguments(description=""):
+    """The command line every e2e test file takes: --binary <path to quorvel>."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--binary", required=True, help="path to the quorvel executable")
+    parser.add_argument("--build-dir", help="build directory (default: the binary's directory)")
+    arguments = parser.parse_args()
+    arguments.binary = os.path.abspath(arguments.binary)
+    if arguments.build_dir is None:
+        arguments.build_dir = os.path.dirname(arguments.binary)
+    return arguments
+
+
+def find_program(build_dir, name):
+    """A test program built under tests/programs (searched below build_dir)."""
+    for root, _dirs, files in os.walk(build_dir):
+        if name in files:
+            path = os.path.join(root, name)
+            if os.access(path, os.X_OK):
+                return path
+    raise FileNotFoundError(f"test program {name} not found under {build_dir}")
+
+
+def write_script(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
+
+
+def read_file(path, mode="r"):
+    try:
+        with open(path, mode) as f:
+            return f.read()
+    except FileNotFoundError:
+        return b"" if "b" in mode else ""
+
+
+def process_alive(pid):
+    """True while pid exists and is not a zombie."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return False
+    return state not in ("Z", "X")
+
+
+def process_cpu_ticks(pid):
+    """User plus system CPU time of pid, in clock ticks."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def session_processes(session_id):
+    """Live processes whose session id is session_id."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                after_name = f.read().rsplit(")", 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        if int(after_name[3]) == session_id and after_name[0] not in ("Z", "X"):
+            found.append(int(entry))
+    return found
+
+
+def poll_until(condition, timeout, describe):
+    """Calls condition() every POLL_INTERVAL until it returns a true value, which
+    is returned; raises AssertionError with describe() after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError(describe())
+        time.sleep(POLL_INTERVAL)
+
+
+def screen_diff(expected, actual):
+    """Rows that differ, as readable text; empty when equal."""
+    lines = []
+    for row in range(max(len(expected), len(actual))):
+        want = expected[row] if row < len(expected) else ""
+        got = actual[row] if row < len(actual) else ""
+        if want != got:
+            column = next((i for i, (a, b) in enumerate(zip(want, got)) if a != b),
+                          min(len(want), len(got)))
+            lines.append(f"row {row + 1} differs at column {column + 1}:\n"
+                         f"  expected |{want}|\n  actual   |{got}|")
+    return "\n".join(lines)
+
+
+def format_screen(rows):
+    return "\n".join(f"{i + 1:2}|{row}" for i, row in enumerate(rows))
+
+
+class Quorvel:
+    """The binary running in an 80 x 25 pane of a private tmux server.
+
+    lp="fake": a fake lp first on PATH keeps every job (printed_jobs());
+    lp=None:   no lp anywhere on PATH;
+    lp="cups": the system lp, talking to the CUPS server in `env`
+               (see cups.py: Quorvel(..., lp="cups", env=cups.client_env()));
+    lp=<dir>:  a directory of fake tools of the test's own, first on PATH.
+    The program's stderr goes to a file (stderr()); its terminal output is
+    recorded from the first byte (raw_output(), bells()).
+    """
+
+    def __init__(self, binary, locale="C.UTF-8", term="tmux-256color", lp="fake",
+                 size=(80, 25), args=(), env=None):
+        self.binary = os.path.abspath(binary)
+        self.locale = locale
+        self.term = term
+        self.lp = lp
+        self.size = size
+        self.args = list(args)
+        self.extra_env = dict(env or {})
+        self.socket = "quorvel-" + uuid.uuid4().hex[:12]
+        self.dir = None
+        self.pane_pid = None
+        self._program_pid = None
+
+    # ----- lifetime -------------------------------------------------------
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="quorvel-e2e-")
+        try:
+            self._start()
+        except BaseException:
+            self._stop()
+            raise
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        if kind is not None:
+            self._report_failure()
+        self._stop()
+        return False
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def _program_env(self):
+        env = {
+            "HOME": self.dir,
+            "LC_ALL": self.locale,
+            "LANG": self.locale,
+            "TERM": self.term,
+        }
+        bin_dir = self.path("bin")
+        os.makedirs(bin_dir)
+        if self.lp == "fake":
+            os.makedirs(self.path("jobs"))
+            write_script(os.path.join(bin_dir, "lp"), FAKE_LP.format(jobs=self.path("jobs")))
+            env["PATH"] = f"{bin_dir}:{SYSTEM_PATH}"
+        elif self.lp is None:
+            env["PATH"] = bin_dir  # nothing in it: there is no lp to be found
+        elif self.lp == "cups":
+            env["PATH"] = SYSTEM_PATH
+        else:
+            env["PATH"] = f"{os.path.abspath(self.lp)}:{SYSTEM_PATH}"
+        env.update(self.extra_env)
+        return env
+
+    def _start(self):
+        config = self.path("tmux.conf")
+        with open(config, "w") as f:
+            f.write("set -s exit-empty off\n"
+                    "set -g remain-on-exit on\n"
+                    "set -g status off\n"
+                    f"set -g default-terminal {self.term}\n"
+                    "set -g history-limit 2000\n"
+                    "set -s escape-time 0\n")
+        env = self._program_env()
+        program = " ".join(shlex.quote(word) for word in
+                           ["env", "-i"] + [f"{k}={v}" for k, v in env.items()]
+                           + [self.binary] + self.args)
+        tmux = f"tmux -L {self.socket}"
+        status = shlex.quote(self.path("status"))
+        # The program starts only once the output recording is in place; the
+        # terminal settings are taken before and after it, on the same pty.
+        wrapper = (f"ulimit -c 0; {tmux} wait-for go; "
+                   f"stty -g > {shlex.quote(self.path('stty.before'))}; "
+                   f"{program} 2> {shlex.quote(self.path('stderr'))}; "
+                   f"code=$?; stty -g > {shlex.quote(self.path('stty.after'))} 2>/dev/null; "
+                   f"echo $code > {status}.tmp && mv {status}.tmp {status}; "
+                   f"{tmux} wait-for -S done")
+        columns, rows = self.size
+        self._tmux("-f", config, "new-session", "-d", "-x", str(columns), "-y", str(rows),
+                   "/bin/sh", "-c", wrapper)
+        self.pane_pid = int(self._tmux("display-message", "-p", "#{pane_pid}").strip())
+        self._tmux("pipe-pane", "-O", "cat >> " + shlex.quote(self.path("raw")))
+        self._tmux("wait-for", "-S", "go")
+
+    def _stop(self):
+        if self.pane_pid is not None:
+            for pid in session_processes(self.pane_pid):
+                try:
+                    os.kill(pid, signals.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket_path = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"),
+                                   f"tmux-{os.getuid()}", self.socket)
+        if os.path.exists(socket_path):
+            os.unlink(socket_path)
+        if self.dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def _report_failure(self):
+        try:
+            print("--- last screen ---\n" + format_screen(self.screen()), file=sys.stderr)
+        except Exception:  # the server may be gone already
+            pass
+        text = read_file(self.path("stderr")) if self.dir else ""
+        if text:
+            print("--- program stderr ---\n" + text, file=sys.stderr)
+
+    def _tmux(self, *arguments, check=True):
+        result = subprocess.run(["tmux", "-L", self.socket] + list(arguments),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"tmux {' '.join(arguments)} failed: "
+                               f"{result.stderr.decode(errors='replace')}")
+        return result.stdout.decode("utf-8", errors="replace")
+
+    # ----- the screen ------------------------------------------------------
+
+    def screen(self):
+        """The visible rows, trailing blanks removed (a terminal cannot tell a
+        written space from an empty cell)."""
+        return [row.rstrip(" ") for row in self.screen_raw()]
+
+    def screen_raw(self):
+        """The visible rows as tmux holds them (capture-pane -p -N)."""
+        text = self._tmux("capture-pane", "-p", "-N")
+        rows = text.split("\n")
+        if rows and rows[-1] == "":
+            rows.pop()
+        return rows[:self.size[1]] + [""] * (self.size[1] - len(rows))
+
+    def history(self):
+        """Scroll-back and visible rows, trailing blanks removed: what is left on
+        the normal screen after the program has ended."""
+        text = self._tmux("capture-pane", "-p", "-S", "-")
+        return [row.rstrip(" ") for row in text.rstrip("\n").split("\n")]
+
+    def cursor(self):
+        """(row, column, visible), row and column from 1."""
+        x, y, flag = self._tmux("display-message", "-p",
+                                "#{cursor_x} #{cursor_y} #{cursor_flag}").split()
+        return int(y) + 1, int(x) + 1, flag == "1"
+
+    def alternate_screen(self):
+        """True while the pane shows the alternate screen (curses is active)."""
+        return self._tmux("display-message", "-p", "#{alternate_on}").strip() == "1"
+
+    def wait_for(self, predicate_or_text, timeout=10):
+        """Polls the screen until predicate(rows) is true, or until the text
+        appears on some row; returns the rows. Raises with the last screen."""
+        if callable(predicate_or_text):
+            predicate = predicate_or_text
+            what = getattr(predicate_or_text, "__name__", "condition")
+        else:
+            predicate = lambda rows: any(predicate_or_text in row for row in rows)
+            what = repr(predicate_or_text)
+        last = []
+
+        def check():
+            last[:] = self.screen()
+            return predicate(last)
+
+        poll_until(check, timeout,
+                   lambda: f"timed out after {timeout}s waiting for {what}; last screen:\n"
+                           + format_screen(last))
+        return list(last)
+
+    def wait_for_screen(self, expected, timeout=10):
+        """Waits until the screen equals expected (rows not given must be blank)."""
+        rows = list(expected) + [""] * (self.size[1] - len(expected))
+        last = []
+
+        def check():
+            last[:] = self.screen()
+            return last == rows
+
+        poll_until(check, timeout, lambda: "screen never matched:\n" + screen_diff(rows, last))
+        return list(last)
+
+    # ----- keys --------------------------------------------------------------
+
+    def key(self, name):
+        """One key by its tmux name: "Enter", "Escape", "BSpace", "Left", "C-c",
+        "F1", "PPage", "Home", "DC" (Delete), "IC" (Insert), "7", ..."""
+        self._tmux("send-keys", "-t", "0", name)
+
+    def type(self, text):
+        """Literal text, one key per character."""
+        for character in text:
+            self._tmux("send-keys", "-t", "0", "-l", character)
+
+    def send_bytes(self, data):
+        """Raw bytes as the terminal would send them (hex through send-keys -H)."""
+        self._tmux("send-keys", "-t", "0", "-H", *[f"{b:02x}" for b in data])
+
+    def start_at_menu(self, timeout=10):
+        """Waits for the title screen's pause, answers it with Enter, and waits
+        for the main menu."""
+        title = self.wait_for(lambda rows: rows[24] != "" or "Enter 1, 2, 3" in rows[21],
+                              timeout)
+        if "Enter 1, 2, 3" not in title[21]:
+            self.key("Enter")
+        return self.wait_for(lambda rows: rows[21].endswith("Enter 1, 2, 3, 4, 5, 6 or 7"),
+                             timeout)
+
+    def resize(self, columns, rows):
+        self._tmux("resize-window", "-t", "0", "-x", str(columns), "-y", str(rows))
+
+    # ----- the process -------------------------------------------------------
+
+    def program_pid(self, timeout=10):
+        """The pid of the program under test (a child of the pane's shell)."""
+        if self._program_pid is None:
+            def find():
+                for pid in session_processes(self.pane_pid):
+                    try:
+                        if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(self.binary):
+                            return pid
+                    except OSError:
+                        continue
+                return None
+            self._program_pid = poll_until(find, timeout, lambda: "the program never started")
+        return self._program_pid
+
+    def kill(self, signal_number):
+        os.kill(self.program_pid(), signal_number)
+
+    def close_pane(self):
+        """Closes the pane and its pty, as closing a terminal window does."""
+        self.program_pid()
+        self._tmux("kill-pane", "-t", "0")
+
+    def exited(self):
+        return os.path.exists(self.path("status"))
+
+    def wait_exit(self, timeout=10):
+        """Waits for the program to end; returns its exit status as the shell
+        reports it (128 + n after signal n)."""
+        poll_until(self.exited, timeout,
+                   lambda: f"the program did not end within {timeout}s; last screen:\n"
+                           + format_screen(self.screen()))
+        return int(read_file(self.path("status")).strip())
+
+    def wait_gone(self, timeout=10):
+        """Waits until the program's process no longer exists (also when the
+        pane was closed and no status could be written)."""
+        pid = self.program_pid()
+        poll_until(lambda: not process_alive(pid), timeout,
+                   lambda: f"process {pid} still alive after {timeout}s")
+
+    def leftover_processes(self):
+        """Processes still alive in the pane's session once the program ended
+        (a print spooler left behind, say)."""
+        return [pid for pid in session_processes(self.pane_pid) if pid != self.pane_pid
+                and "tmux" not in read_file(f"/proc/{pid}/comm")]
+
+    def wait_no_leftovers(self, timeout=10):
+        """Waits until nothing is left alive in the pane's session (the program,
+        any spooler it started, the wrapper shell); raises naming what is left."""
+        def describe():
+            left = session_processes(self.pane_pid)
+            names = [f"{pid} {read_file(f'/proc/{pid}/cmdline').replace(chr(0), ' ')}"
+                     for pid in left]
+            return f"processes left behind: {names}"
+        poll_until(lambda: not session_processes(self.pane_pid), timeout, describe)
+
+    def cpu_ticks(self):
+        return process_cpu_ticks(self.program_pid())
+
+    def stty_before(self):
+        return read_file(self.path("stty.before")).strip()
+
+    def stty_after(self):
+        return read_file(self.path("stty.after")).strip()
+
+    def stderr(self):
+        return read_file(self.path("stderr"))
+
+    # ----- output bytes and the printer --------------------------------------
+
+    def raw_output(self):
+        """Every byte the program wrote to its terminal so far."""
+        return read_file(self.path("raw"), "rb")
+
+    def bells(self):
+        """BEL bytes written so far (nothing else the program writes contains one)."""
+        return self.raw_output().count(b"\x07")
+
+    def printed_jobs(self):
+        """The fake lp's jobs, oldest first: one bytes value per job."""
+        jobs_dir = self.path("jobs")
+        names = sorted(name for name in os.listdir(jobs_dir) if name.endswith(".bin"))
+        return [read_file(os.path.join(jobs_dir, name), "rb") for name in names]
+
+    def printed_job_arguments(self):
+        """The argument lists the fake lp was started with, oldest first."""
+        jobs_dir = self.path("jobs")
+        names = sorted(name for name in os.listdir(jobs_dir) if name.endswith(".args"))
+        return [read_file(os.path.join(jobs_dir, name)).splitlines() for name in names]
+
+
+class Cases:
+    """Runs named cases, reports each, and exits non-zero if any failed, so a
+    test file runs standalone and under CTest alike.
+
+        cases = Cases()
+        @cases.case
+        def menu_is_drawn(): ...
+        cases.run()
+    """
+
+    def __init__(self):
+        self.cases = []
+
+    def case(self, function):
+        self.cases.append(function)
+        return function
+
+    def run(self):
+        only = os.environ.get("QUORVEL_E2E_ONLY")
+        failed = []
+        for function in self.cases:
+            if only and only not in function.__name__:
+                continue
+            started = time.monotonic()
+            try:
+                function()
+            except Exception as error:  # report every case, then fail the file
+                failed.append(function.__name__)
+                print(f"FAIL {function.__name__}: {type(error).__name__}: {error}", flush=True)
+            else:
+                print(f"ok   {function.__name__} ({time.monotonic() - started:.1f}s)", flush=True)
+        if failed:
+            print(f"{len(failed)} case(s) failed: {', '.join(failed)}", flush=True)
+            sys.exit(1)
