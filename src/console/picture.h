@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,19 @@ struct PictureField {
   int decimalPlaces = 0;  // "#" after the point
   bool floatingDollar = false;
   bool thousandsSeparators = false;
+
+  // Characters the field takes in the picture.
+  int width() const { return integerPositions + (hasPoint ? 1 + decimalPlaces : 0); }
+  friend bool operator==(const PictureField&, const PictureField&) = default;
 };
+
+// No field is wider than this: a longer run of field characters ends its
+// field here, and what follows begins the next one. No picture of the
+// PictureTable comes near it (the widest field has 15 characters).
+inline constexpr int MaxFieldWidth = 24;
+// The longest text formatField gives: a field of MaxFieldWidth in exponential
+// form ("%", the sign, the "$" and four exponent characters at most).
+inline constexpr int MaxFormattedWidth = MaxFieldWidth + 6;
 
 // Literal text, field, literal text, ..., literal text.
 struct NumericPicture {
@@ -66,6 +79,21 @@ struct PictureValue {
 };
 
 // The characters of one formatted field, without the literal text around it.
+// The value's decimal form (16 significant digits for a double, the exact
+// digits of a single widened to double, those of an integer) is rounded half
+// away from zero; a value too wide gets "%" and is written in full, or in
+// exponential form ("D" for a double, "E" for a single or an integer) when it
+// is 5 or more characters too wide. The result is never longer than
+// MaxFormattedWidth.
+//
+//   1.005 (double) through "$$#,###,###.##"        -> "         $1.01"
+//   -0.001 (double) through "$$#,###,###.##"       -> "        -$0.00"
+//   -12345678.9 (double) through "$$#,###,###.##"  -> "%-$12,345,678.90"
+//   123456789012 (double) through "$$#,###,###.##" -> "% $123456789.01D+03"
+//   1.005f (single, 1.00499999523...) through "##.##" -> " 1.00"
+//
+// Infinities and NaN never reach a picture (storing one is the "Overflow"
+// fault); formatField raises that fault for one, rather than show a figure.
 std::string formatField(const PictureField& field, PictureValue value);
 
 // One picture statement: literal text and fields through writeRaw, then the
@@ -73,5 +101,8 @@ std::string formatField(const PictureField& field, PictureValue value);
 // the remaining fields unwritten.
 void printWithPicture(Console& console, Destination destination, std::string_view picture,
                       std::initializer_list<PictureValue> values, LineEnding ending);
+// The same statement with values gathered at run time.
+void printWithPicture(Console& console, Destination destination, std::string_view picture,
+                      std::span<const PictureValue> values, LineEnding ending);
 
 }  // namespace quorvel
