@@ -1,0 +1,11 @@
+#pragma once
+// Menu entry 6: the essay that bears the program's title, shown as thirteen
+// pages or printed.
+
+#include "shell/session.h"
+
+namespace quorvel {
+
+void EssayPages(Session& session);
+
+}  // namespace quorvel

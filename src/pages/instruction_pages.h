@@ -1,0 +1,11 @@
+#pragma once
+// Menu entry 5, "How to use the Calculator": the instructions, shown as
+// seven pages or printed.
+
+#include "shell/session.h"
+
+namespace quorvel {
+
+void InstructionPages(Session& session);
+
+}  // namespace quorvel

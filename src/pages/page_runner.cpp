@@ -1,0 +1,36 @@
+#include "pages/page_runner.h"
+
+#include "shell/prompts.h"
+
+namespace quorvel {
+
+namespace {
+constexpr std::string_view PrintingNotice = "                      Printing, wait until finished";
+}  // namespace
+
+void showPage(Console& console, const ScreenPage& page) {
+  if (page.heading != nullptr) page.heading(console);
+  for (const PageLine& line : page.lines) {
+    if (line.place.row != 0) console.placeCursor(line.place.row, line.place.column);
+    console.printText(Destination::Screen, line.text, LineEnding::NewLine);
+  }
+}
+
+void showPages(Console& console, std::span<const ScreenPage> pages) {
+  console.clearViewport();
+  for (const ScreenPage& page : pages) {
+    showPage(console, page);
+    ContinuePause(console);
+  }
+}
+
+void printLines(Console& console, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) console.printText(Destination::Printer, line, LineEnding::NewLine);
+}
+
+void showPrintingNotice(Console& console) {
+  console.printText(Destination::Screen, "", LineEnding::NewLine);
+  console.printText(Destination::Screen, PrintingNotice, LineEnding::NewLine);
+}
+
+}  // namespace quorvel
