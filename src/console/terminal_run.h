@@ -1,0 +1,25 @@
+#pragma once
+// The life of the program on the real terminal and the real printer: the
+// checks before it starts, the run, and every way it ends. main() hands it
+// the program; a test program can hand it a body of its own.
+
+#include <functional>
+
+#include "console/console.h"
+
+namespace quorvel {
+
+// Runs `body` with a console on the terminal of stdin and stdout and the
+// print spooler, and ends the way the ProgramEnd it throws says:
+//   Exit        the print job closed, the terminal restored; status 0.
+//   Failure     the message written at the cursor, the job closed, the
+//               terminal restored, the last screen written to the normal
+//               screen and the message to stderr; status 0.
+//   Break       the same, "*Break*" being on the screen already.
+//   InputClosed the job closed, the terminal restored; status 0.
+//   Signal      the job abandoned, the terminal restored, the signal raised
+//               again with its default action (does not return).
+// Returns 1, with one line on stderr, when there is no terminal to run on.
+int runOnTerminal(const std::function<void(Console&)>& body);
+
+}  // namespace quorvel
