@@ -185,7 +185,7 @@ constexpr std::string_view InstructionPrintoutLines[] = {
     "   TO SHOW HOW YOUR CAPITAL COULD GROW DURING THE SAVINGS",
     "   PERIOD.",
     "",
-    "   (1)  The amount you have to invest the first year, or a lump sum.",
+    "   (1)  The amount to invest the first year, such as 2,000.00, or a lump sum.",
     "",
     "   (2)  The amount you will add each year, or enter 0 if the investment",
     "        is made only once.",

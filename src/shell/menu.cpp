@@ -4,6 +4,8 @@
 
 #include "console/keys.h"
 #include "console/program_end.h"
+#include "pages/essay_pages.h"
+#include "pages/instruction_pages.h"
 
 namespace quorvel {
 
@@ -20,8 +22,8 @@ constexpr std::array<MenuEntry, 6> FeatureEntries{{
     {U'2', "2...Find Annual Compound growth", nullptr},
     {U'3', "3...Mortgage Comparisons", nullptr},
     {U'4', "4...Mortgage Detailed", nullptr},
-    {U'5', "5...How to use the Calculator", nullptr},
-    {U'6', "6...Quorvel", nullptr},
+    {U'5', "5...How to use the Calculator", InstructionPages},
+    {U'6', "6...Quorvel", EssayPages},
 }};
 
 constexpr const char* EndEntryText = "7...End Program";
