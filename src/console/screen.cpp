@@ -80,6 +80,12 @@ void ScreenModel::placeCursor(int row, int column) {
   cursorColumn_ = column;
 }
 
+void ScreenModel::moveCursor(int row, int column) {
+  if (row < 1 || row > Rows || column < 1 || column > LineFullColumn) callerError();
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
 void ScreenModel::hideKeyLine() { keyLineShown_ = false; }
 
 }  // namespace quorvel

@@ -39,6 +39,10 @@ class ScreenModel {
   void setViewport(int top, int bottom);
   // Requires column 1 to 80 and a row inside the TextViewport or row 25.
   void placeCursor(int row, int column);
+  // Puts the cursor back where line entry left it on its own line: any row,
+  // column 1 to 81 (81 being the line-full state a line that fills its row
+  // ends in). Values outside the screen are caller errors.
+  void moveCursor(int row, int column);
   void hideKeyLine();
 
  private:
