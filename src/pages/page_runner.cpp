@@ -5,9 +5,10 @@
 namespace quorvel {
 
 namespace {
-constexpr std::string_view PrintingNotice = "                      Printing, wait until finished";
-}  // namespace
 
+constexpr std::string_view PrintingNotice = "                      Printing, wait until finished";
+
+// One page from the cursor, each line ended with a new line.
 void showPage(Console& console, const ScreenPage& page) {
   if (page.heading != nullptr) page.heading(console);
   for (const PageLine& line : page.lines) {
@@ -15,6 +16,8 @@ void showPage(Console& console, const ScreenPage& page) {
     console.printText(Destination::Screen, line.text, LineEnding::NewLine);
   }
 }
+
+}  // namespace
 
 void showPages(Console& console, std::span<const ScreenPage> pages) {
   console.clearViewport();

@@ -31,9 +31,6 @@ struct ScreenPage {
   void (*heading)(Console&) = nullptr;
 };
 
-// Writes one page from the cursor, each line ended with a new line.
-void showPage(Console& console, const ScreenPage& page);
-
 // Clears the viewport and shows the pages in turn, each held by ContinuePause
 // (which clears it again), so every page starts at row 1, column 1.
 void showPages(Console& console, std::span<const ScreenPage> pages);
