@@ -134,8 +134,8 @@ const std::vector<ProjectionCase> Cases = {
      25,
      {{1, 30000, 0, 31500}, {2, 0, 0, 33075}},
      {}},
-    {"negative zero inflation counts as zero: the withdrawal is taken",
-     {100000, 0, 20, -0.0f, 25, 15},
+    {"an inflation whose fraction rounds to negative zero counts as zero",
+     {100000, 0, 20, -Tiny, 25, 15},
      25,
      {{1, 100000, 15000, 105000}, {2, 0, 15750, 110250}},
      {}},
@@ -230,6 +230,7 @@ TEST(Projection, NegativeInflationTakesNoWithdrawalInAnyYear) {
 }
 
 TEST(Projection, FractionsAreSinglesOfThePercentages) {
+  EXPECT_TRUE(std::signbit(beginProjection({0, 0, 0, -Tiny, 0, 0}).inflation));
   const ProjectionState state = beginProjection({0, 0, 20, 13, 1, 10});
   EXPECT_EQ(static_cast<double>(state.rate), 0.20000000298023224);
   EXPECT_EQ(static_cast<double>(state.inflation), 0.12999999523162842);

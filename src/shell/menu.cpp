@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "calc/savings_projection.h"
 #include "console/keys.h"
 #include "console/program_end.h"
 #include "pages/essay_pages.h"
@@ -18,7 +19,7 @@ struct MenuEntry {
 };
 
 constexpr std::array<MenuEntry, 6> FeatureEntries{{
-    {U'1', "1...Financial Calculator.", nullptr},
+    {U'1', "1...Financial Calculator.", SavingsProjection},
     {U'2', "2...Find Annual Compound growth", nullptr},
     {U'3', "3...Mortgage Comparisons", nullptr},
     {U'4', "4...Mortgage Detailed", nullptr},
