@@ -220,12 +220,14 @@ class Quorvel:
         status = shlex.quote(self.path("status"))
         # The program starts only once the output recording is in place; the
         # terminal settings are taken before and after it, on the same pty.
+        # The pane then stays open (a dead pane gets tmux's own notice
+        # written over it), showing what the program left behind.
         wrapper = (f"ulimit -c 0; {tmux} wait-for go; "
                    f"stty -g > {shlex.quote(self.path('stty.before'))}; "
                    f"{program} 2> {shlex.quote(self.path('stderr'))}; "
                    f"code=$?; stty -g > {shlex.quote(self.path('stty.after'))} 2>/dev/null; "
                    f"echo $code > {status}.tmp && mv {status}.tmp {status}; "
-                   f"{tmux} wait-for -S done")
+                   f"exec {tmux} wait-for never")
         columns, rows = self.size
         self._tmux("-f", config, "new-session", "-d", "-x", str(columns), "-y", str(rows),
                    "/bin/sh", "-c", wrapper)
@@ -401,20 +403,29 @@ class Quorvel:
                    lambda: f"process {pid} still alive after {timeout}s")
 
     def leftover_processes(self):
-        """Processes still alive in the pane's session once the program ended
+        """Processes alive in the pane's session besides the pane's own shell
         (a print spooler left behind, say)."""
-        return [pid for pid in session_processes(self.pane_pid) if pid != self.pane_pid
-                and "tmux" not in read_file(f"/proc/{pid}/comm")]
+        return [pid for pid in session_processes(self.pane_pid) if pid != self.pane_pid]
 
     def wait_no_leftovers(self, timeout=10):
-        """Waits until nothing is left alive in the pane's session (the program,
-        any spooler it started, the wrapper shell); raises naming what is left."""
+        """Waits until the program and everything it started are gone; raises
+        naming what is left."""
         def describe():
-            left = session_processes(self.pane_pid)
             names = [f"{pid} {read_file(f'/proc/{pid}/cmdline').replace(chr(0), ' ')}"
-                     for pid in left]
+                     for pid in self.leftover_processes()]
             return f"processes left behind: {names}"
-        poll_until(lambda: not session_processes(self.pane_pid), timeout, describe)
+        poll_until(lambda: not self.leftover_processes(), timeout, describe)
+
+    def wait_terminal_restored(self, timeout=10):
+        """After the program ended: waits until the pane is back on the normal
+        screen with the cursor visible, and checks that the terminal settings
+        are exactly those from before the program started."""
+        poll_until(lambda: not self.alternate_screen() and self.cursor()[2], timeout,
+                   lambda: f"terminal not restored: alternate screen {self.alternate_screen()}, "
+                           f"cursor {self.cursor()}")
+        if self.stty_before() != self.stty_after():
+            raise AssertionError(f"terminal settings changed:\n before {self.stty_before()}"
+                                 f"\n after  {self.stty_after()}")
 
     def cpu_ticks(self):
         return process_cpu_ticks(self.program_pid())
