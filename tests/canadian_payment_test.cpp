@@ -118,6 +118,8 @@ TEST(CanadianPayment, ComparisonReportsLoansWithoutAPaymentInsteadOfFaulting) {
       {0.0, 25.0f, PaymentGap::ZeroRate},
       {0.0, 0.0f, PaymentGap::ZeroTerm},
       {1e-20, 25.0f, PaymentGap::ZeroRate},  // 1 + r/2 rounds to 1
+      // A residue of repeated additions: 1 + r/2 is 1 + 2^-63, j rounds to 0.
+      {2.0816681711721685e-19, 25.0f, PaymentGap::ZeroRate},
       {0.1, 1e-30f, PaymentGap::ZeroTerm},   // too short to discount anything
       {-2.0, 25.0f, PaymentGap::RateAtOrBelowMinusTwoHundred},
       {-2.5, 25.0f, PaymentGap::RateAtOrBelowMinusTwoHundred},

@@ -18,17 +18,26 @@ ComparisonFigures comparisonFigures(double loanAmount, double rateFraction, floa
     figures.gap = PaymentGap::RateAtOrBelowMinusTwoHundred;
     return figures;
   }
+  if (termYears == 0) {
+    figures.gap = PaymentGap::ZeroTerm;
+    return figures;
+  }
   // j is never stored: it stays in extended precision to the payment.
   figures.monthlyFactor = power(halfYear, ComparisonOneSixth) - 1;
+  if (figures.monthlyFactor == 0) {
+    // A rate so close to zero that the extended format cannot tell its
+    // monthly factor from 1 would give a payment of nothing.
+    figures.gap = PaymentGap::ZeroRate;
+    return figures;
+  }
   const Extended halfYears = Extended(termYears) * 2;
   // The reciprocal first, then the power: the last bits of the payment
   // depend on this order.
   const Extended discount = power(1 / halfYear, halfYears);
   const Extended unpaidShare = 1 - discount;
   if (unpaidShare == 0) {
-    // A half-year factor of exactly 1 means the rate itself is (or rounds to)
-    // zero; otherwise the term is too short to discount anything.
-    figures.gap = (halfYear == 1 && termYears != 0) ? PaymentGap::ZeroRate : PaymentGap::ZeroTerm;
+    // A term so short that it discounts nothing.
+    figures.gap = PaymentGap::ZeroTerm;
     return figures;
   }
   figures.monthlyPayment = roundToDouble(figures.monthlyFactor / unpaidShare * loanAmount);

@@ -20,8 +20,9 @@ namespace quorvel {
 // than 1/6, and every mortgage figure follows from exactly this exponent.
 inline constexpr float ONE_SIXTH_SINGLE = 1.0f / 6.0f;
 
-// Why a loan has no payment: 1 - (1 + r/2)^(-2y) is zero (a zero term, or a
-// rate too close to zero), or 1 + r/2 is not positive (-200% or below).
+// Why a loan has no payment: a zero term (or one too short to discount
+// anything), a zero rate (or one too close to zero for the monthly factor to
+// differ from 1), or 1 + r/2 not positive (-200% or below).
 enum class PaymentGap { None, ZeroTerm, ZeroRate, RateAtOrBelowMinusTwoHundred };
 
 // The half-yearly factor b = 1 + r/2 of both variants; there is a payment
