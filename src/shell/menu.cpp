@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "calc/growth_finder.h"
+#include "calc/mortgage_comparison.h"
+#include "calc/mortgage_schedule.h"
 #include "calc/savings_projection.h"
 #include "console/keys.h"
 #include "console/program_end.h"
@@ -20,9 +23,9 @@ struct MenuEntry {
 
 constexpr std::array<MenuEntry, 6> FeatureEntries{{
     {U'1', "1...Financial Calculator.", SavingsProjection},
-    {U'2', "2...Find Annual Compound growth", nullptr},
-    {U'3', "3...Mortgage Comparisons", nullptr},
-    {U'4', "4...Mortgage Detailed", nullptr},
+    {U'2', "2...Find Annual Compound growth", GrowthFinder},
+    {U'3', "3...Mortgage Comparisons", MortgageComparison},
+    {U'4', "4...Mortgage Detailed", MortgageSchedule},
     {U'5', "5...How to use the Calculator", InstructionPages},
     {U'6', "6...Quorvel", EssayPages},
 }};

@@ -1,0 +1,212 @@
+#include "calc/mortgage_schedule.h"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "calc/form_figure.h"
+#include "console/keys.h"
+#include "shell/prompts.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr auto ToScreen = Destination::Screen;
+constexpr auto ToPrinter = Destination::Printer;
+
+constexpr std::array<std::string_view, 9> FormLines{{
+    "       ┌──────────────────────────────────────────────────────────────┐",
+    "       │         Detailed Canadian Monthly Mortgage Payments          │",
+    "       └──────────────────────────────────────────────────────────────┘",
+    "",
+    "Principal Amount of Mortgage........................",
+    "",
+    "Rate of Interest in percent. .......................",
+    "",
+    "Amortized over how many years.......................",
+}};
+
+// Each figure is read at column 52, on its label's last character.
+constexpr int16_t EntryColumn = 52;
+constexpr FormPlace AmountPlace{5, EntryColumn};
+constexpr FormPlace RatePlace{7, EntryColumn};
+constexpr FormPlace TermPlace{9, EntryColumn};
+
+// Refusals stand where the entry error notice stands.
+constexpr int16_t RefusalRow = 20;
+constexpr int16_t RefusalColumn = 14;
+constexpr std::string_view TermRefusal = "Error, the term must be from -2730 to 2730 years";
+constexpr std::string_view RateRefusal = "Error, the rate must be above -200%";
+
+constexpr std::string_view TermsTitle =
+    "Mortgage Amount           Interest Rate               Term in Years";
+constexpr std::string_view TermsRule =
+    "---------------           -------------               -------------";
+constexpr std::string_view PaymentLabel = "Blended Monthly Payments of Principal + Interest    =";
+constexpr std::string_view MonthTitle =
+    "Month            Interest           Principal               Balance";
+constexpr std::string_view MonthRule =
+    "-----            --------           ---------               -------";
+constexpr std::string_view YearRule = "                ---------           ---------";
+constexpr std::string_view YearEndPrompt = "Press <ENTER> to Continue, E to End ";
+
+// The month rows scroll below the heading's ten rows.
+constexpr int16_t MonthsTop = 11;
+constexpr int16_t MonthsBottom = 24;
+constexpr int16_t PromptRow = 25;
+constexpr int16_t PromptColumn = 20;
+
+// The working values of one run, all zero when it starts.
+struct ScheduleForm {
+  double loanAmount = 0;
+  float interestPercent = 0;
+  Integer termYears = 0;
+};
+
+ScheduleForm readForm(Console& console) {
+  ScheduleForm form;
+  form.loanAmount = readFigure(console, AmountPlace, EntryKind::Double, PIC_MONEY).asDouble();
+  form.interestPercent = readFigure(console, RatePlace, EntryKind::Single, PIC_PERCENT).asSingle();
+  form.termYears = readFigure(console, TermPlace, EntryKind::Integer, PIC_DECIMAL).asInteger();
+  return form;
+}
+
+void refuse(Console& console, std::string_view refusal) {
+  console.placeCursor(RefusalRow, RefusalColumn);
+  console.printText(ToScreen, refusal, LineEnding::NewLine);
+  ContinuePause(console);
+}
+
+void printLine(Console& console, Destination destination, std::string_view text) {
+  console.printText(destination, text, LineEnding::NewLine);
+}
+
+// The heading down to the loan terms; the printer has an empty line more.
+void writeLoanTerms(Console& console, Destination destination, const ScheduleForm& form) {
+  printLine(console, destination, TermsTitle);
+  printLine(console, destination, TermsRule);
+  if (destination == ToPrinter) printLine(console, destination, "");
+  printWithPicture(console, destination, PIC_LOAN_TERMS,
+                   {form.loanAmount, form.interestPercent, form.termYears}, LineEnding::NewLine);
+}
+
+// The rest of the heading: payment, interest summary, month columns.
+void writePaymentSummary(Console& console, Destination destination, const ScheduleForm& form,
+                         const ScheduleTerms& terms) {
+  printLine(console, destination, "");
+  console.printText(destination, PaymentLabel, LineEnding::Stay);
+  printWithPicture(console, destination, PIC_MONEY, {terms.monthlyPayment}, LineEnding::NewLine);
+  printLine(console, destination, "");
+  printWithPicture(console, destination, PIC_INTEREST_SUMMARY,
+                   {form.termYears, form.interestPercent, terms.totalInterest}, LineEnding::NewLine);
+  printLine(console, destination, "");
+  printLine(console, destination, MonthTitle);
+  printLine(console, destination, MonthRule);
+}
+
+void writeMonth(Console& console, Destination destination, Integer month, const ScheduleLedger& ledger) {
+  printWithPicture(console, destination, PIC_MONEY_ROW,
+                   {month, ledger.monthInterest, ledger.monthPrincipal, ledger.balance}, LineEnding::NewLine);
+}
+
+// The rule and the totals to date; on the screen the totals line is left
+// open, so that the twelfth row's block ends on row 24 without a scroll.
+void writeYearTotals(Console& console, Destination destination, const ScheduleLedger& ledger) {
+  printLine(console, destination, YearRule);
+  printWithPicture(console, destination, PIC_YEAR_TOTALS, {ledger.interestToDate, ledger.principalToDate},
+                   destination == ToScreen ? LineEnding::Stay : LineEnding::NewLine);
+  if (destination == ToPrinter) printLine(console, destination, "");
+}
+
+// The pause at a year end; true when the user asked to end ("E" or "e").
+bool userEndsAtYearEnd(Console& console) {
+  console.hideKeyLine();
+  console.placeCursor(PromptRow, PromptColumn);
+  console.printText(ToScreen, YearEndPrompt, LineEnding::Stay);
+  const KeyText answer = upperCase(readKey(console));
+  console.clearViewport();
+  return answer == U'E';
+}
+
+void runMonths(Session& session, const ScheduleTerms& terms, ScheduleLedger ledger, Integer monthCount) {
+  Console& console = session.console;
+  const bool printing = session.printing();
+  // monthCount is at most 32760, so the counter cannot wrap.
+  for (Integer month = 1; month <= monthCount; ++month) {
+    payMonth(ledger);
+    writeMonth(console, ToScreen, month, ledger);
+    if (printing) writeMonth(console, ToPrinter, month, ledger);
+    splitNextPayment(ledger, terms);
+    if (!isYearEnd(month)) continue;
+    writeYearTotals(console, ToScreen, ledger);
+    if (printing) writeYearTotals(console, ToPrinter, ledger);
+    if (userEndsAtYearEnd(console)) return;
+  }
+}
+
+}  // namespace
+
+ScheduleLedger openLedger(double loanAmount, const ScheduleTerms& terms) {
+  ScheduleLedger ledger;
+  ledger.balance = loanAmount;
+  splitNextPayment(ledger, terms);
+  return ledger;
+}
+
+void payMonth(ScheduleLedger& ledger) {
+  ledger.interestToDate = roundToDouble(Extended(ledger.interestToDate) + ledger.monthInterest);
+  ledger.principalToDate = roundToDouble(Extended(ledger.principalToDate) + ledger.monthPrincipal);
+  ledger.balance = roundToDouble(Extended(ledger.balance) - ledger.monthPrincipal);
+}
+
+void splitNextPayment(ScheduleLedger& ledger, const ScheduleTerms& terms) {
+  ledger.monthInterest = roundToDouble(Extended(terms.monthlyFactor) * ledger.balance);
+  ledger.monthPrincipal = roundToDouble(Extended(terms.monthlyPayment) - ledger.monthInterest);
+}
+
+bool isYearEnd(Integer month) {
+  const Extended years = Extended(month) / 12;
+  return floorOf(years) == years;
+}
+
+std::string_view scheduleRefusal(float interestPercent, Integer termYears) {
+  if (std::abs(termYears) > MaxScheduleTermYears) return TermRefusal;
+  if (halfYearFactor(scheduleRateFraction(interestPercent)) <= 0) return RateRefusal;
+  return {};
+}
+
+void MortgageSchedule(Session& session) {
+  Console& console = session.console;
+  PrintoutQuestion(session);
+  console.clearViewport();
+  for (std::string_view line : FormLines) printLine(console, ToScreen, line);
+  const ScheduleForm form = readForm(console);
+  if (form.loanAmount == 0 || form.interestPercent == 0 || form.termYears == 0) {
+    EntryErrorNotice(console);
+    return;
+  }
+  if (const std::string_view refusal = scheduleRefusal(form.interestPercent, form.termYears);
+      !refusal.empty()) {
+    refuse(console, refusal);
+    return;
+  }
+
+  console.clearViewport();
+  writeLoanTerms(console, ToScreen, form);
+  const ScheduleTerms terms = scheduleTerms(form.loanAmount, form.interestPercent, form.termYears);
+  const Integer monthCount = wrapInteger(12 * form.termYears);
+  writePaymentSummary(console, ToScreen, form, terms);
+  if (session.printing()) {
+    writeLoanTerms(console, ToPrinter, form);
+    writePaymentSummary(console, ToPrinter, form, terms);
+  }
+
+  const ScheduleLedger ledger = openLedger(form.loanAmount, terms);
+  console.setViewport(MonthsTop, MonthsBottom);
+  runMonths(session, terms, ledger, monthCount);
+  // Every way out after the heading leaves the whole screen scrolling.
+  console.setViewport(1, 25);
+}
+
+}  // namespace quorvel
