@@ -9,6 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until, screen_diff  # noqa: E402
 import savings_reference as reference  # noqa: E402
 
@@ -194,6 +195,28 @@ def withdrawals_in_current_dollars_without_a_printout():
             q.key("Enter")
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
         assert q.printed_jobs() == []
+        q.key("7")
+        assert q.wait_exit() == 0
+
+
+@cases.case
+def the_printout_through_a_real_cups_server():
+    figures = (5000, 750, 8.25, 1.5, 14, 0)
+    with Cups() as cups, Quorvel(ARGUMENTS.binary, lp="cups", env=cups.client_env()) as q:
+        q.start_at_menu()
+        open_calculator(q, printout=True)
+        q.key("Enter")
+        type_figures(q, ["5000", "750", "8.25", "1.5", "14", ""])
+        for number, page in enumerate(expected_pages(figures), 1):
+            wait_for_rows(q, page, f"table page {number}")
+            q.key("Enter")
+        q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+
+        jobs = cups.wait_for_jobs(1)
+        assert len(jobs) == 1, f"{len(jobs)} jobs"
+        expected = "".join(line + "\r\n" for line in expected_printout(figures)).encode("ascii")
+        assert jobs[0] == expected, "printout differs:\n" + screen_diff(
+            expected.decode().split("\r\n"), jobs[0].decode(errors="replace").split("\r\n"))
         q.key("7")
         assert q.wait_exit() == 0
 
