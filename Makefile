@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test clean fuzz bench
 
 all: build
 
@@ -21,6 +22,25 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc)
+
+# Every fuzz/*_fuzz.cpp target for FUZZ_SECONDS on its corpus. New inputs are
+# kept in build-fuzz/corpus/<name>; the seeds in fuzz/corpus/<name> are only read.
+fuzz: setup
+	@cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@ninja -C build-fuzz
+	@set -e; for target in build-fuzz/*_fuzz; do \
+	  name=$$(basename $$target _fuzz); \
+	  mkdir -p build-fuzz/corpus/$$name; \
+	  seeds=; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
+	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
+	  $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build-fuzz/corpus/$$name $$seeds; \
+	done
+
+# The benchmarks, in a Release build of their own.
+bench: setup
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
+	@ninja -C build-bench benchmarks
+	@set -e; for benchmark in build-bench/bench/*_bench; do $$benchmark; done
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace quorvel {
@@ -110,18 +112,72 @@ void dropTrailingZeros(DecimalForm& form) {
   if (form.count == 0) form.pointPosition = 0;
 }
 
-// The 16 leading significant digits of the exact binary value, rounded to
-// nearest (to_chars with a precision is exact, like glibc's printf). A single
-// arrives here widened exactly, so it gives the digits of its binary value;
-// an integer has at most 5 digits, so these are its exact digits.
-//   1.00499999999999989... -> 1.005; 1234.56494140625f -> 1234.56494140625
-DecimalForm decimalFormOf(double value) {
-  DecimalForm form;
-  if (value == 0) return form;  // -0 too: an exact zero shows no minus
-  form.negative = value < 0;
+__extension__ typedef unsigned __int128 Wide;
+
+// 10^0 to 10^22.
+constexpr std::array<Wide, 23> PowersOfTen = [] {
+  std::array<Wide, 23> powers{};
+  powers[0] = 1;
+  for (size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// Sets the 16 significant digits of `magnitude` (1e-7 <= magnitude < 2^52)
+// into `form`: magnitude = m x 2^-shift exactly, so m x 10^(15 - e) >> shift
+// is the 16-digit value with the dropped bits to decide its rounding, all in
+// 128-bit integers. Returns false, with `form` untouched, outside that range.
+bool sixteenDigitsByIntegers(double magnitude, DecimalForm& form) {
+  const auto bits = std::bit_cast<uint64_t>(magnitude);
+  const int biasedExponent = static_cast<int>(bits >> 52);
+  if (biasedExponent == 0) return false;  // subnormal
+  const uint64_t significand = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - biasedExponent;
+  if (shift <= 0) return false;  // 2^52 and above
+  // floor(log10(magnitude)), give or take one: log10(2) ~ 78913 / 2^18. The
+  // 16 digits before rounding tell which way it was off.
+  int decimalExponent = ((biasedExponent - 1023) * 78913) >> 18;
+  for (;;) {
+    const int scale = 15 - decimalExponent;
+    if (scale < 0 || scale >= static_cast<int>(PowersOfTen.size())) return false;
+    const Wide scaled = Wide{significand} * PowersOfTen[scale];  // below 2^127
+    const Wide truncated = scaled >> shift;
+    if (truncated >= PowersOfTen[16]) {
+      ++decimalExponent;
+      continue;
+    }
+    if (truncated < PowersOfTen[15]) {
+      --decimalExponent;
+      continue;
+    }
+    const Wide dropped = scaled - (truncated << shift);
+    const Wide half = Wide{1} << (shift - 1);
+    auto nearest = static_cast<uint64_t>(truncated);
+    if (dropped > half || (dropped == half && (nearest & 1) != 0)) ++nearest;  // ties to even
+    if (nearest == static_cast<uint64_t>(PowersOfTen[16])) {
+      nearest /= 10;
+      ++decimalExponent;
+    }
+    // Two halves of 8 digits, worked side by side.
+    auto high = static_cast<uint32_t>(nearest / 100'000'000);
+    auto low = static_cast<uint32_t>(nearest % 100'000'000);
+    for (int i = 7; i >= 0; --i) {
+      form.digits[i] = static_cast<char>('0' + high % 10);
+      form.digits[8 + i] = static_cast<char>('0' + low % 10);
+      high /= 10;
+      low /= 10;
+    }
+    form.count = SignificantDigits;
+    form.pointPosition = decimalExponent + 1;
+    return true;
+  }
+}
+
+// The same digits for any magnitude, by to_chars (with a precision it is
+// exact, like glibc's printf).
+void sixteenDigitsByToChars(double magnitude, DecimalForm& form) {
   // "d.ddddddddddddddde+ddd"
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, std::fabs(value),
+  const auto result = std::to_chars(text, text + sizeof text, magnitude,
                                     std::chars_format::scientific, SignificantDigits - 1);
   form.digits[0] = text[0];
   for (int i = 1; i < SignificantDigits; ++i) form.digits[i] = text[i + 1];
@@ -130,6 +186,22 @@ DecimalForm decimalFormOf(double value) {
   std::from_chars(text + SignificantDigits + 3, result.ptr, exponent);
   if (text[SignificantDigits + 2] == '-') exponent = -exponent;
   form.pointPosition = exponent + 1;
+}
+
+// The 16 leading significant digits of the exact binary value, rounded to
+// nearest. A single arrives here widened exactly, so it gives the digits of
+// its binary value; an integer has at most 5 digits, so these are its exact
+// digits.
+//   1.00499999999999989... -> 1.005; 1234.56494140625f -> 1234.56494140625
+DecimalForm decimalFormOf(double value) {
+  DecimalForm form;
+  if (value == 0) return form;  // -0 too: an exact zero shows no minus
+  form.negative = value < 0;
+  // The integer path covers the amounts of every table and is several
+  // times faster; to_chars takes the rest.
+  if (!sixteenDigitsByIntegers(std::fabs(value), form)) {
+    sixteenDigitsByToChars(std::fabs(value), form);
+  }
   dropTrailingZeros(form);
   return form;
 }
@@ -172,7 +244,7 @@ class FieldText {
   std::string_view view() const { return {characters_.data(), length_}; }
 
  private:
-  std::array<char, MaxFormattedWidth> characters_{};
+  std::array<char, MaxFormattedWidth> characters_;  // the first length_ are written
   size_t length_ = 0;
 };
 
