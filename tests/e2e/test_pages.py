@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
@@ -22,6 +23,7 @@ QUESTION = "    Do you want a printout, check that the printer is turned on"
 QUESTION_ANSWER = " " * 25 + "(Yes or <ENTER>)"
 NOTICE = " " * 22 + "Printing, wait until finished"
 MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
+SCHEDULE_YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 
 # Box characters as a POSIX locale shows them (the terminal's line-drawing set).
 ACS_LETTERS = str.maketrans("┌─┐│└┘", "lqkxmj")
@@ -163,7 +165,11 @@ def printed_lines(q, expected_count):
 
     jobs = poll_until(job_complete, 10, lambda: f"no complete print job: {q.printed_jobs()!r:.300}")
     assert len(jobs) == 1, f"{len(jobs)} print jobs"
-    job = jobs[0]
+    return job_lines(jobs[0])
+
+
+def job_lines(job):
+    """A job's lines, every one of which must end with CR LF."""
     assert job.endswith(b"\r\n"), "the last printer line is not ended"
     assert job.count(b"\n") == job.count(b"\r\n") == job.count(b"\r"), "a line end other than CR LF"
     return job.decode("ascii").split("\r\n")[:-1]
@@ -259,6 +265,31 @@ def instructions_show_seven_pages_then_the_menu():
 
 
 @cases.case
+def instructions_after_the_schedule_has_widened_the_band():
+    # The detailed schedule leaves the band at rows 1 to 25, so page 7 of the
+    # instructions scrolls by one row only: row 1 empty, the last line on row 24.
+    with Quorvel(ARGUMENTS.binary) as q:
+        q.start_at_menu()
+        q.key("4")
+        q.wait_for(lambda rows: rows[0] == QUESTION)
+        q.key("Enter")
+        for figure in ("100000", "10", "1"):
+            q.wait_for(lambda rows: q.cursor()[2])  # line entry waits with a visible cursor
+            q.type(figure)
+            q.key("Enter")
+        q.wait_for(lambda rows: rows[24] == SCHEDULE_YEAR_END)
+        q.type("e")
+        wait_for_menu(q)
+        q.key("5")
+        q.wait_for(lambda rows: rows[0] == QUESTION)
+        q.key("Enter")
+        read_pages(q, instruction_pages(viewport_bottom=25))
+        wait_for_menu(q)
+        q.key("7")
+        assert q.wait_exit() == 0
+
+
+@cases.case
 def essay_shows_thirteen_pages_then_the_menu_in_a_posix_locale():
     with Quorvel(ARGUMENTS.binary, locale="C") as q:
         q.start_at_menu()
@@ -291,6 +322,19 @@ def essay_prints_177_lines_without_a_pause():
         lines = printed_lines(q, 177)
         wait_for_menu(q)
         check_printout(lines, 177, ESSAY_TEXT_LINES, 2, ESSAY_FIXED)
+        q.key("7")
+        assert q.wait_exit() == 0
+
+
+@cases.case
+def instructions_print_through_a_real_cups_server():
+    with Cups() as cups, Quorvel(ARGUMENTS.binary, lp="cups", env=cups.client_env()) as q:
+        q.start_at_menu()
+        ask_for_printout(q, "5")
+        wait_for_menu(q)
+        jobs = cups.wait_for_jobs(1)
+        assert len(jobs) == 1, f"{len(jobs)} jobs"
+        check_printout(job_lines(jobs[0]), 117, INSTRUCTION_TEXT_LINES, 3, INSTRUCTION_FIXED)
         q.key("7")
         assert q.wait_exit() == 0
 
