@@ -1,0 +1,107 @@
+"""Menu entry 2 as a user meets it: the growth finder's form, the figures
+typed in, the answer compared character for character with an independent
+model, the notice for a missing figure, and the fault for a cost and a value
+of opposite signs.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until, screen_diff  # noqa: E402
+import mortgage_reference as reference  # noqa: E402
+from savings_reference import dbl, field, sgl  # noqa: E402
+from fractions import Fraction  # noqa: E402
+
+ARGUMENTS = parse_arguments(__doc__)
+cases = Cases()
+
+MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
+PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
+NOTICE = " " * 13 + "Error, there must be numbers entered in 1, 2, and 3"
+BOX = [
+    "       ┌" + "─" * 62 + "┐",
+    "       │   Calculates annual compound interest and/or growth rate     │",
+    "       └" + "─" * 62 + "┘",
+]
+LABELS = [
+    "Cost of investment....................",
+    "Present/Future value of investment....",
+    "Number of years investment held.......",
+]
+
+
+def expected_answer_screen(cost, later_value, years_held):
+    shown = [" " + field(dbl(Fraction(cost)), 11, 2, True, True),
+             " " + field(dbl(Fraction(later_value)), 11, 2, True, True),
+             " " + " " * 9 + field(sgl(Fraction(years_held)), 2, 2)]
+    rows = [""] + BOX + [""]
+    for label, figure in zip(LABELS, shown):
+        rows += [label + figure, ""]
+    rows.append(reference.growth_answer(cost, later_value, years_held))
+    return rows + [""] * (24 - len(rows)) + [PAUSE]
+
+
+def wait_for_rows(q, expected, what):
+    last = []
+
+    def matches():
+        last[:] = q.screen()
+        return last == expected
+
+    poll_until(matches, 15, lambda: f"{what} never appeared:\n" + screen_diff(expected, last)
+               + "\n" + format_screen(last))
+
+
+def open_finder(q):
+    q.key("2")
+    # The first entry waits at column 40 of row 6.
+    return q.wait_for(lambda rows: rows[5] == LABELS[0] + " ?")
+
+
+def type_figures(q, typed):
+    for figure in typed:
+        q.type(figure)
+        q.key("Enter")
+
+
+@cases.case
+def two_investments_then_a_missing_figure():
+    with Quorvel(ARGUMENTS.binary) as q:
+        q.start_at_menu()
+        form = open_finder(q)
+        assert form[1:4] == BOX and form[7] == LABELS[1] and form[9] == LABELS[2], format_screen(form)
+
+        for figures in [("2500", "7300.5", "9.5"), ("84000", "61250.75", "3.25")]:
+            type_figures(q, figures)
+            wait_for_rows(q, expected_answer_screen(*(float(f) for f in figures)), f"answer for {figures}")
+            q.key("Enter")
+            q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+            if figures[0] == "2500":
+                open_finder(q)
+
+        # Enter alone on the years: the notice, no answer, back to the menu.
+        open_finder(q)
+        type_figures(q, ["1000", "2000", ""])
+        notice = q.wait_for(lambda rows: rows[24] == PAUSE and rows[19] == NOTICE)
+        assert notice[11] == "", format_screen(notice)
+        q.key("Enter")
+        q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+        q.key("7")
+        assert q.wait_exit() == 0
+
+
+@cases.case
+def opposite_signs_end_the_program_with_the_logarithm_fault():
+    with Quorvel(ARGUMENTS.binary) as q:
+        q.start_at_menu()
+        open_finder(q)
+        type_figures(q, ["1000", "-2000", "5"])
+        assert q.wait_exit() == 0
+        q.wait_terminal_restored()
+        history = q.history()
+        assert any(row.startswith("Illegal function call") for row in history), "\n".join(history)
+
+
+cases.run()
