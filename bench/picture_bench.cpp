@@ -14,6 +14,9 @@
 
 #include "console/picture.h"
 
+// The "'" flag (group by thousands) is POSIX, not ISO C++: -Wpedantic names it.
+#pragma GCC diagnostic ignored "-Wformat"
+
 namespace {
 
 using quorvel::formatField;

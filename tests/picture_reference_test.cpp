@@ -27,12 +27,12 @@ using reference::exactFormatField;
 // allows: no integer positions, one position, the widest field.
 std::vector<PictureField> fieldShapes() {
   std::vector<PictureField> shapes;
-  const std::string widest(MaxFieldWidth - 3, '#');
+  const std::string widest = std::string(MaxFieldWidth - 3, '#') + ".##";
   const std::string_view pictures[] = {
       PIC_PROJECTION_ROW, PIC_MONEY_ROW,        PIC_MONEY,       PIC_PERCENT,
       PIC_WHOLE,          PIC_GROWTH_RESULT,    PIC_DECIMAL,     PIC_COMPARISON_ROW,
       PIC_INTEREST_SUMMARY, PIC_YEAR_TOTALS,    PIC_LOAN_TERMS,  ".##",
-      "#",                "$$.##",              "$$,#.#",        widest + ".##"};
+      "#",                "$$.##",              "$$,#.#",        widest};
   for (std::string_view picture : pictures) {
     for (const PictureField& field : parsePicture(picture).fields) {
       if (std::find(shapes.begin(), shapes.end(), field) == shapes.end()) shapes.push_back(field);
