@@ -113,13 +113,14 @@ TEST(SavingsProjection, PagesHoldTwelveYearsUnderTheHeader) {
 TEST(SavingsProjection, FooterAndTotalsFollowTheLastRowOnItsPage) {
   const struct {
     const char* years;
+    int rowCount;
     int pauses;
     int firstYearShown;  // 0: no row left on the last screen
     int footerRow;
   } cases[] = {
-      {"25", 2, 25, 12}, {"24", 2, 0, 11}, {"12", 1, 0, 11}, {"11", 0, 2, 21},
-      {"23", 1, 14, 21}, {"0", 0, 0, 11},  {"", 0, 0, 11},   {"-4", 0, 0, 11},
-      {"0.5", 0, 0, 11}, {"2.5", 0, 1, 13},
+      {"25", 25, 2, 25, 12}, {"24", 24, 2, 0, 11}, {"12", 12, 1, 0, 11}, {"11", 11, 0, 2, 21},
+      {"23", 23, 1, 14, 21}, {"0", 0, 0, 0, 11},   {"", 0, 0, 0, 11},    {"-4", 0, 0, 0, 11},
+      {"0.5", 0, 0, 0, 11},  {"2.5", 2, 0, 1, 13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("years ") + c.years);
@@ -131,17 +132,12 @@ TEST(SavingsProjection, FooterAndTotalsFollowTheLastRowOnItsPage) {
     EXPECT_EQ(pausesSeen(t.terminal), c.pauses);
 
     const ScreenModel& screen = t.console.screen();
-    int row = 11;
-    if (c.firstYearShown > 0) {
-      for (int year = c.firstYearShown; row < c.footerRow; ++year, ++row) {
-        EXPECT_EQ(std::stoi(trimmedRow(screen, row).substr(0, 3)), year) << "row " << row;
-      }
+    for (int row = 11; row < c.footerRow; ++row) {
+      EXPECT_EQ(std::stoi(trimmedRow(screen, row).substr(0, 3)), c.firstYearShown + row - 11) << "row " << row;
     }
-    EXPECT_EQ(row, c.footerRow);
     EXPECT_EQ(trimmedRow(screen, c.footerRow), Footer);
     const std::string totals = trimmedRow(screen, c.footerRow + 1);
-    const int rowCount = c.firstYearShown == 0 ? c.pauses * 12 : c.firstYearShown + (c.footerRow - 11) - 1;
-    EXPECT_EQ(std::stoi(totals.substr(0, 3)), rowCount);
+    EXPECT_EQ(std::stoi(totals.substr(0, 3)), c.rowCount);
     for (int blank = c.footerRow + 2; blank <= 24; ++blank) EXPECT_EQ(trimmedRow(screen, blank), "") << blank;
     EXPECT_EQ(trimmedRow(screen, 25), AnotherCalculationRow);
   }
