@@ -141,13 +141,26 @@ def essay_pages():
 
 
 def read_pages(q, pages, box_letters=False):
-    """Reads the pages one by one: waits for each pause, checks the page, Enter."""
+    """Reads the pages one by one: waits for each page to match its layout, Enter.
+
+    The terminal may show a page half drawn over the one before, so a page
+    counts as shown once it matches and a second look finds it unchanged."""
     previous = None
     for number, layout in enumerate(pages, 1):
-        rows = q.wait_for(lambda rows: rows[24] == PAUSE and rows != previous)
-        breaches = layout_breaches(rows, layout, box_letters)
-        assert not breaches, f"page {number}:\n" + "\n".join(breaches) + "\n" + format_screen(rows)
-        previous = rows
+        last = []
+
+        def shown():
+            rows = q.screen()
+            last[:] = rows
+            return (rows[24] == PAUSE and rows != previous
+                    and not layout_breaches(rows, layout, box_letters) and q.screen() == rows)
+
+        def describe():
+            return (f"page {number} never matched:\n"
+                    + "\n".join(layout_breaches(last, layout, box_letters)) + "\n" + format_screen(last))
+
+        poll_until(shown, 10, describe)
+        previous = list(last)
         q.key("Enter")
 
 
