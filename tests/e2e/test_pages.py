@@ -21,7 +21,6 @@ cases = Cases()
 PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
 QUESTION = "    Do you want a printout, check that the printer is turned on"
 QUESTION_ANSWER = " " * 25 + "(Yes or <ENTER>)"
-NOTICE = " " * 22 + "Printing, wait until finished"
 MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 SCHEDULE_YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 
