@@ -82,20 +82,33 @@ def comparison_figures(loan, rate_fraction, term):
     return payment, dbl(ext(total_payments - loan)), total_payments
 
 
-def comparison_row(term, percent, loan, figures):
-    payment, interest, payments = figures
-    return (" " + field(term, 3, 0) + "      " + field(percent, 2, 2) + "%   "
-            + field(loan, 11, 2, True, True) + "  " + field(payment, 9, 2, True, True) + "  "
-            + field(interest, 11, 2, True, True) + "   " + field(payments, 11, 2, True, True))
+# What a row without a payment shows after its term, rate and amount.
+NO_PAYMENT_OVER_ZERO_TERM = "    No payment over a term of zero years"
+NO_PAYMENT_AT_ZERO_RATE = "    No payment at a rate of zero"
+NO_PAYMENT_AT_OR_BELOW_MINUS_200 = "    No payment at a rate of -200% or below"
+
+
+def comparison_row(term, percent, loan, rate_fraction):
+    start = (" " + field(term, 3, 0) + "      " + field(percent, 2, 2) + "%   "
+             + field(loan, 11, 2, True, True) + "  ")
+    if percent <= -200 or rate_fraction <= -2:
+        return start + NO_PAYMENT_AT_OR_BELOW_MINUS_200
+    if term == 0:
+        return start + NO_PAYMENT_OVER_ZERO_TERM
+    if percent == 0:
+        return start + NO_PAYMENT_AT_ZERO_RATE
+    payment, interest, payments = comparison_figures(loan, rate_fraction, term)
+    return (start + field(payment, 9, 2, True, True) + "  " + field(interest, 11, 2, True, True)
+            + "   " + field(payments, 11, 2, True, True))
 
 
 def comparison_rows(loan, percent, term, choice, step):
-    """The ten table rows for the five figures as typed (rows with a payment)."""
+    """The ten table rows for the five figures as typed."""
     loan, percent, term, step = dbl(Fraction(loan)), sgl(Fraction(percent)), sgl(Fraction(term)), sgl(Fraction(step))
     rate_fraction = dbl(ext(percent / 100))
     rows = []
     for _ in range(10):
-        rows.append(comparison_row(term, percent, loan, comparison_figures(loan, rate_fraction, term)))
+        rows.append(comparison_row(term, percent, loan, rate_fraction))
         if choice == 1:
             loan = dbl(ext(step + loan))
         elif choice == 2:
