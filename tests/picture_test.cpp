@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,15 @@ TEST(PictureStatements, NonFiniteValueIsTheOverflowFault) {
       EXPECT_EQ(end.message(), "Overflow");
     }
   }
+}
+
+TEST(PictureStatements, WidestFieldWorksAndWiderIsRefused) {
+  const PictureField tooWide{MaxFieldWidth + 1, false, 0, false, false};
+  EXPECT_THROW(formatField(tooWide, 1.0), std::invalid_argument);
+  const PictureField widest{MaxFieldWidth - 3, true, 2, false, false};
+  // 20 digits before the point, 10^281 after them.
+  EXPECT_EQ(formatField(widest, -1e300), "%-10000000000000000000.00D+%1");
+  EXPECT_EQ(formatField(widest, 123456789.125), "            123456789.13");
 }
 
 TEST(PictureStatements, StayLeavesTheCursorAfterTheLastCharacter) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace quorvel {
 
@@ -323,6 +324,9 @@ void putField(FieldText& text, const PictureField& field, const DecimalForm& exa
 
 // The field text of one value, into a buffer of the caller's.
 void formatInto(FieldText& text, const PictureField& field, PictureValue value) {
+  if (field.integerPositions < 0 || field.decimalPlaces < 0 || field.width() > MaxFieldWidth) {
+    throw std::invalid_argument("picture field wider than MaxFieldWidth");
+  }
   if (!std::isfinite(value.value)) raiseFault(FaultOverflow);
   putField(text, field, decimalFormOf(value.value), value.kind);
 }

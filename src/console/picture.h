@@ -54,8 +54,9 @@ struct PictureField {
 // field here, and what follows begins the next one. No picture of the
 // PictureTable comes near it (the widest field has 15 characters).
 inline constexpr int MaxFieldWidth = 24;
-// The longest text formatField gives: a field of MaxFieldWidth in exponential
-// form ("%", the sign, the "$" and four exponent characters at most).
+// The longest text formatField gives: a field of MaxFieldWidth written with
+// "%" and four exponent characters, and one more where the sign has no
+// position of its own (a field with one integer position or none).
 inline constexpr int MaxFormattedWidth = MaxFieldWidth + 6;
 
 // Literal text, field, literal text, ..., literal text.
@@ -94,6 +95,8 @@ struct PictureValue {
 //
 // Infinities and NaN never reach a picture (storing one is the "Overflow"
 // fault); formatField raises that fault for one, rather than show a figure.
+// The field is one parsePicture read (at most MaxFieldWidth wide); any other
+// is a programming error, refused with std::invalid_argument.
 std::string formatField(const PictureField& field, PictureValue value);
 
 // One picture statement: literal text and fields through writeRaw, then the
