@@ -26,6 +26,20 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 POLL_INTERVAL = 0.02
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
 
+# A sanitizer build run under test must not report anything. AddressSanitizer
+# writes its reports to files named by log_path; gcc's UndefinedBehaviorSanitizer
+# writes to stderr whatever it is told, and the program's stderr is kept in a
+# file too. Options from the caller's environment (CI's) come first.
+SANITIZER_REPORT_MARKS = ("runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                          "SUMMARY: AddressSanitizer", "SUMMARY: UndefinedBehaviorSanitizer")
+
+
+def sanitizer_options(variable, log_path):
+    """The caller's options for one sanitizer, with reports sent to log_path."""
+    given = os.environ.get(variable, "")
+    return ":".join(option for option in (given, "halt_on_error=1", f"log_path={log_path}")
+                    if option)
+
 # The fake spooler: each run of "lp" is one print job, kept as its own file
 # (names sort in the order the jobs were started) with its arguments beside it.
 FAKE_LP = """#!/bin/sh
@@ -175,7 +189,12 @@ class Quorvel:
     def __exit__(self, kind, value, traceback):
         if kind is not None:
             self._report_failure()
+            self._stop()
+            return False
+        reports = self.sanitizer_reports()
         self._stop()
+        if reports:
+            raise AssertionError("sanitizer report:\n" + "\n".join(reports))
         return False
 
     def path(self, name):
@@ -200,6 +219,11 @@ class Quorvel:
             env["PATH"] = SYSTEM_PATH
         else:
             env["PATH"] = f"{os.path.abspath(self.lp)}:{SYSTEM_PATH}"
+        reports = self.path("sanitizer")
+        env["ASAN_OPTIONS"] = sanitizer_options("ASAN_OPTIONS", reports)
+        env["UBSAN_OPTIONS"] = sanitizer_options("UBSAN_OPTIONS", reports) + ":print_stacktrace=1"
+        if "LSAN_OPTIONS" in os.environ:
+            env["LSAN_OPTIONS"] = os.environ["LSAN_OPTIONS"]
         env.update(self.extra_env)
         return env
 
@@ -438,6 +462,15 @@ class Quorvel:
 
     def stderr(self):
         return read_file(self.path("stderr"))
+
+    def sanitizer_reports(self):
+        """Every sanitizer report the program has written so far (none from a
+        build without sanitizers)."""
+        reports = [read_file(os.path.join(self.dir, name)) for name in sorted(os.listdir(self.dir))
+                   if name.startswith("sanitizer.")]
+        if any(mark in self.stderr() for mark in SANITIZER_REPORT_MARKS):
+            reports.append(self.stderr())
+        return reports
 
     # ----- output bytes and the printer --------------------------------------
 
