@@ -123,6 +123,7 @@ constexpr KeyBinding sequence(KeyCode key, const char* bytes) { return {key, Key
 
 const KeyBinding KeyBindings[] = {
     character(KeyCode::Enter, '\r'),  // nonl(): Enter arrives as 13
+    character(KeyCode::Enter, '\n'),  // Ctrl+J, and keypad Enter where no kent is set (linux)
     cursesCode(KeyCode::Enter, KEY_ENTER),
     sequence(KeyCode::Enter, "\033OM"),  // keypad Enter in application mode (tmux, screen lack kent)
     character(KeyCode::Backspace, 127),
@@ -174,9 +175,26 @@ constexpr int FirstPrivateKeyCode = 0x7000;
 constexpr int EscapeDelay = 25;
 
 // A CSI sequence ends with a byte from '@' to '~'; an SS3 one after one byte.
-bool endsSequence(wint_t c) { return c >= 0x40 && c <= 0x7E; }
+bool endsSequence(int c) { return c >= 0x40 && c <= 0x7E; }
 // No terminal sends a longer one; the bound keeps a flood of bytes finite.
 constexpr int LongestSequence = 32;
+
+// The rest of a key press has arrived with its first byte: what ncurses or
+// the terminal already holds, without waiting. ERR when there is none.
+int pendingInput() {
+  wtimeout(stdscr, 0);
+  return wgetch(stdscr);
+}
+
+// Bytes of a UTF-8 character, from its first byte (0 for one that cannot start one).
+size_t utf8Length(int lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool isContinuationByte(int c) { return c >= 0x80 && c <= 0xBF; }
 
 // ===== Drawing ===============================================================
 
@@ -234,13 +252,15 @@ struct CursesTerminal::State {
   ScreenModel shown;                       // the model as last presented
   CursorStyle shownCursor = CursorStyle::Hidden;
   bool anythingShown = false;
-  std::unordered_map<wint_t, KeyCode> characterKeys;
-  std::unordered_map<wint_t, KeyCode> cursesKeys;
+  std::unordered_map<int, KeyCode> characterKeys;
+  std::unordered_map<int, KeyCode> cursesKeys;
 
   void bindKeys();
-  KeyEvent decode(int status, wint_t value);
+  KeyEvent decode(int input);
   KeyEvent afterEscape();
-  void waitForInput();
+  KeyEvent utf8Character(int lead);
+  KeyEvent localeCharacter(int byte);
+  bool waitForInput();
   bool displayable(char32_t c) const;
   cchar_t glyphFor(char32_t c) const;
   void draw();
@@ -278,17 +298,21 @@ void CursesTerminal::State::bindKeys() {
   }
 }
 
-KeyEvent CursesTerminal::State::decode(int status, wint_t value) {
-  if (status == KEY_CODE_YES) {
-    if (auto found = cursesKeys.find(value); found != cursesKeys.end()) return KeyEvent::key(found->second);
-    if (value >= KEY_F0 && value <= KEY_F(63)) return KeyEvent::key(KeyCode::Function);
+// `input` is what wgetch() gave: a key code ncurses decoded, or one byte.
+// Characters are put together here rather than by get_wch(), which takes an
+// invalid byte as the start of a character and keeps reading keys into it.
+KeyEvent CursesTerminal::State::decode(int input) {
+  if (input >= KEY_MIN) {
+    if (auto found = cursesKeys.find(input); found != cursesKeys.end()) return KeyEvent::key(found->second);
+    if (input >= KEY_F0 && input <= KEY_F(63)) return KeyEvent::key(KeyCode::Function);
     return KeyEvent::key(KeyCode::Other);
   }
-  if (auto found = characterKeys.find(value); found != characterKeys.end()) {
+  if (auto found = characterKeys.find(input); found != characterKeys.end()) {
     return found->second == KeyCode::Escape ? afterEscape() : KeyEvent::key(found->second);
   }
-  if (value < 0x20 || (value >= 0x80 && value < 0xA0)) return {KeyCode::Control, char32_t(value)};
-  return KeyEvent::of(char32_t(value));
+  if (input < 0x20) return {KeyCode::Control, static_cast<char32_t>(input)};
+  if (input < 0x80) return KeyEvent::of(static_cast<char32_t>(input));
+  return utf8 ? utf8Character(input) : localeCharacter(input);
 }
 
 // ncurses gives a lone Esc once the escape delay has passed, and also an Esc
@@ -296,28 +320,69 @@ KeyEvent CursesTerminal::State::decode(int status, wint_t value) {
 // is queued at once belongs to the same key press: swallow it to its final
 // byte, so an unknown key is one ignored key, never Esc followed by text.
 KeyEvent CursesTerminal::State::afterEscape() {
-  wtimeout(stdscr, 0);
-  wint_t next = 0;
-  const int status = wget_wch(stdscr, &next);
-  if (status == ERR) return KeyEvent::key(KeyCode::Escape);
-  if (status == OK && (next == '[' || next == 'O')) {
+  int next = pendingInput();
+  if (next == ERR) return KeyEvent::key(KeyCode::Escape);
+  if (next == '[' || next == 'O') {
     const bool controlSequence = next == '[';
     for (int length = 0; length < LongestSequence; ++length) {
-      if (wget_wch(stdscr, &next) == ERR) break;
-      if (!controlSequence || endsSequence(next)) break;
+      next = pendingInput();
+      if (next == ERR || !controlSequence || endsSequence(next)) break;
     }
   }
   return KeyEvent::key(KeyCode::Other);  // also Alt+key: Esc and one more key at once
 }
 
-// Blocks until a key can be read or a terminating signal arrived (which ends
-// the program). Input that has hung up or failed counts as readable: the read
-// that follows sees it and ends the program.
-void CursesTerminal::State::waitForInput() {
+// A character of a UTF-8 terminal arrives in one piece. A broken one is one
+// ignored key; a byte that cannot continue it starts the next key.
+KeyEvent CursesTerminal::State::utf8Character(int lead) {
+  const size_t length = utf8Length(lead);
+  std::string bytes(1, static_cast<char>(lead));
+  while (bytes.size() < length) {
+    const int next = pendingInput();
+    if (next == ERR) break;
+    if (!isContinuationByte(next)) {
+      ungetch(next);
+      break;
+    }
+    bytes += static_cast<char>(next);
+  }
+  const std::u32string decoded = decodeUtf8(bytes);
+  if (length == 0 || bytes.size() != length || decoded.size() != 1 || decoded[0] == U'\uFFFD') {
+    return KeyEvent::key(KeyCode::Other);
+  }
+  if (decoded[0] < 0xA0) return {KeyCode::Control, decoded[0]};  // C1 control characters
+  return KeyEvent::of(decoded[0]);
+}
+
+// In a locale of one byte per character the byte is the character; one the
+// locale does not know (a UTF-8 terminal under LANG=C) is one ignored key,
+// the bytes that came with it included.
+KeyEvent CursesTerminal::State::localeCharacter(int byte) {
+  const wint_t character = btowc(byte);
+  if (character == WEOF) {
+    for (int next = pendingInput(); next != ERR; next = pendingInput()) {
+      if (next < 0x80 || next >= KEY_MIN) {
+        ungetch(next);
+        break;
+      }
+    }
+    return KeyEvent::key(KeyCode::Other);
+  }
+  if (character < 0xA0) return {KeyCode::Control, static_cast<char32_t>(character)};
+  return KeyEvent::of(static_cast<char32_t>(character));
+}
+
+// Blocks until the keyboard has something or a signal arrived. True when
+// a read will not block: input that has hung up or failed counts, the read
+// then sees it. False after a signal, which may be a resize (ncurses takes
+// it with SA_RESTART, so a blocking read would sleep through it).
+bool CursesTerminal::State::waitForInput() {
   std::array<pollfd, 2> waits{{{STDIN_FILENO, POLLIN, 0}, {stopPipe[0], POLLIN, 0}}};
-  if (poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR) {
+  if (poll(waits.data(), waits.size(), -1) < 0) {
+    if (errno == EINTR) return false;
     throw ProgramEnd(EndReason::InputClosed, "");
   }
+  return waits[0].revents != 0;
 }
 
 // ----- drawing -----------------------------------------------------------------
@@ -443,30 +508,27 @@ KeyEvent CursesTerminal::readKey() {
   State& s = *state_;
   for (;;) {
     endIfSignalled();
-    wint_t value = 0;
     // Whatever ncurses already holds or the terminal has sent comes first;
     // only then block, watching the keyboard and the signals together.
-    wtimeout(stdscr, 0);
-    int status = wget_wch(stdscr, &value);
-    if (status == ERR) {
-      s.waitForInput();
-      endIfSignalled();
+    int input = pendingInput();
+    if (input == ERR) {
+      if (!s.waitForInput()) continue;
       wtimeout(stdscr, -1);
       errno = 0;
-      status = wget_wch(stdscr, &value);
-      if (status == ERR) {
+      input = wgetch(stdscr);
+      if (input == ERR) {
         if (errno == EINTR) continue;
         // End of file, a hang-up (EIO) or no terminal at all: the keyboard
         // is gone for good, so retrying would only spin.
         throw ProgramEnd(EndReason::InputClosed, "");
       }
     }
-    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+    if (input == KEY_RESIZE) {
       werase(stdscr);
       s.draw();
       continue;
     }
-    return s.decode(status, value);
+    return s.decode(input);
   }
 }
 

@@ -1,0 +1,164 @@
+"""Printing through the system spooler, end to end: the bytes that reach lp
+(a fake one and a real CUPS server), and every way the printer can fail:
+the message on the screen and on stderr, the terminal restored, status 0 and
+no process left behind."""
+
+import os
+import signal
+import tempfile
+
+from cups import Cups
+from harness import (Cases, Quorvel, find_program, parse_arguments, poll_until, write_script)
+
+ARGUMENTS = parse_arguments(__doc__)
+PRINT_JOB = find_program(ARGUMENTS.build_dir, "quorvel_print_job")
+cases = Cases()
+
+# The printer's own bound on a printer that takes nothing (SpoolPrinter::
+# ReadyTimeout), and room for the program to report it.
+READY_TIMEOUT = 30
+PROMPT_END = 5
+
+# Enough lines to fill any pipe: a spooler that stops reading is noticed.
+MANY_LINES = 2000
+
+
+def print_line(number):
+    """Line `number` as quorvel_print_job prints it."""
+    line = f"{number:05d} "
+    while len(line) < 60:
+        line += chr(ord("A") + (number + len(line)) % 26)
+    return line
+
+
+def printout(lines):
+    return "".join(print_line(n) + "\r\n" for n in range(1, lines + 1)).encode()
+
+
+def screen_rows(message):
+    """The message as written at column 1: cut at 80 columns."""
+    return [message[i:i + 80].rstrip(" ") for i in range(0, len(message), 80)]
+
+
+class FakeTools:
+    """A directory with an lp of the test's own, first on PATH."""
+
+    def __init__(self, script):
+        self.dir = tempfile.mkdtemp(prefix="quorvel-fake-lp-")
+        self.started = os.path.join(self.dir, "started")
+        write_script(os.path.join(self.dir, "lp"),
+                     f"#!/bin/sh\n: > {self.started}\n{script}\n")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        for name in os.listdir(self.dir):
+            os.unlink(os.path.join(self.dir, name))
+        os.rmdir(self.dir)
+        return False
+
+
+def check_failure_end(q, lines, message, timeout):
+    """The printer failure as the user meets it: the last screen, message
+    included, left on the normal screen; the message on stderr too."""
+    status = q.wait_exit(timeout=timeout)
+    assert status == 0, f"status {status}"
+    q.wait_terminal_restored()
+    shown = [row for row in q.history() if row]
+    expected = [f"Printing {lines} lines"] + screen_rows(message)
+    assert shown == expected, f"normal screen shows {shown}, expected {expected}"
+    assert q.stderr() == message + "\n", f"stderr {q.stderr()!r}"
+    q.wait_no_leftovers()
+
+
+@cases.case
+def a_job_reaches_lp_whole_with_fixed_arguments():
+    with Quorvel(PRINT_JOB, args=["3"]) as q:
+        q.wait_for("Printed; press a key")
+        assert q.printed_jobs() == [printout(3)], q.printed_jobs()
+        assert q.printed_job_arguments() == [["-s", "-t", "QUORVEL"]]
+        q.key("Enter")
+        assert q.wait_exit() == 0
+        q.wait_terminal_restored()
+        assert not any(q.history()), "an ordinary end left text on the normal screen"
+        q.wait_no_leftovers()
+
+
+@cases.case
+def a_job_prints_through_a_real_cups_server_byte_for_byte():
+    with Cups() as cups, Quorvel(PRINT_JOB, args=["40"], lp="cups", env=cups.client_env()) as q:
+        q.wait_for("Printed; press a key")
+        assert cups.wait_for_jobs(1) == [printout(40)]
+        q.key("Enter")
+        assert q.wait_exit() == 0
+        q.wait_no_leftovers()
+
+
+# name, fake lp (None: no lp on PATH), lines printed, the message.
+FAILURES = [
+    ("lp absent", None, 3,
+     "Printer failure: no printer port present (cannot start lp: No such file or directory)"),
+    ("lp refuses at once",
+     'echo "lp: Error - no default destination available." >&2\nexit 1', 3,
+     "Printer failure: device fault (lp exited with status 1): "
+     "lp: Error - no default destination available."),
+    ("lp dies part way",
+     'head -c 1000 > /dev/null\necho "lp: the printer went away" >&2\nexit 3', MANY_LINES,
+     "Printer failure: device fault (lp exited with status 3): lp: the printer went away"),
+    ("lp is killed", "kill -KILL $$", 3,
+     "Printer failure: device fault (lp was ended by signal 9)"),
+    ("lp stops reading but says it is fine", "head -c 1000 > /dev/null\nexit 0", MANY_LINES,
+     "Printer failure: input/output error (lp stopped reading)"),
+]
+
+
+@cases.case
+def printer_failures_are_reported_and_end_the_program():
+    for name, script, lines, message in FAILURES:
+        try:
+            if script is None:
+                with Quorvel(PRINT_JOB, args=[str(lines)], lp=None) as q:
+                    check_failure_end(q, lines, message, PROMPT_END)
+            else:
+                with FakeTools(script) as tools, \
+                        Quorvel(PRINT_JOB, args=[str(lines)], lp=tools.dir) as q:
+                    check_failure_end(q, lines, message, PROMPT_END)
+        except AssertionError as error:
+            raise AssertionError(f"{name}: {error}") from None
+
+
+@cases.case
+def a_printer_that_takes_nothing_times_out():
+    script = 'echo "lp: waiting for the printer" >&2\nexec sleep 600'
+    with FakeTools(script) as tools, Quorvel(PRINT_JOB, args=[str(MANY_LINES)], lp=tools.dir) as q:
+        check_failure_end(q, MANY_LINES,
+                          "Printer failure: printer not ready (time-out): lp: waiting for the printer",
+                          READY_TIMEOUT + 20)
+
+
+@cases.case
+def a_signal_during_a_stuck_printout_ends_at_once_and_takes_lp_along():
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        with FakeTools("exec sleep 600") as tools, \
+                Quorvel(PRINT_JOB, args=[str(MANY_LINES)], lp=tools.dir) as q:
+            poll_until(lambda: os.path.exists(tools.started), 10, lambda: "lp never started")
+            q.kill(number)
+            status = q.wait_exit(timeout=PROMPT_END)
+            assert status == 128 + number, f"signal {number}: status {status}"
+            q.wait_terminal_restored()
+            q.wait_no_leftovers()
+
+
+@cases.case
+def when_the_terminal_closes_the_open_job_is_still_printed():
+    with Quorvel(PRINT_JOB, args=["5", "open"]) as q:
+        q.wait_for("Job open; press a key")
+        q.close_pane()
+        q.wait_gone(timeout=PROMPT_END)
+        poll_until(lambda: q.printed_jobs() == [printout(5)], 10,
+                   lambda: f"jobs {q.printed_jobs()}")
+        q.wait_no_leftovers()
+
+
+cases.run()

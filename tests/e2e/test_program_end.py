@@ -1,0 +1,122 @@
+"""Every way the program ends outside a feature: terminating signals, the
+terminal going away, no terminal at all, the command line, an unknown
+terminal type; and a terminal too small for the screen."""
+
+import os
+import pty
+import re
+import signal
+import subprocess
+import time
+
+from harness import Cases, Quorvel, parse_arguments, poll_until, process_alive
+
+ARGUMENTS = parse_arguments(__doc__)
+cases = Cases()
+
+# Far less than the terminal needs to act on a signal, far more than a
+# scheduler delay: a program that does not end in this time has not noticed.
+PROMPT_END = 3
+
+
+@cases.case
+def terminating_signals_at_the_menu_restore_the_terminal_and_are_raised_again():
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT):
+        with Quorvel(ARGUMENTS.binary) as q:
+            q.start_at_menu()
+            q.kill(number)
+            status = q.wait_exit(timeout=PROMPT_END)
+            assert status == 128 + number, f"signal {number}: status {status}"
+            q.wait_terminal_restored()
+            q.wait_no_leftovers()
+
+
+@cases.case
+def closing_the_terminal_ends_the_program():
+    with Quorvel(ARGUMENTS.binary) as q:
+        q.start_at_menu()
+        pid = q.program_pid()
+        q.close_pane()
+        # A program that retried its read after the hang-up would spin here
+        # for ever instead of ending.
+        poll_until(lambda: not process_alive(pid), PROMPT_END,
+                   lambda: f"still running after the terminal closed: pid {pid}")
+
+
+@cases.case
+def waiting_at_the_menu_takes_no_processor_time():
+    with Quorvel(ARGUMENTS.binary) as q:
+        q.start_at_menu()
+        before = q.cpu_ticks()
+        time.sleep(2)  # the measuring window itself, not a wait for the program
+        used = q.cpu_ticks() - before
+        assert used <= 1, f"{used} clock ticks of CPU in 2 s idle at the menu"
+        q.key("7")
+        assert q.wait_exit() == 0
+
+
+@cases.case
+def a_small_terminal_shows_a_notice_and_the_screen_comes_back_when_enlarged():
+    with Quorvel(ARGUMENTS.binary) as q:
+        menu = q.start_at_menu()
+        q.resize(60, 20)
+        q.wait_for("Please enlarge the terminal to 80 x 25.")
+        q.key("8")  # still read while small: refused with a bell, not lost
+        poll_until(lambda: q.bells() == 1, 5, lambda: f"{q.bells()} bells")
+        q.resize(80, 25)
+        q.wait_for_screen(menu)
+        q.key("7")
+        assert q.wait_exit() == 0
+        q.wait_terminal_restored()
+
+
+def run_without_terminal(stdin, stdout):
+    result = subprocess.run([ARGUMENTS.binary], stdin=stdin, stdout=stdout,
+                            stderr=subprocess.PIPE, timeout=10)
+    return result.returncode, result.stderr.decode()
+
+
+@cases.case
+def without_a_terminal_it_says_so_and_ends_with_status_one():
+    primary, secondary = pty.openpty()
+    try:
+        for stdin, stdout in ((subprocess.DEVNULL, subprocess.PIPE),
+                              (secondary, subprocess.PIPE),
+                              (subprocess.DEVNULL, secondary)):
+            status, error = run_without_terminal(stdin, stdout)
+            assert status == 1, f"status {status}"
+            assert error == "quorvel: standard input and output must be a terminal\n", repr(error)
+    finally:
+        os.close(primary)
+        os.close(secondary)
+
+
+@cases.case
+def help_version_and_unknown_arguments():
+    def run(*arguments):
+        result = subprocess.run([ARGUMENTS.binary, *arguments], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=10)
+        return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+    status, out, error = run("--help")
+    assert (status, error) == (0, ""), (status, error)
+    assert out.startswith("usage: quorvel [--help | --version]\n") and "lpoptions -d" in out, out
+    status, out, error = run("--version")
+    assert (status, error) == (0, ""), (status, error)
+    assert re.fullmatch(r"quorvel \d+\.\d+\.\d+\n", out), repr(out)
+    for arguments in (["--bogus"], ["extra"], ["--help", "--version"], ["-h"], [""]):
+        status, out, error = run(*arguments)
+        assert (status, out, error) == (2, "", "usage: quorvel [--help | --version]\n"), \
+            (arguments, status, out, error)
+
+
+@cases.case
+def an_unknown_terminal_type_is_named_and_the_terminal_left_alone():
+    with Quorvel(ARGUMENTS.binary, env={"TERM": "no-such-terminal"}) as q:
+        assert q.wait_exit() == 1
+        assert q.stderr() == ('quorvel: cannot use the terminal type "no-such-terminal"; '
+                              "set TERM to the name of your terminal\n"), repr(q.stderr())
+        q.wait_terminal_restored()
+
+
+cases.run()
