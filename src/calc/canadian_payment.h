@@ -29,8 +29,8 @@ enum class PaymentGap { None, ZeroTerm, ZeroRate, RateAtOrBelowMinusTwoHundred }
 // only while it is positive.
 Extended halfYearFactor(Extended rateFraction);
 
-// One row of the comparison table. When `gap` is not None the three figures
-// are 0 and nothing was computed that could fault.
+// One row of the comparison table. A loan without a payment never faults:
+// `gap` says why, and the three figures are 0.
 struct ComparisonFigures {
   PaymentGap gap = PaymentGap::None;
   Extended monthlyFactor = 0;  // j, never stored: kept in extended precision

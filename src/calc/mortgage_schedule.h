@@ -5,6 +5,8 @@
 //   100000, 10%, 25 years -> month 1: 816.48, 78.00, 99,922.00;
 //       totals after year 1: 9,754.62 and 979.23; month 300 balance -0.0079...
 
+#include <string_view>
+
 #include "calc/canadian_payment.h"
 #include "shell/session.h"
 
