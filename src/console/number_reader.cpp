@@ -187,7 +187,7 @@ bool convertToKind(double value, EntryKind kind, double& converted) {
     case EntryKind::Single: {
       const float single = static_cast<float>(value);  // nearest, ties to even
       if (std::isinf(single)) return false;
-      converted = single;
+      converted = single == 0 ? 0.0 : single;  // -1e-50 gives 0, not -0
       return true;
     }
     case EntryKind::Integer: {
