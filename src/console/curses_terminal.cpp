@@ -31,7 +31,12 @@ namespace quorvel {
 namespace {
 
 constexpr std::array StopSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer reports the others itself, which is worth more there.
+constexpr std::array CrashSignals{SIGABRT, SIGILL};
+#else
 constexpr std::array CrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+#endif
 
 volatile sig_atomic_t stopSignal = 0;  // the first terminating signal, 0 until one arrives
 int stopPipe[2] = {-1, -1};            // written by the handler: wakes poll() at once
@@ -68,13 +73,11 @@ void installSignalHandlers() {
   sigemptyset(&stop.sa_mask);
   for (int signalNumber : StopSignals) sigaction(signalNumber, &stop, nullptr);
 
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own report is worth more there
   struct sigaction crash {};
   crash.sa_handler = restoreAfterCrash;
   crash.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&crash.sa_mask);
   for (int signalNumber : CrashSignals) sigaction(signalNumber, &crash, nullptr);
-#endif
 }
 
 // A string capability of the terminal, or nullptr where it has none.
@@ -103,7 +106,7 @@ void emit(const char* text) {
 // Every way a key reaches us maps to one KeyEvent through this one table.
 
 enum class KeySource {
-  Character,   // a character get_wch delivers as text
+  Character,   // a byte wgetch() delivers as it is
   CursesCode,  // a key code ncurses decodes from the terminfo entry itself
   Capability,  // an extended terminfo key: its code differs between entries
   Sequence,    // bytes bound to a private code where the entry lacks them

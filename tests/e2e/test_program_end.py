@@ -31,6 +31,26 @@ def terminating_signals_at_the_menu_restore_the_terminal_and_are_raised_again():
             q.wait_no_leftovers()
 
 
+def sanitizer_build(binary):
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+@cases.case
+def a_crash_still_gives_the_terminal_back():
+    # Under AddressSanitizer the sanitizer reports the memory faults itself.
+    crashes = [signal.SIGABRT, signal.SIGILL]
+    if not sanitizer_build(ARGUMENTS.binary):
+        crashes += [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE]
+    for number in crashes:
+        with Quorvel(ARGUMENTS.binary) as q:
+            q.start_at_menu()
+            q.kill(number)
+            status = q.wait_exit(timeout=PROMPT_END)
+            assert status == 128 + number, f"signal {number}: status {status}"
+            q.wait_terminal_restored()
+
+
 @cases.case
 def closing_the_terminal_ends_the_program():
     with Quorvel(ARGUMENTS.binary) as q:

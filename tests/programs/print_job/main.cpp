@@ -21,7 +21,7 @@ namespace {
 // "00001 " followed by letters to 60 characters: every line differs, so a
 // lost or doubled line shows in the bytes.
 std::string printLine(int number) {
-  char prefix[8];
+  char prefix[16];
   std::snprintf(prefix, sizeof prefix, "%05d ", number);
   std::string line = prefix;
   while (line.size() < 60) line += static_cast<char>('A' + (number + line.size()) % 26);
