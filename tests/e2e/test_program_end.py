@@ -130,9 +130,17 @@ def help_version_and_unknown_arguments():
             (arguments, status, out, error)
 
 
+# When newterm() fails, ncurses keeps the little it allocated and offers no
+# call to free it: not a leak of ours.
+NCURSES_PRESCREEN = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                 "ncurses_prescreen.supp")
+
+
 @cases.case
 def an_unknown_terminal_type_is_named_and_the_terminal_left_alone():
-    with Quorvel(ARGUMENTS.binary, env={"TERM": "no-such-terminal"}) as q:
+    env = {"TERM": "no-such-terminal",
+           "LSAN_OPTIONS": f"suppressions={NCURSES_PRESCREEN}:print_suppressions=0"}
+    with Quorvel(ARGUMENTS.binary, env=env) as q:
         assert q.wait_exit() == 1
         assert q.stderr() == ('quorvel: cannot use the terminal type "no-such-terminal"; '
                               "set TERM to the name of your terminal\n"), repr(q.stderr())
