@@ -359,7 +359,10 @@ class Quorvel:
 
     def key(self, name):
         """One key by its tmux name: "Enter", "Escape", "BSpace", "Left", "C-c",
-        "F1", "PPage", "Home", "DC" (Delete), "IC" (Insert), "7", ..."""
+        "F1", "PPage", "Home", "DC" (Delete), "IC" (Insert), "7", ...
+        The program takes Esc followed within 25 ms by another key as one key
+        press (Alt+key, or a sequence it does not know), as a terminal sends
+        them: after "Escape", wait for its effect before the next key."""
         self._tmux("send-keys", "-t", "0", name)
 
     def type(self, text):
