@@ -1,0 +1,197 @@
+"""Arithmetic faults reached from the screens. Each ends the program the one
+way a fault may: its message written at the cursor, the last screen left in
+view on the normal screen, the message on stderr, exit status 0 and the
+terminal as it was. No infinity, NaN or wrapped 16-bit figure is ever shown,
+and a number too large for an integer entry is an entry error, not an end."""
+
+import re
+
+from harness import Cases, Quorvel, parse_arguments
+
+ARGUMENTS = parse_arguments(__doc__)
+cases = Cases()
+
+MENU_PROMPT = "                         Enter 1, 2, 3, 4, 5, 6 or 7"
+BOX_TOP = "       ┌" + "─" * 62 + "┐"
+BOX_BOTTOM = "       └" + "─" * 62 + "┘"
+
+# What a figure that went wrong would look like on the screen: an infinity or
+# NaN however spelt, or a 16-bit wrap of the year figures typed below.
+NOT_A_NUMBER = re.compile(r"(?i)(?<![a-z])(inf|infinity|nan)(?![a-z])")
+WRAPPED = ("-25536", "25536", "-32768")
+
+
+def answer(figure):
+    """A typed figure and Enter."""
+    return [("type", figure), ("key", "Enter")]
+
+
+def key(name):
+    return [("key", name)]
+
+
+def financial_calculator(*figures, printout="Enter"):
+    """Menu entry 1: the printout question, no entry help, six figures."""
+    keys = [("key", "1"), ("key", printout) if printout == "Enter" else ("type", printout),
+            ("key", "Enter")]
+    for figure in figures:
+        keys += answer(figure)
+    return keys
+
+
+def growth_finder(*figures):
+    keys = [("key", "2")]
+    for figure in figures:
+        keys += answer(figure)
+    return keys
+
+
+def mortgage_comparison(*figures):
+    keys = [("key", "3")]
+    for figure in figures:
+        keys += answer(figure)
+    return keys
+
+
+def growth_screen(cost, value, years, message):
+    return ["", BOX_TOP,
+            "       │   Calculates annual compound interest and/or growth rate     │",
+            BOX_BOTTOM, "",
+            "Cost of investment...................." + cost, "",
+            "Present/Future value of investment...." + value, "",
+            "Number of years investment held......." + years,
+            message]
+
+
+# name, keys typed at the menu, the fault, and rows of the last screen
+# (numbered from 1) that must read exactly so; the fault's row is among them.
+FAULTS = [
+    ("growth finder, a value below zero for a positive cost",
+     growth_finder("1000", "-2000", "5"), "Illegal function call",
+     dict(enumerate(growth_screen("      $1,000.00", "     -$2,000.00", "           5.00",
+                                  "Illegal function call"), 1))),
+    ("growth finder, a cost below zero for a positive value",
+     growth_finder("-1000", "2000", "5"), "Illegal function call",
+     dict(enumerate(growth_screen("     -$1,000.00", "      $2,000.00", "           5.00",
+                                  "Illegal function call"), 1))),
+    ("growth finder, an exponential beyond the extended range",
+     growth_finder("1", "1e300", "0.001"), "Overflow",
+     {6: "Cost of investment....................          $1.00",
+      10: "Number of years investment held.......           0.00", 11: "Overflow"}),
+    ("growth finder, a growth fraction beyond the single range",
+     growth_finder("1", "1e39", "1"), "Overflow",
+     {10: "Number of years investment held.......           1.00", 11: "Overflow"}),
+    ("financial calculator, the first year beyond the double range",
+     financial_calculator("1e308", "1e308", "100", "0", "5", "0"), "Overflow",
+     {5: "Invested for how many years..........................             5",
+      7: "Overflow"}),
+    ("financial calculator, the second year beyond the double range",
+     financial_calculator("1e308", "0", "50", "0", "5", "0"), "Overflow",
+     {8: "YEAR              AMOUNT              INCOME            CURRENT OR",
+      11: "  1          % 10000000.00D+%1                0.00         % 150000000.00D+%0",
+      12: "Overflow"}),
+    ("financial calculator, 40000 years do not fit a 16-bit year count",
+     financial_calculator("1000", "0", "5", "0", "40000", "0"), "Overflow",
+     {5: "Invested for how many years..........................            %40000",
+      7: "Overflow"}),
+    ("financial calculator, -40000 years do not fit either",
+     financial_calculator("1000", "0", "5", "0", "-40000", "0"), "Overflow",
+     {7: "Overflow"}),
+    ("financial calculator, 32767.5 years round to 32768",
+     financial_calculator("1000", "0", "5", "0", "32767.5", "0"), "Overflow",
+     {7: "Overflow"}),
+    ("mortgage comparison, a payment beyond the double range",
+     mortgage_comparison("1e308", "10", "25", "1", "1000"), "Overflow",
+     {13: "------   -------        ---------    ----------       ---------       ----------",
+      14: "Overflow"}),
+]
+
+
+def type_keys(q, keys):
+    for kind, text in keys:
+        if kind == "type":
+            q.type(text)
+        else:
+            q.key(text)
+
+
+def last_screen(q):
+    """The 25 rows the program left on the normal screen, blank ones included."""
+    rows = q.history()[:25]
+    return rows + [""] * (25 - len(rows))
+
+
+def check_figures(rows):
+    for number, row in enumerate(rows, 1):
+        assert not NOT_A_NUMBER.search(row), f"row {number} shows a figure that is not a number: {row!r}"
+        for wrapped in WRAPPED:
+            assert wrapped not in row, f"row {number} shows a wrapped figure {wrapped}: {row!r}"
+
+
+def ends_with_fault(q, message, expected_rows):
+    assert q.wait_exit(timeout=20) == 0
+    q.wait_terminal_restored()
+    assert q.stderr() == message + "\n", repr(q.stderr())
+    rows = last_screen(q)
+    for number, text in expected_rows.items():
+        assert rows[number - 1] == text, (f"row {number}:\n  expected {text!r}\n  actual   "
+                                          f"{rows[number - 1]!r}\nlast screen:\n" + "\n".join(rows))
+    assert rows.count(message) == 1, "\n".join(rows)
+    check_figures(rows)
+    q.wait_no_leftovers()
+
+
+@cases.case
+def each_fault_shows_its_message_and_ends_with_status_zero():
+    failed = []
+    for name, keys, message, expected_rows in FAULTS:
+        with Quorvel(ARGUMENTS.binary) as q:
+            q.start_at_menu()
+            type_keys(q, keys)
+            try:
+                ends_with_fault(q, message, expected_rows)
+            except AssertionError as error:
+                failed.append(f"{name}: {error}")
+    assert not failed, "\n\n".join(failed)
+
+
+@cases.case
+def a_fault_during_a_printout_still_prints_what_came_before():
+    with Quorvel(ARGUMENTS.binary) as q:
+        q.start_at_menu()
+        type_keys(q, financial_calculator("1e308", "0", "50", "0", "5", "0", printout="y"))
+        ends_with_fault(q, "Overflow", {12: "Overflow"})
+        jobs = q.printed_jobs()
+        assert len(jobs) == 1, f"{len(jobs)} print jobs"
+        text = jobs[0].decode("ascii")
+        # The echo of the figures and the first year's row went out; the
+        # fault came before the second row.
+        assert "Invested for how many years..........................             5\r\n" in text, text
+        assert re.search(r"\r\n  1 .*\r\n$", text), text
+        check_figures(text.split("\r\n"))
+
+
+@cases.case
+def a_number_too_large_for_an_integer_entry_is_asked_again():
+    # The term of the detailed schedule is a 16-bit integer entry: 40000 is
+    # refused there and asked again; the program goes on.
+    with Quorvel(ARGUMENTS.binary) as q:
+        q.start_at_menu()
+        type_keys(q, [("key", "4"), ("key", "Enter")] + answer("100000") + answer("10")
+                  + answer("40000"))
+        rows = q.wait_for(lambda rows: rows[12] == "?")
+        assert rows[8] == "Amortized over how many years......................? 40000", rows[8]
+        assert rows[10:12] == ["Overflow", "Redo from start"], rows[10:12]
+        check_figures(rows)
+        type_keys(q, answer("25"))
+        rows = q.wait_for(lambda rows: rows[0].startswith("Mortgage Amount"))
+        assert rows[2] == "    $100,000.00                   10.00%                      25.00", rows[2]
+        type_keys(q, key("e"))
+        q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+        q.key("7")
+        assert q.wait_exit() == 0
+        q.wait_terminal_restored()
+        assert q.stderr() == ""
+
+
+cases.run()
