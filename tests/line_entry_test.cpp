@@ -215,6 +215,34 @@ TEST(LineEntry, CursorIsShownAtTheInsertionPointOnlyWhileWaiting) {
   EXPECT_EQ(visible, 5);
 }
 
+TEST(LineEntry, KeysTypedAheadAreTakenInOrderWithoutLoss) {
+  TestConsole t;
+  // A paste far longer than a line: the overflow is refused key by key, and
+  // the keys after it still edit the line and start the next entry.
+  t.terminal.type(std::string(5000, '7')).type("\x1b" "12\r").type("34\r");
+  EXPECT_EQ(NumberEntry(t.console, EntryKind::Double).number, 12.0);
+  EXPECT_EQ(NumberEntry(t.console, EntryKind::Double).number, 34.0);
+  EXPECT_EQ(t.terminal.bells(), 5000 - 255);
+  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+}
+
+// In a one-row band the start of a wrapped line scrolls away: the cursor is
+// hidden while it stands there, and editing there still changes the line.
+TEST(LineEntry, ALineLongerThanItsBandStaysEditable) {
+  TestConsole t;
+  t.console.setViewport(12, 12);
+  t.console.placeCursor(12, 70);
+  t.terminal.type(std::string(30, 'a')).press(KeyCode::Home).type("Z").press(KeyCode::End).type("\r");
+  EXPECT_EQ(lineEntry(t.console, "", EntryKind::Text).text, U"Z" + std::u32string(29, U'a'));
+  const auto& seen = t.terminal.framesAtKeyReads();
+  ASSERT_EQ(seen.size(), 34u);
+  EXPECT_EQ(seen[31].cursor, CursorStyle::Hidden);  // after Home
+  EXPECT_EQ(seen[31].rows[11].substr(0, 22), std::string(21, 'a') + " ");
+  EXPECT_EQ(seen[33].cursor, CursorStyle::Underline);  // after End
+  EXPECT_EQ(seen[33].cursorRow, 12);
+  EXPECT_EQ(seen[33].cursorColumn, 22);
+}
+
 TEST(LineEntry, BreakWritesBreakAfterTheTypedTextAndEndsTheProgram) {
   TestConsole t;
   t.console.placeCursor(7, 54);
