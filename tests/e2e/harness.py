@@ -49,11 +49,14 @@ exec /bin/cat > "$job.bin"
 """
 
 
-def parse_arguments(description=""):
-    """The command line every e2e test file takes: --binary <path to quorvel>."""
+def parse_arguments(description="", add_arguments=None):
+    """The command line every e2e test file takes: --binary <path to quorvel>;
+    add_arguments(parser), when given, adds a file's own options."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--binary", required=True, help="path to the quorvel executable")
     parser.add_argument("--build-dir", help="build directory (default: the binary's directory)")
+    if add_arguments is not None:
+        add_arguments(parser)
     arguments = parser.parse_args()
     arguments.binary = os.path.abspath(arguments.binary)
     if arguments.build_dir is None:
@@ -159,10 +162,13 @@ class Quorvel:
     lp=<dir>:  a directory of fake tools of the test's own, first on PATH.
     The program's stderr goes to a file (stderr()); its terminal output is
     recorded from the first byte (raw_output(), bells()).
+    echo=False starts the pane without echo, so keys that arrive after the
+    program ended leave no trace on the screen (the program must give the
+    terminal back that way too).
     """
 
     def __init__(self, binary, locale="C.UTF-8", term="tmux-256color", lp="fake",
-                 size=(80, 25), args=(), env=None):
+                 size=(80, 25), args=(), env=None, echo=True):
         self.binary = os.path.abspath(binary)
         self.locale = locale
         self.term = term
@@ -170,6 +176,7 @@ class Quorvel:
         self.size = size
         self.args = list(args)
         self.extra_env = dict(env or {})
+        self.echo = echo
         self.socket = "quorvel-" + uuid.uuid4().hex[:12]
         self.dir = None
         self.pane_pid = None
@@ -246,7 +253,7 @@ class Quorvel:
         # terminal settings are taken before and after it, on the same pty.
         # The pane then stays open (a dead pane gets tmux's own notice
         # written over it), showing what the program left behind.
-        wrapper = (f"ulimit -c 0; {tmux} wait-for go; "
+        wrapper = (f"ulimit -c 0; {'' if self.echo else 'stty -echo; '}{tmux} wait-for go; "
                    f"stty -g > {shlex.quote(self.path('stty.before'))}; "
                    f"{program} 2> {shlex.quote(self.path('stderr'))}; "
                    f"code=$?; stty -g > {shlex.quote(self.path('stty.after'))} 2>/dev/null; "
@@ -373,6 +380,24 @@ class Quorvel:
     def send_bytes(self, data):
         """Raw bytes as the terminal would send them (hex through send-keys -H)."""
         self._tmux("send-keys", "-t", "0", "-H", *[f"{b:02x}" for b in data])
+
+    def send_keys(self, keys):
+        """Several keys in one tmux call, so they reach the program together,
+        as keys typed ahead do: each a tmux key name (str) or raw bytes."""
+        arguments = []
+        for key in keys:
+            if arguments:
+                arguments.append(";")
+            if isinstance(key, bytes):
+                arguments += ["send-keys", "-t", "0", "-H"] + [f"{b:02x}" for b in key]
+            else:
+                arguments += ["send-keys", "-t", "0", key]
+        if arguments:
+            self._tmux(*arguments)
+
+    def pane_tty(self):
+        """The pane's terminal device (the program's stdin and stdout)."""
+        return self._tmux("display-message", "-p", "#{pane_tty}").strip()
 
     def start_at_menu(self, timeout=10):
         """Waits for the title screen's pause, answers it with Enter, and waits
