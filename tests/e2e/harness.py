@@ -12,13 +12,16 @@ Python 3 standard library only.
 """
 
 import argparse
+import fcntl
 import os
 import shlex
 import shutil
 import signal as signals
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import uuid
 
@@ -105,6 +108,24 @@ def process_cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
+def waiting_for_a_key(pid):
+    """True while the program sits in its key wait: poll() on the keyboard and
+    the signal pipe (two descriptors) without a time-out. (ncurses' own short
+    wait for the rest of an escape sequence has one descriptor and a time-out;
+    the printer's waits have a time-out.)"""
+    fields = read_file(f"/proc/{pid}/syscall").split()
+    return (len(fields) >= 4 and fields[0] == "7" and int(fields[2], 16) == 2
+            and int(fields[3], 16) in (0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF))
+
+
+def bytes_read(pid):
+    """Bytes pid has read so far, from any file (rchar), or -1 once it is gone."""
+    for line in read_file(f"/proc/{pid}/io").splitlines():
+        if line.startswith("rchar:"):
+            return int(line.split()[1])
+    return -1
+
+
 def session_processes(session_id):
     """Live processes whose session id is session_id."""
     found = []
@@ -181,6 +202,7 @@ class Quorvel:
         self.dir = None
         self.pane_pid = None
         self._program_pid = None
+        self._tty = None
 
     # ----- lifetime -------------------------------------------------------
 
@@ -398,6 +420,25 @@ class Quorvel:
     def pane_tty(self):
         """The pane's terminal device (the program's stdin and stdout)."""
         return self._tmux("display-message", "-p", "#{pane_tty}").strip()
+
+    def typed_ahead(self):
+        """Bytes typed into the pane that the program has not read yet."""
+        if self._tty is None:
+            self._tty = self.pane_tty()
+        fd = os.open(self._tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+        finally:
+            os.close(fd)
+
+    def wait_until_waiting(self, timeout=30):
+        """Waits until nothing typed is left unread and the program waits for
+        the next key; returns the screen. Keys sent a moment ago may not have
+        reached the terminal yet: wait for a sign of them first."""
+        poll_until(lambda: self.typed_ahead() == 0 and waiting_for_a_key(self.program_pid()),
+                   timeout, lambda: f"still busy after {timeout}s with {self.typed_ahead()} bytes "
+                                    "typed ahead; last screen:\n" + format_screen(self.screen()))
+        return self.screen()
 
     def start_at_menu(self, timeout=10):
         """Waits for the title screen's pause, answers it with Enter, and waits

@@ -10,14 +10,12 @@ one; never sends the printer anything but plain lines; and always comes back
 to wait for the next key: no progress for STUCK_SECONDS while keys wait is a
 hang. Each run prints its seed; --seed replays it."""
 
-import fcntl
 import os
 import random
-import struct
-import termios
 import time
 
-from harness import Cases, Quorvel, format_screen, parse_arguments, read_file
+from harness import (Cases, Quorvel, bytes_read, format_screen, parse_arguments, read_file,
+                     waiting_for_a_key)
 
 
 def add_arguments(parser):
@@ -107,45 +105,12 @@ def describe_key(key):
 
 # ----- the program, seen from outside ----------------------------------------
 
-def waiting_for_a_key(pid):
-    """True while the program sits in its key wait: poll() on the keyboard and
-    the signal pipe (two descriptors) without a time-out. (ncurses' own short
-    wait for the rest of an escape sequence has one descriptor and a time-out.)"""
-    fields = read_file(f"/proc/{pid}/syscall").split()
-    return (len(fields) >= 4 and fields[0] == "7" and int(fields[2], 16) == 2
-            and int(fields[3], 16) in (0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF))
-
-
-def bytes_read(pid):
-    for line in read_file(f"/proc/{pid}/io").splitlines():
-        if line.startswith("rchar:"):
-            return int(line.split()[1])
-    return -1
-
-
 def cpu_ticks(pid):
     text = read_file(f"/proc/{pid}/stat")
     if not text:
         return -1
     fields = text.rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])
-
-
-class PendingInput:
-    """Bytes typed but not yet read by the program, from the pane's terminal."""
-
-    def __init__(self, tty):
-        self.fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-
-    def count(self):
-        try:
-            data = fcntl.ioctl(self.fd, termios.FIONREAD, b"\0\0\0\0")
-        except OSError:
-            return 0
-        return struct.unpack("i", data)[0]
-
-    def close(self):
-        os.close(self.fd)
 
 
 # Bytes the terminal code may write besides text and escape sequences: BEL,
@@ -203,12 +168,8 @@ class Session:
         self.stats = stats
         self.sent = []  # every key of this run, for the report
         self.pid = q.program_pid()
-        self.pending = PendingInput(q.pane_tty())
         self.small = False
         self.read_mark = None  # what the program had read when keys were last sent
-
-    def close(self):
-        self.pending.close()
 
     def send(self, keys):
         if self.read_mark is None:
@@ -232,14 +193,14 @@ class Session:
                 marks = new_marks
                 last_progress = time.monotonic()
             keys_read = self.read_mark is None or read > self.read_mark
-            if keys_read and self.pending.count() == 0 and waiting_for_a_key(self.pid):
+            if keys_read and self.q.typed_ahead() == 0 and waiting_for_a_key(self.pid):
                 self.read_mark = None
                 rows = self.q.screen()
                 check_screen(rows, NON_ASCII)
                 return rows
             if time.monotonic() - last_progress > STUCK_SECONDS:
                 raise AssertionError(
-                    f"no progress for {STUCK_SECONDS} s with {self.pending.count()} bytes typed "
+                    f"no progress for {STUCK_SECONDS} s with {self.q.typed_ahead()} bytes typed "
                     f"ahead: system call {read_file(f'/proc/{self.pid}/syscall').strip()!r}, "
                     f"CPU ticks {cpu_ticks(self.pid)}\n" + format_screen(self.q.screen()))
             time.sleep(CHECK_INTERVAL)
@@ -371,9 +332,6 @@ def random_keys_end_the_program_only_in_its_specified_ways():
                 print("last keys of the session: "
                       + " ".join(describe_key(key) for key in session.sent[-200:]), flush=True)
             raise
-        finally:
-            if session is not None:
-                session.close()
     elapsed = time.monotonic() - started
     print(f"monkey: {sent} keys in {stats.sessions} runs, {elapsed:.0f} s; ends {stats.ends}; "
           f"menu entries opened {stats.entries}; {stats.print_jobs} print jobs; "

@@ -1,0 +1,175 @@
+"""Long runs ended or disturbed from outside: terminating signals and a closed
+terminal while a 32767-year table runs on thousands of keys typed ahead,
+with and without a printout; a terminal shrunk to 60 x 20 while the table
+goes on, and enlarged again; and no processor time used while the program
+waits at any kind of prompt. Each end gives the terminal back exactly as it
+was and leaves nothing running."""
+
+import signal
+import time
+
+from harness import Cases, Quorvel, bytes_read, parse_arguments, poll_until, process_alive, \
+    waiting_for_a_key
+
+ARGUMENTS = parse_arguments(__doc__)
+cases = Cases()
+
+# Far more than the program needs to notice a signal or a closed terminal,
+# even with keys pouring in: one that is still there has missed it.
+PROMPT_END = 3
+SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT)
+
+PAUSE = "Press <ENTER> to Continue ?"
+SIZE_NOTICE = "Please enlarge the terminal to 80 x 25."
+# Menu entry 1 with the longest table there is: 32767 years, 2731 pages.
+LONG_TABLE = ["1000", "100", "5", "2", "32767", "1"]
+PAGES_TYPED_AHEAD = 2000  # Enters, each good for one page
+
+
+def open_long_table(q, printout):
+    """Menu entry 1 with the long table, up to its first pause."""
+    q.start_at_menu()
+    q.send_keys([b"1", b"y" if printout else "Enter", "Enter"])
+    for figure in LONG_TABLE:
+        q.send_keys([figure.encode(), "Enter"])
+    return q.wait_for(lambda rows: rows[24].endswith(PAUSE))
+
+
+def first_year_shown(rows):
+    """The year of the table's first row on the screen (row 11)."""
+    text = rows[10][:6].strip().lstrip("%")
+    return int(text) if text.isdigit() else 0
+
+
+def run_on_keys_typed_ahead(q):
+    """Types the Enters for many pages at once and waits until the table is
+    well on its way, with keys still waiting to be read."""
+    for _ in range(PAGES_TYPED_AHEAD // 400):
+        q.send_keys(["Enter"] * 400)
+    q.wait_for(lambda rows: first_year_shown(rows) >= 600)
+    assert q.typed_ahead() > 0, "the table took every key before it could be interrupted"
+
+
+def ended_by_signal(q, number):
+    status = q.wait_exit(timeout=PROMPT_END)
+    assert status == 128 + number, f"signal {number}: status {status}"
+    q.wait_terminal_restored()
+    q.wait_no_leftovers()
+
+
+@cases.case
+def signals_end_a_long_table_running_on_keys_typed_ahead():
+    for printout in (False, True):
+        for number in SIGNALS:
+            with Quorvel(ARGUMENTS.binary) as q:
+                open_long_table(q, printout)
+                run_on_keys_typed_ahead(q)
+                q.kill(number)
+                ended_by_signal(q, number)  # the printout's lp goes with it
+
+
+@cases.case
+def closing_the_terminal_ends_a_long_table_running_on_keys_typed_ahead():
+    for printout in (False, True):
+        with Quorvel(ARGUMENTS.binary) as q:
+            open_long_table(q, printout)
+            run_on_keys_typed_ahead(q)
+            pid = q.program_pid()
+            q.close_pane()
+            poll_until(lambda: not process_alive(pid), PROMPT_END,
+                       lambda: f"still running after the terminal closed: pid {pid}")
+            q.wait_no_leftovers()
+
+
+def settle_after(q, send):
+    """Sends keys with send() and waits until the program has read them all
+    and waits for the next key; returns the screen."""
+    pid = q.program_pid()
+    mark = bytes_read(pid)
+    send()
+    poll_until(lambda: bytes_read(pid) > mark and q.typed_ahead() == 0 and waiting_for_a_key(pid),
+               30, lambda: f"still busy: {q.typed_ahead()} bytes typed ahead")
+    return q.screen()
+
+
+@cases.case
+def pages_turned_on_a_small_terminal_are_all_there_when_it_is_enlarged():
+    turns = 30
+    with Quorvel(ARGUMENTS.binary) as q:
+        open_long_table(q, printout=False)
+        expected = settle_after(q, lambda: q.send_keys(["Enter"] * turns))
+        expected_cursor = q.cursor()
+        assert first_year_shown(expected) == turns * 12 + 1, expected[10]
+
+    with Quorvel(ARGUMENTS.binary) as q:
+        open_long_table(q, printout=False)
+        q.resize(60, 20)
+        q.wait_for(SIZE_NOTICE)
+        small = settle_after(q, lambda: q.send_keys(["Enter"] * turns))
+        assert small[0] == SIZE_NOTICE and not any(small[1:]), small
+        q.resize(80, 25)
+        q.wait_for_screen(expected)
+        poll_until(lambda: q.cursor() == expected_cursor, 5,
+                   lambda: f"cursor {q.cursor()}, expected {expected_cursor}")
+        # And the table goes on from there.
+        q.key("Enter")
+        q.wait_for(lambda rows: first_year_shown(rows) == (turns + 1) * 12 + 1)
+        q.kill(signal.SIGTERM)
+        ended_by_signal(q, signal.SIGTERM)
+
+
+def at_printout_question(q):
+    q.start_at_menu()
+    q.key("1")
+    q.wait_for("Do you want a printout")
+
+
+def at_table_pause(q):
+    open_long_table(q, printout=False)
+
+
+def at_pause_with_print_job_open(q):
+    open_long_table(q, printout=True)
+    poll_until(lambda: q.leftover_processes(), 5, lambda: "no lp running for the printout")
+
+
+def at_pause_on_small_terminal(q):
+    open_long_table(q, printout=False)
+    q.resize(60, 20)
+    q.wait_for(SIZE_NOTICE)
+
+
+def at_schedule_year_end(q):
+    q.start_at_menu()
+    q.send_keys([b"4", "Enter"])
+    for figure in ("100000", "10", "25"):
+        q.send_keys([figure.encode(), "Enter"])
+    q.wait_for(lambda rows: "E to End" in rows[24])
+
+
+def at_another_calculation_question(q):
+    q.start_at_menu()
+    q.send_keys([b"3"])
+    for figure in ("100000", "10", "25", "2", "0.5"):
+        q.send_keys([figure.encode(), "Enter"])
+    q.wait_for("Do you wish to do another calculation")
+
+
+@cases.case
+def waiting_at_any_prompt_takes_no_processor_time():
+    for reach in (at_printout_question, at_table_pause, at_pause_with_print_job_open,
+                  at_pause_on_small_terminal, at_schedule_year_end, at_another_calculation_question):
+        with Quorvel(ARGUMENTS.binary) as q:
+            reach(q)
+            pid = q.program_pid()
+            poll_until(lambda: waiting_for_a_key(pid), 10, lambda: f"{reach.__name__}: not waiting")
+            before = q.cpu_ticks()
+            time.sleep(2)  # the measuring window itself, not a wait for the program
+            used = q.cpu_ticks() - before
+            assert used <= 1, f"{reach.__name__}: {used} clock ticks of CPU in 2 s idle"
+            assert waiting_for_a_key(pid), f"{reach.__name__}: no longer waiting for a key"
+            q.kill(signal.SIGTERM)
+            ended_by_signal(q, signal.SIGTERM)
+
+
+cases.run()
