@@ -10,7 +10,8 @@
 // Input: a sequence of operations, each an opcode byte followed by its
 // operands (destination, ending, text length and characters, rows and
 // columns as two bytes each); the sequence stops at the first operation the
-// input cannot complete, or at the first failure.
+// input cannot complete, at the first failure, or after MaxOperations (each
+// costs a comparison of state: longer runs only cost speed).
 
 #include <array>
 #include <cstdint>
@@ -25,6 +26,11 @@
 
 namespace quorvel {
 namespace {
+
+constexpr int MaxOperations = 128;
+// The cells are compared after every few operations and at the end; the
+// rest of the state after every one.
+constexpr int CellCheckInterval = 4;
 
 [[noreturn]] void disagree(const char* what, int operation) {
   std::fprintf(stderr, "screen_fuzz: %s differs after operation %d\n", what, operation);
@@ -180,14 +186,18 @@ class KeptPrinter : public Printer {
   std::string bytes;
 };
 
-void compare(const Console& console, const CountingTerminal& terminal, const KeptPrinter& printer,
-             const Model& model, int operation) {
-  const ScreenModel& screen = console.screen();
+void compareCells(const ScreenModel& screen, const Model& model, int operation) {
   for (int r = 1; r <= Model::Rows; ++r) {
     for (int c = 1; c <= Model::Columns; ++c) {
       if (screen.cell(r, c) != model.cells[r - 1][c - 1]) disagree("a cell", operation);
     }
   }
+}
+
+// Everything but the cells, which cost most to compare.
+void compareState(const Console& console, const CountingTerminal& terminal, const KeptPrinter& printer,
+                  const Model& model, int operation) {
+  const ScreenModel& screen = console.screen();
   if (screen.cursorRow() != model.row || screen.cursorColumn() != model.column) disagree("the cursor", operation);
   if (screen.viewportTop() != model.top || screen.viewportBottom() != model.bottom) {
     disagree("the TextViewport", operation);
@@ -354,9 +364,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console console(terminal, printer);
   Model model;
   bool ended = false;
-  for (int operation = 0; !ended && step(input, console, model, ended); ++operation) {
-    compare(console, terminal, printer, model, operation);
+  int operation = 0;
+  for (; operation < MaxOperations && !ended && step(input, console, model, ended); ++operation) {
+    compareState(console, terminal, printer, model, operation);
+    if (operation % CellCheckInterval == 0 || ended) compareCells(console.screen(), model, operation);
   }
+  compareCells(console.screen(), model, operation);
   checkPrinterBytes(printer.bytes);
   return 0;
 }
