@@ -47,11 +47,19 @@ sanitize:
 	@$(SANITIZER_ENV) $(MAKE) --no-print-directory test BUILD_DIR=$(SANITIZE_DIR) \
 	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DQUORVEL_SANITIZE=ON"
 
-# The benchmarks, in a Release build of their own.
+# The benchmarks, in a Release build of their own: one table of figures,
+# each with its target (bench/run_bench.py).
 bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
-	@ninja -C build-bench benchmarks
-	@set -e; for benchmark in build-bench/bench/*_bench; do $$benchmark; done
+	@ninja -C build-bench quorvel benchmarks
+	@python3 bench/run_bench.py --build-dir build-bench
+
+# The Debian package, from a Release build of its own, into build-package/.
+.PHONY: package
+package: setup
+	@cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
+	@ninja -C build-package quorvel
+	@cd build-package && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

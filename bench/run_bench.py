@@ -1,0 +1,495 @@
+#!/usr/bin/env python3
+"""QUORVEL's speed in one table: `make bench` runs this on a Release build.
+
+Drives the real binary in pseudo-terminals of 80 x 25 (TERM=xterm-256color,
+LC_ALL=C.UTF-8), as a user's terminal would, and measures:
+
+  - start to the first full frame (the title screen), beside `dialog --msgbox`
+    drawing its box in the same terminal;
+  - the bytes written to draw the menu, a table page, and a scroll of the
+    table band (rows 11 to 23), beside the text they show;
+  - keystroke to echo in line entry;
+  - the 32,767-year projection and the 2,730-year schedule, printed through a
+    fake `lp`, with every key typed ahead: rows a second and peak memory;
+  - formatField beside snprintf, from the Google Benchmark picture_bench.
+
+Prints every figure with its target. It measures; it asserts nothing about
+time and is never run as a test. A figure that misses its target is marked,
+and the exit status is still 0 unless a run itself went wrong.
+
+    run_bench.py --build-dir build-bench [--only start,echo]
+
+Python 3 standard library only.
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import textwrap
+from dataclasses import dataclass
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from pty_program import PtyProgram, clock  # noqa: E402
+from vt_screen import VtScreen  # noqa: E402
+
+ROWS, COLUMNS = 25, 80
+TERMINAL_ENVIRONMENT = {"TERM": "xterm-256color", "LC_ALL": "C.UTF-8"}
+SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
+
+# A frame is complete once its texts are on the screen and nothing more has
+# come for this long; the time taken is that of its last byte.
+QUIET = 0.05
+
+PAUSE_PROMPT = "Press <ENTER> to Continue ?"
+MENU_PROMPT = "Enter 1, 2, 3, 4, 5, 6 or 7"
+ANOTHER_CALCULATION = "Do you wish to do another calculation (Yes or <ENTER>)"
+SCHEDULE_YEAR_END = "Press <ENTER> to Continue, E to End"
+
+# Where line entry echoes the first figure of the Financial Calculator: its
+# "? " stands in columns 54 and 55 of row 1.
+FIRST_FIGURE_COLUMN = 56
+
+
+@dataclass
+class Figure:
+    name: str
+    measured: str
+    compared: str
+    target: str
+    met: bool | None  # None: a figure without a target of its own
+    note: str = ""  # printed under the table
+
+
+# ---- running the program -------------------------------------------------------
+
+class Workbench:
+    """The programs under test, a fake spooler, and the environment they run in."""
+
+    def __init__(self, binary, directory):
+        self.binary = binary
+        self.directory = directory
+        self.printout = os.path.join(directory, "printout")
+        fake_bin = os.path.join(directory, "bin")
+        os.makedirs(fake_bin)
+        # The spooler's stand-in takes each job as fast as it comes and keeps it.
+        fake_lp = os.path.join(fake_bin, "lp")
+        with open(fake_lp, "w") as script:
+            script.write(f"#!/bin/sh\nexec cat > '{self.printout}'\n")
+        os.chmod(fake_lp, 0o755)
+        self.environment = dict(TERMINAL_ENVIRONMENT, PATH=f"{fake_bin}:{SYSTEM_PATH}", HOME=directory)
+
+    def start(self, argv=None, follow_screen=True):
+        return PtyProgram(argv or [self.binary], self.environment, ROWS, COLUMNS, follow_screen)
+
+    def printout_lines(self):
+        with open(self.printout, "rb") as job:
+            return job.read().decode("ascii", "replace").split("\r\n")
+
+
+def settle(program):
+    """Waits for the program to stop writing; the time of its last byte."""
+    return program.wait_quiet(QUIET)
+
+
+def title_drawn(screen):
+    """The title screen is complete: its last box closed on row 19, its pause on row 25."""
+    return screen.row(19) == " " * 19 + "└" + "─" * 44 + "┘" and screen.row(25).endswith(PAUSE_PROMPT)
+
+
+def reach_title(program):
+    program.wait_until(title_drawn, what="the title screen")
+    return settle(program)
+
+
+def reach_menu(program):
+    reach_title(program)
+    program.send(b"\r")
+    program.wait_until(lambda screen: MENU_PROMPT in screen.row(22), what="the main menu")
+    return settle(program)
+
+
+def choose(program, key, condition, what):
+    program.send(key)
+    program.wait_until(condition, what=what)
+    settle(program)
+
+
+def open_savings_form(program, printout):
+    """From the menu to the Financial Calculator's first figure."""
+    choose(program, b"1", lambda screen: "Do you want a printout" in screen.row(1), "the printout question")
+    choose(program, b"y" if printout else b"\r",
+           lambda screen: "Do you wish use the entry help screens" in screen.row(25), "the examples question")
+    choose(program, b"\r", lambda screen: screen.cursor() == (1, FIRST_FIGURE_COLUMN), "the first figure")
+
+
+def type_figures(program, figures, first_row):
+    """Types whole figures, each ended with Enter, and waits for each to be shown back."""
+    for offset, figure in enumerate(figures):
+        row = first_row + offset
+        program.send(figure.encode() + b"\r")
+        program.wait_until(lambda screen, row=row: screen.cursor()[0] > row, what=f"figure {figure}")
+    settle(program)
+
+
+def type_text(program, row, column, text):
+    """Types `text` without Enter and waits for its echo at (row, column)."""
+    program.send(text.encode())
+    end = column - 1 + len(text)
+    program.wait_until(lambda screen: screen.row(row)[column - 1:end] == text, what=f"the echo of {text}")
+    settle(program)
+
+
+def frame_bytes(program, keys, condition, what):
+    """The bytes the program writes after `keys` until `condition` shows and it settles."""
+    mark = len(program.output)
+    program.send(keys)
+    program.wait_until(condition, what=what)
+    settle(program)
+    return bytes(program.output[mark:])
+
+
+def replay(output):
+    screen = VtScreen(ROWS, COLUMNS)
+    screen.feed(bytes(output))
+    return screen
+
+
+def milliseconds(seconds):
+    return f"{seconds * 1000:.2f} ms"
+
+
+def mebibytes(kib):
+    return f"{kib / 1024:.1f} MiB"
+
+
+# ---- start to the first full frame ---------------------------------------------
+
+DIALOG_TEXT = "A message box, drawn to time a terminal program's start."
+
+
+def dialog_drawn(screen):
+    rows = [screen.row(number) for number in range(1, ROWS + 1)]
+    return (any(DIALOG_TEXT[:30] in row for row in rows)
+            and any(re.search(r"<\s*OK\s*>", row) for row in rows)
+            and any(re.search(r"└─+┘", row) for row in rows))
+
+
+def time_to_frame(bench, argv, drawn):
+    with bench.start(argv) as program:
+        program.wait_until(drawn, what=f"the first frame of {argv[0]}")
+        return settle(program) - program.started
+
+
+def start_figures(bench, runs):
+    dialog = shutil.which("dialog")
+    quorvel_times, dialog_times = [], []
+    for _ in range(runs):  # interleaved, so both see the same machine
+        quorvel_times.append(time_to_frame(bench, [bench.binary], title_drawn))
+        if dialog:
+            dialog_times.append(time_to_frame(bench, [dialog, "--msgbox", DIALOG_TEXT, "8", "64"], dialog_drawn))
+    ours = statistics.median(quorvel_times)
+    if not dialog:
+        return [Figure(f"start to title screen, median of {runs}", milliseconds(ours),
+                       "dialog not installed (scripts/setup installs it)", "faster than dialog", None)]
+    theirs = statistics.median(dialog_times)
+    return [Figure(f"start to title screen, median of {runs}", milliseconds(ours),
+                   f"dialog --msgbox {milliseconds(theirs)} (ratio {ours / theirs:.2f})",
+                   "faster than dialog", ours < theirs,
+                   note="from the program's start to the last byte of its first complete frame (the title's "
+                   "last box and its pause, or dialog's box and OK button, on the screen; then 50 ms quiet)")]
+
+
+# ---- bytes on the terminal -----------------------------------------------------
+
+def visible_text_bytes(screen, first_row, last_row):
+    """The UTF-8 bytes of the non-blank cells of some rows."""
+    return sum(len(character.encode()) for number in range(first_row, last_row + 1)
+               for character in screen.row(number) if character != " ")
+
+
+def row_text_bytes(screen, number):
+    """A row's text as a printer would take it: up to its last non-blank cell."""
+    return len(screen.row(number).encode())
+
+
+def terminal_bytes_figures(bench):
+    with bench.start() as program:
+        reach_title(program)
+        menu = frame_bytes(program, b"\r", lambda screen: MENU_PROMPT in screen.row(22), "the main menu")
+        menu_text = visible_text_bytes(program.screen, 1, ROWS)
+
+        # A table of 40 years: the second page replaces the first.
+        open_savings_form(program, printout=False)
+        type_figures(program, ["1200", "1200", "10", "0", "40", "0"], 1)
+        page = frame_bytes(program, b"\r", lambda screen: screen.row(22).startswith(" 24 "), "the second page")
+        page_text = sum(row_text_bytes(program.screen, number) for number in range(11, 23))
+
+    return [
+        Figure("bytes to draw the menu (from the title)", f"{len(menu)} bytes",
+               f"its visible text: {menu_text} bytes", "<= 2 x its text", len(menu) <= 2 * menu_text,
+               note="the frame after Enter at the title: it also blanks the title's boxes"),
+        Figure("bytes for a table page (12 rows)", f"{len(page)} bytes ({len(page) / 12:.0f} a row)",
+               f"the rows' text: {page_text} bytes ({page_text / 12:.0f} a row)", "<= 2 x the rows' text",
+               len(page) <= 2 * page_text),
+    ]
+
+
+def row_scroll_figures(bench, table_scroll, frames=20):
+    """Bytes a frame costs when one more row scrolls rows 11 to 23, beside the
+    text of that row (table_scroll shows one row a key)."""
+    costs, texts = [], []
+    with bench.start([table_scroll]) as program:
+        program.wait_until(lambda screen: screen.row(11).startswith(" 11 "), what="the table's first rows")
+        settle(program)
+        fixed = [program.screen.row(number) for number in range(1, 11)]
+        for year in range(12, 23):  # the band fills
+            frame_bytes(program, b" ", lambda screen, year=year: screen.row(year).startswith(f" {year} "),
+                        f"row {year}")
+        for year in range(23, 23 + frames):  # from the 23rd on, every row's new line scrolls the band
+            frame = frame_bytes(program, b" ", lambda screen, year=year: screen.row(22).startswith(f" {year} "),
+                                f"row {year}")
+            shown = [program.screen.row(number) for number in range(1, 26)]
+            band = [int(row.split()[0]) for row in shown[10:22]]
+            if shown[:10] != fixed or band != list(range(year - 11, year + 1)) or any(shown[22:]):
+                raise RuntimeError(f"the band did not scroll as it should at row {year}:\n" + "\n".join(shown))
+            costs.append(len(frame))
+            texts.append(row_text_bytes(program.screen, 22))
+        program.send(b"q")
+        program.wait_exit()
+    cost, text = statistics.mean(costs), statistics.mean(texts)
+    return [Figure("bytes for a row that scrolls rows 11-23", f"{cost:.0f} bytes (mean of {frames} frames)",
+                   f"the row's text: {text:.0f} bytes", "<= 2 x the row's text", cost <= 2 * text,
+                   note="bench/table_scroll writes projection rows into rows 11-23 and shows each one; the "
+                   "calculators page their tables, so no row of theirs scrolls the band in a frame of its own")]
+
+
+# ---- keystroke to echo ---------------------------------------------------------
+
+def echo_figures(bench, keys):
+    """Digits and Backspaces at the first figure of the Financial Calculator,
+    each timed from its write to the read that brings its echo."""
+    latencies = []
+    with bench.start() as program:
+        reach_menu(program)
+        open_savings_form(program, printout=False)
+        typed = ""
+        for index in range(keys):
+            if index % 20 < 10:
+                key, typed = str(index % 10).encode(), typed + str(index % 10)
+            else:
+                key, typed = b"\x7f", typed[:-1]
+            expected = typed
+            sent = clock()
+            program.send(key)
+            arrived = program.wait_until(
+                lambda screen: screen.row(1)[FIRST_FIGURE_COLUMN - 1:] == expected
+                and screen.cursor() == (1, FIRST_FIGURE_COLUMN + len(expected)), what=f"the echo of key {index}")
+            latencies.append(arrived - sent)
+            program.wait_quiet(0.001)  # the rest of the frame, if any, is not the next key's
+    percentiles = statistics.quantiles(latencies, n=100)
+    p50, p99 = percentiles[49], percentiles[98]
+    return [Figure(f"keystroke to echo, {keys} keys (digits, Backspace)",
+                   f"p50 {milliseconds(p50)}, p99 {milliseconds(p99)}", f"max {milliseconds(max(latencies))}",
+                   "p99 < 2 ms", p99 < 0.002,
+                   note="at the Financial Calculator's first figure: from writing the key to the read that "
+                   "completes its echo, the text and the cursor, on the screen")]
+
+
+# ---- long tables, printed, keys typed ahead --------------------------------------
+
+# 1,000 a year added to 1,000 at 0.001 %: the figures stay well inside the
+# pictures for 32,767 years.
+PROJECTION_FIGURES = ["1000", "1000", "0.001", "0"]
+
+
+def run_projection(bench, years):
+    """Seconds from the last figure's Enter to the totals and the question
+    after them, the peak memory there, and the rows printed."""
+    with bench.start() as program:
+        reach_menu(program)
+        open_savings_form(program, printout=True)
+        type_figures(program, PROJECTION_FIGURES + [str(years)], 1)
+        type_text(program, 6, 56, "0")
+        program.screen = None  # from here on only bytes are counted: see PtyProgram
+        mark = len(program.output)
+        started = clock()
+        program.type_ahead(b"\r" + b"\r" * (years // 12))
+        program.wait_for_bytes(ANOTHER_CALCULATION.encode(), since=mark, timeout=120)
+        finished = settle(program)
+        peak = program.peak_memory_kib()
+        output_bytes = len(program.output) - mark
+        last = replay(program.output)
+        program.send(b"\r7")
+        status = program.wait_exit()
+    if ANOTHER_CALCULATION not in last.row(25) or status != 0:
+        raise RuntimeError(f"the projection did not end as it should (status {status}):\n{last.text()}")
+    rows = sum(1 for line in bench.printout_lines() if PRINTED_PROJECTION_ROW.match(line))
+    if rows != years:
+        raise RuntimeError(f"the printout holds {rows} rows of a {years}-year projection")
+    return finished - started, peak, output_bytes
+
+
+PRINTED_PROJECTION_ROW = re.compile(r"^ *%?\d+( +-?[\d,]+\.\d\d){3}$")
+
+
+def projection_figures(bench):
+    short_seconds, short_peak, _ = run_projection(bench, 1000)
+    seconds, peak, output_bytes = run_projection(bench, 32767)
+    rate = 32767 / seconds
+    return [
+        Figure("32,767-year projection, printed", f"{rate:,.0f} rows/s ({seconds:.2f} s)",
+               f"1,000 years: {1000 / short_seconds:,.0f} rows/s; {output_bytes / 1e6:.1f} MB to the terminal",
+               ">= 20,000 rows/s", rate >= 20000,
+               note="every key typed ahead, the printout to a fake lp that keeps the job; timed from the last "
+               "figure's Enter to the question after the totals (the schedule: to the menu after the last year end); "
+               "each printout checked for all its rows"),
+        Figure("  its peak memory (VmHWM)", mebibytes(peak), f"1,000 years: {mebibytes(short_peak)}",
+               "< 16 MiB, flat (within 10%)", peak < 16 * 1024 and peak <= short_peak * 1.10),
+    ]
+
+
+SCHEDULE_LOAN = ["100000", "5"]
+PRINTED_MONTH_ROW = re.compile(r"^ *%?\d+( +-?\$[\d,]+\.\d\d){3}$")
+
+
+def run_schedule(bench, years):
+    """Seconds from the term's Enter to the menu after the last year end, the
+    peak memory then, and the month rows printed."""
+    with bench.start() as program:
+        reach_menu(program)
+        choose(program, b"4", lambda screen: "Do you want a printout" in screen.row(1), "the printout question")
+        choose(program, b"y", lambda screen: screen.cursor() == (5, 54), "the loan amount")
+        program.send(b"100000\r")
+        program.wait_until(lambda screen: screen.cursor() == (7, 54), what="the rate")
+        program.send(b"5\r")
+        program.wait_until(lambda screen: screen.cursor() == (9, 54), what="the term")
+        type_text(program, 9, 54, str(years))
+        program.screen = None
+        mark = len(program.output)
+        started = clock()
+        program.type_ahead(b"\r" + b"\r" * years)  # the term, then one key at each year end
+        program.wait_for_bytes(MENU_PROMPT.encode(), since=mark, timeout=120)
+        finished = settle(program)
+        peak = program.peak_memory_kib()
+        last = replay(program.output)
+        program.send(b"7")
+        status = program.wait_exit()
+    if MENU_PROMPT not in last.row(22) or status != 0:
+        raise RuntimeError(f"the schedule did not end as it should (status {status}):\n{last.text()}")
+    months = sum(1 for line in bench.printout_lines() if PRINTED_MONTH_ROW.match(line))
+    if months != 12 * years:
+        raise RuntimeError(f"the printout holds {months} months of a {years}-year schedule")
+    return finished - started, peak
+
+
+def schedule_figures(bench):
+    short_seconds, short_peak = run_schedule(bench, 100)
+    seconds, peak = run_schedule(bench, 2730)
+    return [
+        Figure("2,730-year schedule (32,760 months), printed", f"{seconds:.2f} s ({32760 / seconds:,.0f} rows/s)",
+               f"100 years: {short_seconds:.2f} s", "< 2 s", seconds < 2),
+        Figure("  its peak memory (VmHWM)", mebibytes(peak), f"100 years: {mebibytes(short_peak)}",
+               "flat (within 10%)", peak <= short_peak * 1.10),
+    ]
+
+
+# ---- formatField and snprintf ----------------------------------------------------
+
+def picture_figures(picture_bench, directory):
+    report = os.path.join(directory, "picture_bench.json")
+    run = subprocess.run([picture_bench, f"--benchmark_out={report}", "--benchmark_out_format=json"],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        raise RuntimeError(f"{picture_bench} failed:\n{run.stdout}{run.stderr}")
+    with open(report) as file:
+        times = {entry["name"]: entry["cpu_time"] for entry in json.load(file)["benchmarks"]
+                 if entry.get("run_type", "iteration") == "iteration"}
+    locale = next((line.split(":", 1)[1].strip() for line in run.stdout.splitlines()
+                   if line.startswith("snprintf locale:")), "unknown")
+    ours, theirs = times["FormatFieldMoney"], times["SnprintfGroupedCents"]
+    return [Figure("formatField, PIC_MONEY, same values", f"{ours:.1f} ns",
+                   f"snprintf(\"%'.2f\") {theirs:.1f} ns (ratio {ours / theirs:.2f})", "no slower than snprintf",
+                   ours <= theirs, note=f"snprintf ran in the locale {locale}")]
+
+
+MEASURES = {
+    "start": "start to the title screen, beside dialog",
+    "bytes": "bytes on the terminal",
+    "scroll": "bytes of a row that scrolls the table band",
+    "echo": "keystroke to echo",
+    "projection": "the 32,767-year projection",
+    "schedule": "the 2,730-year schedule",
+    "pictures": "formatField beside snprintf",
+}
+
+
+# ---- the table ----------------------------------------------------------------
+
+def print_table(figures, out=sys.stdout):
+    header = Figure("figure", "measured", "compared with", "target", None)
+    rows = [header] + figures
+    verdicts = ["verdict"] + ["met" if f.met else "MISSED" if f.met is False else "-" for f in figures]
+    widths = [max(len(getattr(row, field)) for row in rows) for field in ("name", "measured", "compared", "target")]
+    for row, verdict in zip(rows, verdicts):
+        cells = [row.name, row.measured, row.compared, row.target]
+        print("  ".join(cell.ljust(width) for cell, width in zip(cells, widths)) + "  " + verdict, file=out)
+        if row is header:
+            print("  ".join("-" * width for width in widths) + "  " + "-" * 7, file=out)
+    notes = [figure for figure in figures if figure.note]
+    if notes:
+        print(file=out)
+    for figure in notes:
+        print(textwrap.fill(f"{figure.name.strip()}: {figure.note}", width=110, subsequent_indent="    "), file=out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", required=True,
+                        help="a Release build holding quorvel, bench/table_scroll and bench/picture_bench")
+    parser.add_argument("--runs", type=int, default=20, help="start-up runs of each program")
+    parser.add_argument("--keys", type=int, default=1000, help="keys timed for the echo")
+    parser.add_argument("--only", help="measure only these, comma-separated: " + ",".join(MEASURES))
+    arguments = parser.parse_args()
+    chosen = arguments.only.split(",") if arguments.only else list(MEASURES)
+    build = os.path.abspath(arguments.build_dir)
+    table_scroll = os.path.join(build, "bench", "table_scroll")
+    picture_bench = os.path.join(build, "bench", "picture_bench")
+
+    directory = tempfile.mkdtemp(prefix="quorvel-bench-")
+    try:
+        bench = Workbench(os.path.join(build, "quorvel"), directory)
+        measures = {
+            "start": lambda: start_figures(bench, arguments.runs),
+            "bytes": lambda: terminal_bytes_figures(bench),
+            "scroll": lambda: row_scroll_figures(bench, table_scroll),
+            "echo": lambda: echo_figures(bench, arguments.keys),
+            "projection": lambda: projection_figures(bench),
+            "schedule": lambda: schedule_figures(bench),
+            "pictures": lambda: picture_figures(picture_bench, directory),
+        }
+        figures = []
+        for name in chosen:
+            if name == "pictures" and not os.path.exists(picture_bench):
+                print("bench: no picture_bench (Google Benchmark, libbenchmark-dev, is missing): left out",
+                      file=sys.stderr)
+                continue
+            print(f"bench: {MEASURES[name]}...", file=sys.stderr, flush=True)
+            figures += measures[name]()
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+    print(f"\nQUORVEL benchmarks: {ROWS}x{COLUMNS} pseudo-terminal, TERM={TERMINAL_ENVIRONMENT['TERM']}, "
+          f"LC_ALL={TERMINAL_ENVIRONMENT['LC_ALL']}, {os.cpu_count()} CPUs\n")
+    print_table(figures)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
