@@ -58,7 +58,7 @@ bench: setup
 .PHONY: package
 package: setup
 	@cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
-	@ninja -C build-package quorvel
+	@ninja -C build-package quorvel man_page
 	@cd build-package && cpack -G DEB
 
 clean:
