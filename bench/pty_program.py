@@ -45,8 +45,12 @@ class PtyProgram:
         self.closed = False
         self._writer = None
         self._reaped = None  # the wait status, once the program has ended
-        self.started = clock()
+        self.started = None  # the clock when the program was started
         self.pid, self.master = self._spawn(argv, environment)
+
+    def stop_following_screen(self):
+        """From here on only bytes are kept: for long runs, see above."""
+        self.screen = None
 
     def _spawn(self, argv, environment):
         master, slave = os.openpty()

@@ -36,7 +36,7 @@ from dataclasses import dataclass
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pty_program import PtyProgram, clock  # noqa: E402
+from pty_program import PtyProgram, WaitTimedOut, clock  # noqa: E402
 from vt_screen import VtScreen  # noqa: E402
 
 ROWS, COLUMNS = 25, 80
@@ -272,34 +272,61 @@ def row_scroll_figures(bench, table_scroll, frames=20):
 
 # ---- keystroke to echo ---------------------------------------------------------
 
+# The same pseudo-terminal round trip with a program that does nothing but
+# copy each byte back: what the machine itself takes.
+BYTE_ECHO = ["sh", "-c", "stty raw -echo; echo ready; exec dd bs=1 status=none"]
+
+
+def echo_once(program, key, echoed):
+    """Seconds from writing `key` to the read after which echoed(program) holds."""
+    sent = clock()
+    program.send(key)
+    deadline = sent + 5
+    while not echoed(program):
+        if clock() > deadline:
+            raise WaitTimedOut(f"no echo of {key!r}")
+        program.read(0.05)
+    arrived = program.last_arrival()
+    program.wait_quiet(0.001)  # the rest of the frame, if any, is not the next key's
+    return arrived - sent
+
+
+def percentiles(latencies):
+    cuts = statistics.quantiles(latencies, n=100)
+    return cuts[49], cuts[98]
+
+
 def echo_figures(bench, keys):
     """Digits and Backspaces at the first figure of the Financial Calculator,
-    each timed from its write to the read that brings its echo."""
-    latencies = []
-    with bench.start() as program:
+    each timed from its write to the read that brings its echo; each key
+    followed by one through the byte-copying baseline, so both see the same
+    machine."""
+    ours, baseline = [], []
+    with bench.start() as program, bench.start(BYTE_ECHO, follow_screen=False) as copier:
         reach_menu(program)
         open_savings_form(program, printout=False)
+        copier.wait_for_bytes(b"ready")
+        settle(copier)
         typed = ""
         for index in range(keys):
             if index % 20 < 10:
                 key, typed = str(index % 10).encode(), typed + str(index % 10)
             else:
                 key, typed = b"\x7f", typed[:-1]
-            expected = typed
-            sent = clock()
-            program.send(key)
-            arrived = program.wait_until(
-                lambda screen: screen.row(1)[FIRST_FIGURE_COLUMN - 1:] == expected
-                and screen.cursor() == (1, FIRST_FIGURE_COLUMN + len(expected)), what=f"the echo of key {index}")
-            latencies.append(arrived - sent)
-            program.wait_quiet(0.001)  # the rest of the frame, if any, is not the next key's
-    percentiles = statistics.quantiles(latencies, n=100)
-    p50, p99 = percentiles[49], percentiles[98]
+            shown = (lambda program, expected=typed: program.screen.row(1)[FIRST_FIGURE_COLUMN - 1:] == expected
+                     and program.screen.cursor() == (1, FIRST_FIGURE_COLUMN + len(expected)))
+            ours.append(echo_once(program, key, shown))
+            copied = len(copier.output) + 1
+            baseline.append(echo_once(copier, b"x", lambda copier: len(copier.output) >= copied))
+    p50, p99 = percentiles(ours)
+    base50, base99 = percentiles(baseline)
     return [Figure(f"keystroke to echo, {keys} keys (digits, Backspace)",
-                   f"p50 {milliseconds(p50)}, p99 {milliseconds(p99)}", f"max {milliseconds(max(latencies))}",
+                   f"p50 {milliseconds(p50)}, p99 {milliseconds(p99)}",
+                   f"a byte copied back by dd: p50 {milliseconds(base50)}, p99 {milliseconds(base99)}",
                    "p99 < 2 ms", p99 < 0.002,
                    note="at the Financial Calculator's first figure: from writing the key to the read that "
-                   "completes its echo, the text and the cursor, on the screen")]
+                   "completes its echo, the text and the cursor, on the screen; dd shows what the machine's "
+                   "pseudo-terminals and scheduling take by themselves")]
 
 
 # ---- long tables, printed, keys typed ahead --------------------------------------
@@ -317,7 +344,7 @@ def run_projection(bench, years):
         open_savings_form(program, printout=True)
         type_figures(program, PROJECTION_FIGURES + [str(years)], 1)
         type_text(program, 6, 56, "0")
-        program.screen = None  # from here on only bytes are counted: see PtyProgram
+        program.stop_following_screen()
         mark = len(program.output)
         started = clock()
         program.type_ahead(b"\r" + b"\r" * (years // 12))
@@ -355,6 +382,7 @@ def projection_figures(bench):
     ]
 
 
+# 100,000 at 5 %: the balance falls slowly enough to last 2,730 years.
 SCHEDULE_LOAN = ["100000", "5"]
 PRINTED_MONTH_ROW = re.compile(r"^ *%?\d+( +-?\$[\d,]+\.\d\d){3}$")
 
@@ -366,12 +394,11 @@ def run_schedule(bench, years):
         reach_menu(program)
         choose(program, b"4", lambda screen: "Do you want a printout" in screen.row(1), "the printout question")
         choose(program, b"y", lambda screen: screen.cursor() == (5, 54), "the loan amount")
-        program.send(b"100000\r")
-        program.wait_until(lambda screen: screen.cursor() == (7, 54), what="the rate")
-        program.send(b"5\r")
-        program.wait_until(lambda screen: screen.cursor() == (9, 54), what="the term")
+        for figure, next_row in zip(SCHEDULE_LOAN, (7, 9)):  # the figures stand on rows 5, 7 and 9
+            program.send(figure.encode() + b"\r")
+            program.wait_until(lambda screen, row=next_row: screen.cursor() == (row, 54), what=f"row {next_row}")
         type_text(program, 9, 54, str(years))
-        program.screen = None
+        program.stop_following_screen()
         mark = len(program.output)
         started = clock()
         program.type_ahead(b"\r" + b"\r" * years)  # the term, then one key at each year end
