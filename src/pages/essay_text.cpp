@@ -268,9 +268,9 @@ constexpr PageLine EssayPage13[] = {
     {""},
     {"also works out the true return on an investment after tax and inflation, and"},
     {""},
-    {"every calculator comes with plain instructions and printouts. Ask where you"},
+    {"every calculator comes with plain instructions and printouts. Whoever supplied"},
     {""},
-    {"obtained this program how to get the full package."},
+    {"this program can tell you how to get the full package."},
     {""},
     {"         Thank you for reading, and good luck with your plans."},
 };
@@ -466,8 +466,8 @@ constexpr std::string_view EssayPrintoutLines[] = {
     "  and leases, for saving toward a home or an education and for retirement.",
     "",
     "  It also works out the true return on an investment after tax and inflation,",
-    "  and every calculator comes with plain instructions and printouts. Ask where",
-    "  you obtained this program how to get the full package.",
+    "  and every calculator comes with plain instructions and printouts. Whoever",
+    "  supplied this program can tell you how to get the full package.",
     "",
     "  Thank you for reading, and good luck with your plans.",
 };
