@@ -208,10 +208,9 @@ def start_figures(bench, runs):
 
 # ---- bytes on the terminal -----------------------------------------------------
 
-def visible_text_bytes(screen, first_row, last_row):
-    """The UTF-8 bytes of the non-blank cells of some rows."""
-    return sum(len(character.encode()) for number in range(first_row, last_row + 1)
-               for character in screen.row(number) if character != " ")
+def visible_characters(screen):
+    """The non-blank cells of the screen."""
+    return [character for number in range(1, ROWS + 1) for character in screen.row(number) if character != " "]
 
 
 def row_text_bytes(screen, number):
@@ -223,7 +222,8 @@ def terminal_bytes_figures(bench):
     with bench.start() as program:
         reach_title(program)
         menu = frame_bytes(program, b"\r", lambda screen: MENU_PROMPT in screen.row(22), "the main menu")
-        menu_text = visible_text_bytes(program.screen, 1, ROWS)
+        menu_characters = visible_characters(program.screen)
+        menu_text = len("".join(menu_characters).encode())
 
         # A table of 40 years: the second page replaces the first.
         open_savings_form(program, printout=False)
@@ -233,7 +233,8 @@ def terminal_bytes_figures(bench):
 
     return [
         Figure("bytes to draw the menu (from the title)", f"{len(menu)} bytes",
-               f"its visible text: {menu_text} bytes", "<= 2 x its text", len(menu) <= 2 * menu_text,
+               f"its {len(menu_characters)} visible characters: {menu_text} bytes", "<= 2 x its text",
+               len(menu) <= 2 * menu_text,
                note="the frame after Enter at the title: it also blanks the title's boxes"),
         Figure("bytes for a table page (12 rows)", f"{len(page)} bytes ({len(page) / 12:.0f} a row)",
                f"the rows' text: {page_text} bytes ({page_text / 12:.0f} a row)", "<= 2 x the rows' text",
