@@ -50,7 +50,6 @@ QUIET = 0.05
 PAUSE_PROMPT = "Press <ENTER> to Continue ?"
 MENU_PROMPT = "Enter 1, 2, 3, 4, 5, 6 or 7"
 ANOTHER_CALCULATION = "Do you wish to do another calculation (Yes or <ENTER>)"
-SCHEDULE_YEAR_END = "Press <ENTER> to Continue, E to End"
 
 # Where line entry echoes the first figure of the Financial Calculator: its
 # "? " stands in columns 54 and 55 of row 1.
