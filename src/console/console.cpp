@@ -111,7 +111,7 @@ void Console::flushPrinter() {
 
 KeyEvent Console::readKeyEvent(CursorStyle cursor) {
   terminal_.present(screen_, cursor);
-  lastPresent_ = std::chrono::steady_clock::now();
+  unshownSince_.reset();
   return terminal_.readKey();
 }
 
@@ -119,14 +119,20 @@ void Console::closePrintJob() { printer_.closeJob(); }
 
 void Console::present() {
   terminal_.present(screen_, CursorStyle::Hidden);
-  lastPresent_ = std::chrono::steady_clock::now();
+  unshownSince_.reset();
 }
 
 void Console::presentIfDue() {
+  // The interval runs from the first change not yet shown, so a short burst
+  // of output before a key read reaches the terminal as one update (the key
+  // read presents it), while long output is still shown as it goes.
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastPresent_ < PresentInterval) return;
-  terminal_.present(screen_, CursorStyle::Hidden);
-  lastPresent_ = now;
+  if (!unshownSince_) {
+    unshownSince_ = now;
+    return;
+  }
+  if (now - *unshownSince_ < PresentInterval) return;
+  present();
 }
 
 }  // namespace quorvel

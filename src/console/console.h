@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,7 +67,8 @@ class Console {
   ScreenModel screen_;
   int printerUsedColumns_ = 0;  // printable characters since the last CR
   std::string printerPending_;  // bytes of the statement under way
-  std::chrono::steady_clock::time_point lastPresent_{};
+  // When the screen first changed since it was last shown, if it has.
+  std::optional<std::chrono::steady_clock::time_point> unshownSince_;
 };
 
 }  // namespace quorvel
