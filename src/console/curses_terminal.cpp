@@ -577,6 +577,11 @@ std::string CursesTerminal::plainText(const ScreenModel& screen) const {
     text += line;
     text += '\n';
   }
+  // Blank rows below the last text are left out, so the shell's prompt comes
+  // right under the message instead of pushing the top rows out of view.
+  while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n') {
+    text.pop_back();
+  }
   return text;
 }
 

@@ -1,5 +1,6 @@
 #include "console/terminal_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,6 +21,14 @@ struct Platform {
   Console& console;
 };
 
+// Whether two descriptors are the same terminal device.
+bool sameTerminal(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  return isatty(first) && isatty(second) && fstat(first, &a) == 0 && fstat(second, &b) == 0 &&
+         a.st_rdev == b.st_rdev;
+}
+
 // Closes the print job at an end that has something else to report: a
 // second failure while closing must not hide the first.
 void closeJobQuietly(Console& console) {
@@ -38,7 +47,11 @@ int endShowingLastScreen(const Platform& platform, const std::string& message) {
   platform.terminal.restore();
   std::fputs(platform.terminal.plainText(platform.console.screen()).c_str(), stdout);
   std::fflush(stdout);
-  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  // On the terminal the message is already in view in the last screen;
+  // elsewhere (a log, a pipe) stderr is where it is looked for.
+  if (!message.empty() && !sameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
   return 0;
 }
 
