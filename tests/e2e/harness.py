@@ -108,19 +108,27 @@ def process_cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])
 
 
+def proc_file(pid, name):
+    """/proc/<pid>/<name>, or "" once the process is gone or going."""
+    try:
+        return read_file(f"/proc/{pid}/{name}")
+    except (ProcessLookupError, PermissionError):
+        return ""
+
+
 def waiting_for_a_key(pid):
     """True while the program sits in its key wait: poll() on the keyboard and
     the signal pipe (two descriptors) without a time-out. (ncurses' own short
     wait for the rest of an escape sequence has one descriptor and a time-out;
     the printer's waits have a time-out.)"""
-    fields = read_file(f"/proc/{pid}/syscall").split()
+    fields = proc_file(pid, "syscall").split()
     return (len(fields) >= 4 and fields[0] == "7" and int(fields[2], 16) == 2
             and int(fields[3], 16) in (0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF))
 
 
 def bytes_read(pid):
     """Bytes pid has read so far, from any file (rchar), or -1 once it is gone."""
-    for line in read_file(f"/proc/{pid}/io").splitlines():
+    for line in proc_file(pid, "io").splitlines():
         if line.startswith("rchar:"):
             return int(line.split()[1])
     return -1
@@ -183,13 +191,13 @@ class Quorvel:
     lp=<dir>:  a directory of fake tools of the test's own, first on PATH.
     The program's stderr goes to a file (stderr()); its terminal output is
     recorded from the first byte (raw_output(), bells()).
-    echo=False starts the pane without echo, so keys that arrive after the
-    program ended leave no trace on the screen (the program must give the
-    terminal back that way too).
+    inert_keys=True starts the pane with `stty -echo -isig`, so keys that
+    arrive after the program ended neither show on the screen nor send a
+    signal (the program must give the terminal back that way too).
     """
 
     def __init__(self, binary, locale="C.UTF-8", term="tmux-256color", lp="fake",
-                 size=(80, 25), args=(), env=None, echo=True):
+                 size=(80, 25), args=(), env=None, inert_keys=False):
         self.binary = os.path.abspath(binary)
         self.locale = locale
         self.term = term
@@ -197,7 +205,7 @@ class Quorvel:
         self.size = size
         self.args = list(args)
         self.extra_env = dict(env or {})
-        self.echo = echo
+        self.inert_keys = inert_keys
         self.socket = "quorvel-" + uuid.uuid4().hex[:12]
         self.dir = None
         self.pane_pid = None
@@ -275,7 +283,7 @@ class Quorvel:
         # terminal settings are taken before and after it, on the same pty.
         # The pane then stays open (a dead pane gets tmux's own notice
         # written over it), showing what the program left behind.
-        wrapper = (f"ulimit -c 0; {'' if self.echo else 'stty -echo; '}{tmux} wait-for go; "
+        wrapper = (f"ulimit -c 0; {'stty -echo -isig; ' if self.inert_keys else ''}{tmux} wait-for go; "
                    f"stty -g > {shlex.quote(self.path('stty.before'))}; "
                    f"{program} 2> {shlex.quote(self.path('stderr'))}; "
                    f"code=$?; stty -g > {shlex.quote(self.path('stty.after'))} 2>/dev/null; "

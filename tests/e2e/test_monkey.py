@@ -13,8 +13,9 @@ hang. Each run prints its seed; --seed replays it."""
 import os
 import random
 import time
+import traceback
 
-from harness import (Cases, Quorvel, bytes_read, format_screen, parse_arguments, read_file,
+from harness import (Cases, Quorvel, bytes_read, format_screen, parse_arguments, proc_file,
                      waiting_for_a_key)
 
 
@@ -43,9 +44,29 @@ BOX_CHARACTERS = set("┌─┐│└┘")
 LETTERS = "abcdfghijklmnopqrstuvwxzABCDFGHIJKLMNOPQRSTUVWXZ"  # y and e come on their own
 PUNCTUATION = " ,.$%&!#-+\"'()*/:;<=>?@[\\]^_`{|}~"
 NON_ASCII = "éü€"
-EDITING_KEYS = ["BSpace", "DC", "Left", "Right", "Home", "End", "C-Left", "C-Right", "C-End",
-                "Escape", "Tab", "IC", "Up", "Down", "PPage", "NPage"]
-FUNCTION_KEYS = [f"F{n}" for n in range(1, 13)]
+# Keys as the terminal sends them (tmux-256color, keypad in application
+# mode), plus the other spellings terminals use and sequences no key has:
+# sent as bytes, the monkey knows exactly how much the program must read.
+KEY_BYTES = {
+    "Enter": b"\r", "Tab": b"\t", "Escape": b"\x1b", "C-c": b"\x03", "BSpace": b"\x7f",
+    "C-h": b"\x08", "DC": b"\x1b[3~", "IC": b"\x1b[2~", "Home": b"\x1b[1~", "End": b"\x1b[4~",
+    "Home (xterm)": b"\x1b[H", "End (xterm)": b"\x1bOF", "Left": b"\x1bOD", "Right": b"\x1bOC",
+    "Up": b"\x1bOA", "Down": b"\x1bOB", "Left (normal mode)": b"\x1b[D", "PPage": b"\x1b[5~",
+    "NPage": b"\x1b[6~", "C-Left": b"\x1b[1;5D", "C-Right": b"\x1b[1;5C", "C-End": b"\x1b[1;5F",
+    "M-Up": b"\x1b[1;3A", "no such key": b"\x1b[99~", "M-a": b"\x1ba",
+    "F1": b"\x1bOP", "F2": b"\x1bOQ", "F3": b"\x1bOR", "F4": b"\x1bOS", "F5": b"\x1b[15~",
+    "F6": b"\x1b[17~", "F7": b"\x1b[18~", "F8": b"\x1b[19~", "F9": b"\x1b[20~",
+    "F10": b"\x1b[21~", "F11": b"\x1b[23~", "F12": b"\x1b[24~",
+}
+KEY_NAMES = {sequence: name for name, sequence in KEY_BYTES.items()}
+EDITING_KEYS = [KEY_BYTES[name] for name in (
+    "BSpace", "C-h", "DC", "Left", "Right", "Home", "End", "Home (xterm)", "End (xterm)",
+    "Left (normal mode)", "C-Left", "C-Right", "C-End", "Escape", "Tab", "IC", "Up", "Down",
+    "PPage", "NPage", "M-Up", "no such key", "M-a")]
+FUNCTION_KEYS = [KEY_BYTES[f"F{n}"] for n in range(1, 13)]
+ENTER = KEY_BYTES["Enter"]
+ESCAPE = KEY_BYTES["Escape"]
+BREAK = KEY_BYTES["C-c"]
 CONTROL_BYTES = [bytes([b]) for b in (0x00, 0x01, 0x02, 0x04, 0x0B, 0x0E, 0x0F, 0x14, 0x1A, 0x1C)]
 # Figures a person might type, the hostile ones included.
 FIGURES = ["0", "1", "5", "12", "25", "26", "100", "1000", "1200", "100000", "-5", "-1000",
@@ -66,7 +87,7 @@ class KeyChooser:
         self.rng = rng
         self.kinds = [  # (weight, one key or a list of keys)
             (30, lambda: [character(rng.choice("0123456789"))]),
-            (14, lambda: ["Enter"]),
+            (14, lambda: [ENTER]),
             (10, self.figure),
             (8, lambda: [character(rng.choice(LETTERS))]),
             (6, lambda: [character(rng.choice(PUNCTUATION))]),
@@ -76,12 +97,18 @@ class KeyChooser:
             (4, lambda: [rng.choice(FUNCTION_KEYS)]),
             (2, lambda: [rng.choice(CONTROL_BYTES)]),
             (1, lambda: [character(rng.choice(NON_ASCII))]),
-            (0.1, lambda: ["C-c"]),
+            (0.1, lambda: [BREAK]),
+            (0.5, self.long_line),
         ]
         self.total = sum(weight for weight, _ in self.kinds)
 
     def figure(self):
-        return [character(c) for c in self.rng.choice(FIGURES)] + ["Enter"]
+        return [character(c) for c in self.rng.choice(FIGURES)] + [ENTER]
+
+    def long_line(self):
+        """Past the 255 characters a line can hold, and over several rows."""
+        return [character(self.rng.choice(LETTERS + "0123456789 .-"))
+                for _ in range(self.rng.randint(200, 300))]
 
     def one(self):
         pick = self.rng.uniform(0, self.total)
@@ -99,14 +126,15 @@ class KeyChooser:
 
 
 def describe_key(key):
-    return key.decode("utf-8", errors="replace").encode("unicode_escape").decode() \
-        if isinstance(key, bytes) else f"<{key}>"
+    if key in KEY_NAMES:
+        return f"<{KEY_NAMES[key]}>"
+    return key.decode("utf-8", errors="replace").encode("unicode_escape").decode()
 
 
 # ----- the program, seen from outside ----------------------------------------
 
 def cpu_ticks(pid):
-    text = read_file(f"/proc/{pid}/stat")
+    text = proc_file(pid, "stat")
     if not text:
         return -1
     fields = text.rsplit(")", 1)[1].split()
@@ -169,19 +197,22 @@ class Session:
         self.sent = []  # every key of this run, for the report
         self.pid = q.program_pid()
         self.small = False
-        self.read_mark = None  # what the program had read when keys were last sent
+        self.read_mark = None  # what the program had read before the keys not yet settled
+        self.unsettled = 0     # bytes sent since then
 
     def send(self, keys):
         if self.read_mark is None:
             self.read_mark = bytes_read(self.pid)
+        data = b"".join(keys)
+        self.unsettled += len(data)
         self.sent += keys
-        self.q.send_keys(keys)
+        self.q.send_bytes(data)
 
     def settle(self):
         """Waits until everything typed is read and the program waits for the
         next key, or has ended. Returns the screen, or None once ended. (Keys
         just sent may not have reached the terminal yet: the program must have
-        read something since.)"""
+        read at least as many bytes as were sent.)"""
         marks = None
         last_progress = time.monotonic()
         while True:
@@ -192,16 +223,17 @@ class Session:
             if new_marks != marks:
                 marks = new_marks
                 last_progress = time.monotonic()
-            keys_read = self.read_mark is None or read > self.read_mark
+            keys_read = self.read_mark is None or read - self.read_mark >= self.unsettled
             if keys_read and self.q.typed_ahead() == 0 and waiting_for_a_key(self.pid):
                 self.read_mark = None
+                self.unsettled = 0
                 rows = self.q.screen()
                 check_screen(rows, NON_ASCII)
                 return rows
             if time.monotonic() - last_progress > STUCK_SECONDS:
                 raise AssertionError(
                     f"no progress for {STUCK_SECONDS} s with {self.q.typed_ahead()} bytes typed "
-                    f"ahead: system call {read_file(f'/proc/{self.pid}/syscall').strip()!r}, "
+                    f"ahead: system call {proc_file(self.pid, 'syscall').strip()!r}, "
                     f"CPU ticks {cpu_ticks(self.pid)}\n" + format_screen(self.q.screen()))
             time.sleep(CHECK_INTERVAL)
 
@@ -239,7 +271,7 @@ class Session:
             self.send(keys)
             # Now and then more keys typed ahead, before the program is done
             # with these (not after Esc: the next key would join it).
-            while keys[-1] != "Escape" and self.rng.random() < 0.2 and len(self.sent) < budget:
+            while keys[-1] != ESCAPE and self.rng.random() < 0.2 and len(self.sent) < budget:
                 keys = self.chooser.batch()
                 self.send(keys)
             rows = self.settle()
@@ -262,7 +294,7 @@ class Session:
         message = error.rstrip("\n")
         assert error == message + "\n", f"stderr: {error!r}"
         if message == BREAK_TEXT:
-            assert "C-c" in self.sent, "*Break* without Ctrl+C"
+            assert BREAK in self.sent, "*Break* without Ctrl+C"
             assert BREAK_TEXT in left, "*Break* is not on the last screen:\n" + left
             return "*Break*"
         assert message in FAULT_MESSAGES, f"an end that is not specified: {message!r}\n" + left
@@ -308,7 +340,7 @@ def random_keys_end_the_program_only_in_its_specified_ways():
         locale = "C" if stats.sessions % 4 == 0 else "C.UTF-8"
         session = None
         try:
-            with Quorvel(ARGUMENTS.binary, locale=locale, echo=False) as q:
+            with Quorvel(ARGUMENTS.binary, locale=locale, inert_keys=True) as q:
                 session = Session(q, chooser, rng, locale, stats)
                 if rng.random() < 0.5:
                     q.start_at_menu()
@@ -328,6 +360,7 @@ def random_keys_end_the_program_only_in_its_specified_ways():
         except Exception:
             print(f"FAIL monkey in session {stats.sessions} ({locale}); seed {seed}; replay with: {replay}",
                   flush=True)
+            traceback.print_exc()
             if session is not None:
                 print("last keys of the session: "
                       + " ".join(describe_key(key) for key in session.sent[-200:]), flush=True)
