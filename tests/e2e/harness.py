@@ -380,8 +380,9 @@ class Quorvel:
                            + format_screen(last))
         return list(last)
 
-    def wait_for_screen(self, expected, timeout=10):
-        """Waits until the screen equals expected (rows not given must be blank)."""
+    def wait_for_screen(self, expected, timeout=10, what="the screen"):
+        """Waits until the screen equals expected (rows not given must be blank);
+        `what` names the screen awaited when it never comes."""
         rows = list(expected) + [""] * (self.size[1] - len(expected))
         last = []
 
@@ -389,7 +390,8 @@ class Quorvel:
             last[:] = self.screen()
             return last == rows
 
-        poll_until(check, timeout, lambda: "screen never matched:\n" + screen_diff(rows, last))
+        poll_until(check, timeout, lambda: f"{what} never appeared:\n" + screen_diff(rows, last)
+                   + "\n" + format_screen(last))
         return list(last)
 
     # ----- keys --------------------------------------------------------------

@@ -103,18 +103,6 @@ def printed_job(q):
     return job.decode("ascii").split("\r\n")[:-1]
 
 
-def wait_for_rows(q, expected, what):
-    """Waits until the screen shows exactly `expected` (25 rows)."""
-    last = []
-
-    def matches():
-        last[:] = q.screen()
-        return last == expected
-
-    poll_until(matches, 15, lambda: f"{what} never appeared:\n" + screen_diff(expected, last)
-               + "\n" + format_screen(last))
-
-
 def open_calculator(q, printout):
     q.key("1")
     q.wait_for(lambda rows: rows[0] == QUESTION)
@@ -156,7 +144,7 @@ def a_projection_with_examples_pages_and_printout():
         pages = expected_pages(FIGURES)
         assert len(pages) == 3
         for number, page in enumerate(pages, 1):
-            wait_for_rows(q, page, f"table page {number}")
+            q.wait_for_screen(page, timeout=15, what=f"table page {number}")
             if number < len(pages):
                 q.key("Enter")
 
@@ -191,7 +179,7 @@ def withdrawals_in_current_dollars_without_a_printout():
         q.key("Enter")
         type_figures(q, ["250000", "", "9.75", "3.2", "13", "11.5"])
         for number, page in enumerate(expected_pages(figures), 1):
-            wait_for_rows(q, page, f"table page {number}")
+            q.wait_for_screen(page, timeout=15, what=f"table page {number}")
             q.key("Enter")
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
         assert q.printed_jobs() == []
@@ -208,7 +196,7 @@ def the_printout_through_a_real_cups_server():
         q.key("Enter")
         type_figures(q, ["5000", "750", "8.25", "1.5", "14", ""])
         for number, page in enumerate(expected_pages(figures), 1):
-            wait_for_rows(q, page, f"table page {number}")
+            q.wait_for_screen(page, timeout=15, what=f"table page {number}")
             q.key("Enter")
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
 

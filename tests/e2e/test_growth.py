@@ -9,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until, screen_diff  # noqa: E402
+from harness import Cases, Quorvel, format_screen, parse_arguments  # noqa: E402
 import mortgage_reference as reference  # noqa: E402
 from savings_reference import dbl, field, sgl  # noqa: E402
 from fractions import Fraction  # noqa: E402
@@ -43,17 +43,6 @@ def expected_answer_screen(cost, later_value, years_held):
     return rows + [""] * (24 - len(rows)) + [PAUSE]
 
 
-def wait_for_rows(q, expected, what):
-    last = []
-
-    def matches():
-        last[:] = q.screen()
-        return last == expected
-
-    poll_until(matches, 15, lambda: f"{what} never appeared:\n" + screen_diff(expected, last)
-               + "\n" + format_screen(last))
-
-
 def open_finder(q):
     q.key("2")
     # The first entry waits at column 40 of row 6.
@@ -75,7 +64,8 @@ def two_investments_then_a_missing_figure():
 
         for figures in [("2500", "7300.5", "9.5"), ("84000", "61250.75", "3.25")]:
             type_figures(q, figures)
-            wait_for_rows(q, expected_answer_screen(*(float(f) for f in figures)), f"answer for {figures}")
+            q.wait_for_screen(expected_answer_screen(*(float(f) for f in figures)), timeout=15,
+                              what=f"answer for {figures}")
             q.key("Enter")
             q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
             if figures[0] == "2500":

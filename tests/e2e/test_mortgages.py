@@ -53,17 +53,6 @@ SCHEDULE_LABELS = [
 YEAR_RULE = "                ---------           ---------"
 
 
-def wait_for_rows(q, expected, what):
-    last = []
-
-    def matches():
-        last[:] = q.screen()
-        return last == expected
-
-    poll_until(matches, 15, lambda: f"{what} never appeared:\n" + screen_diff(expected, last)
-               + "\n" + format_screen(last))
-
-
 def type_figures(q, typed):
     for figure in typed:
         q.type(figure)
@@ -114,7 +103,7 @@ def comparisons_repeated_with_yes_and_a_term_stepped_through_zero():
             open_comparison(q)
             type_figures(q, typed)
             expected = comparison_screen(typed)
-            wait_for_rows(q, expected, f"comparison {typed}")
+            q.wait_for_screen(expected, timeout=15, what=f"comparison {typed}")
             q.type("y" if number < len(runs) - 1 else "n")
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
         assert expected[17] == "   0       8.00%       $60,000.00      No payment over a term of zero years", \
@@ -187,7 +176,7 @@ def a_schedule_to_its_end_printed_through_a_real_cups_server():
         open_schedule(q, printout=True)
         type_figures(q, typed)
         for year in (1, 2, 3):
-            wait_for_rows(q, year_end_screen(schedule, year), f"year {year}")
+            q.wait_for_screen(year_end_screen(schedule, year), timeout=15, what=f"year {year}")
             # Enter, any other key, and at the last year end even "e" just end.
             q.key({1: "Enter", 2: "x", 3: "e"}[year])
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
@@ -211,9 +200,9 @@ def a_schedule_stopped_at_the_second_year_end_and_entries_it_refuses():
         form = q.wait_for(lambda rows: rows[8] == SCHEDULE_LABELS[2][:51] + "?")
         assert form[:8] == schedule_form(typed)[:8], format_screen(form)
         type_figures(q, typed[2:])
-        wait_for_rows(q, year_end_screen(schedule, 1), "year 1")
+        q.wait_for_screen(year_end_screen(schedule, 1), timeout=15, what="year 1")
         q.key("Enter")
-        wait_for_rows(q, year_end_screen(schedule, 2), "year 2")
+        q.wait_for_screen(year_end_screen(schedule, 2), timeout=15, what="year 2")
         q.type("e")
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
         jobs = poll_until(q.printed_jobs, 10, lambda: "no print job arrived")
