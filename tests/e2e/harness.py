@@ -29,6 +29,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 POLL_INTERVAL = 0.02
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
 
+# Far more than the program needs to end on a signal or a closed terminal,
+# even with keys pouring in, far less than anything slow it does: a program
+# still there after this has missed it.
+PROMPT_END = 3
+TERMINATING_SIGNALS = (signals.SIGTERM, signals.SIGHUP, signals.SIGQUIT, signals.SIGINT)
+
 # A sanitizer build run under test must not report anything. AddressSanitizer
 # writes its reports to files named by log_path; gcc's UndefinedBehaviorSanitizer
 # writes to stderr whatever it is told, and the program's stderr is kept in a
@@ -409,6 +415,12 @@ class Quorvel:
         for character in text:
             self._tmux("send-keys", "-t", "0", "-l", character)
 
+    def enter_figures(self, figures):
+        """Types each figure with Enter after it."""
+        for figure in figures:
+            self.type(figure)
+            self.key("Enter")
+
     def send_bytes(self, data):
         """Raw bytes as the terminal would send them (hex through send-keys -H)."""
         self._tmux("send-keys", "-t", "0", "-H", *[f"{b:02x}" for b in data])
@@ -518,6 +530,24 @@ class Quorvel:
                      for pid in self.leftover_processes()]
             return f"processes left behind: {names}"
         poll_until(lambda: not self.leftover_processes(), timeout, describe)
+
+    def wait_ended_by_signal(self, number, check_leftovers=True):
+        """Waits for the program to end by signal `number` (status 128 + number)
+        and give the terminal back; with check_leftovers, also for everything
+        it started to be gone."""
+        status = self.wait_exit(timeout=PROMPT_END)
+        assert status == 128 + number, f"signal {number}: status {status}"
+        self.wait_terminal_restored()
+        if check_leftovers:
+            self.wait_no_leftovers()
+
+    def assert_idle(self, where):
+        """Fails when the program, left alone for 2 s, uses more than one clock
+        tick of processor time; `where` says where it waits."""
+        before = self.cpu_ticks()
+        time.sleep(2)  # the measuring window itself, not a wait for the program
+        used = self.cpu_ticks() - before
+        assert used <= 1, f"{used} clock ticks of CPU in 2 s idle {where}"
 
     def wait_terminal_restored(self, timeout=10):
         """After the program ended: waits until the pane is back on the normal

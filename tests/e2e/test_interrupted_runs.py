@@ -6,18 +6,12 @@ waits at any kind of prompt. Each end gives the terminal back exactly as it
 was and leaves nothing running."""
 
 import signal
-import time
 
-from harness import Cases, Quorvel, bytes_read, parse_arguments, poll_until, process_alive, \
-    waiting_for_a_key
+from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, bytes_read, parse_arguments, \
+    poll_until, waiting_for_a_key
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
-
-# Far more than the program needs to notice a signal or a closed terminal,
-# even with keys pouring in: one that is still there has missed it.
-PROMPT_END = 3
-SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT)
 
 PAUSE = "Press <ENTER> to Continue ?"
 SIZE_NOTICE = "Please enlarge the terminal to 80 x 25."
@@ -50,22 +44,15 @@ def run_on_keys_typed_ahead(q):
     assert q.typed_ahead() > 0, "the table took every key before it could be interrupted"
 
 
-def ended_by_signal(q, number):
-    status = q.wait_exit(timeout=PROMPT_END)
-    assert status == 128 + number, f"signal {number}: status {status}"
-    q.wait_terminal_restored()
-    q.wait_no_leftovers()
-
-
 @cases.case
 def signals_end_a_long_table_running_on_keys_typed_ahead():
     for printout in (False, True):
-        for number in SIGNALS:
+        for number in TERMINATING_SIGNALS:
             with Quorvel(ARGUMENTS.binary) as q:
                 open_long_table(q, printout)
                 run_on_keys_typed_ahead(q)
                 q.kill(number)
-                ended_by_signal(q, number)  # the printout's lp goes with it
+                q.wait_ended_by_signal(number)  # the printout's lp goes with it
 
 
 @cases.case
@@ -74,10 +61,8 @@ def closing_the_terminal_ends_a_long_table_running_on_keys_typed_ahead():
         with Quorvel(ARGUMENTS.binary) as q:
             open_long_table(q, printout)
             run_on_keys_typed_ahead(q)
-            pid = q.program_pid()
             q.close_pane()
-            poll_until(lambda: not process_alive(pid), PROMPT_END,
-                       lambda: f"still running after the terminal closed: pid {pid}")
+            q.wait_gone(timeout=PROMPT_END)
             q.wait_no_leftovers()
 
 
@@ -115,7 +100,7 @@ def pages_turned_on_a_small_terminal_are_all_there_when_it_is_enlarged():
         q.key("Enter")
         q.wait_for(lambda rows: first_year_shown(rows) == (turns + 1) * 12 + 1)
         q.kill(signal.SIGTERM)
-        ended_by_signal(q, signal.SIGTERM)
+        q.wait_ended_by_signal(signal.SIGTERM)
 
 
 def at_printout_question(q):
@@ -163,13 +148,10 @@ def waiting_at_any_prompt_takes_no_processor_time():
             reach(q)
             pid = q.program_pid()
             poll_until(lambda: waiting_for_a_key(pid), 10, lambda: f"{reach.__name__}: not waiting")
-            before = q.cpu_ticks()
-            time.sleep(2)  # the measuring window itself, not a wait for the program
-            used = q.cpu_ticks() - before
-            assert used <= 1, f"{reach.__name__}: {used} clock ticks of CPU in 2 s idle"
+            q.assert_idle(f"at {reach.__name__}")
             assert waiting_for_a_key(pid), f"{reach.__name__}: no longer waiting for a key"
             q.kill(signal.SIGTERM)
-            ended_by_signal(q, signal.SIGTERM)
+            q.wait_ended_by_signal(signal.SIGTERM)
 
 
 cases.run()

@@ -7,28 +7,20 @@ import pty
 import re
 import signal
 import subprocess
-import time
 
-from harness import Cases, Quorvel, parse_arguments, poll_until, process_alive
+from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, parse_arguments, poll_until
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
-# Far less than the terminal needs to act on a signal, far more than a
-# scheduler delay: a program that does not end in this time has not noticed.
-PROMPT_END = 3
-
 
 @cases.case
 def terminating_signals_at_the_menu_restore_the_terminal_and_are_raised_again():
-    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGINT):
+    for number in TERMINATING_SIGNALS:
         with Quorvel(ARGUMENTS.binary) as q:
             q.start_at_menu()
             q.kill(number)
-            status = q.wait_exit(timeout=PROMPT_END)
-            assert status == 128 + number, f"signal {number}: status {status}"
-            q.wait_terminal_restored()
-            q.wait_no_leftovers()
+            q.wait_ended_by_signal(number)
 
 
 def sanitizer_build(binary):
@@ -46,31 +38,24 @@ def a_crash_still_gives_the_terminal_back():
         with Quorvel(ARGUMENTS.binary) as q:
             q.start_at_menu()
             q.kill(number)
-            status = q.wait_exit(timeout=PROMPT_END)
-            assert status == 128 + number, f"signal {number}: status {status}"
-            q.wait_terminal_restored()
+            q.wait_ended_by_signal(number, check_leftovers=False)
 
 
 @cases.case
 def closing_the_terminal_ends_the_program():
     with Quorvel(ARGUMENTS.binary) as q:
         q.start_at_menu()
-        pid = q.program_pid()
         q.close_pane()
         # A program that retried its read after the hang-up would spin here
         # for ever instead of ending.
-        poll_until(lambda: not process_alive(pid), PROMPT_END,
-                   lambda: f"still running after the terminal closed: pid {pid}")
+        q.wait_gone(timeout=PROMPT_END)
 
 
 @cases.case
 def waiting_at_the_menu_takes_no_processor_time():
     with Quorvel(ARGUMENTS.binary) as q:
         q.start_at_menu()
-        before = q.cpu_ticks()
-        time.sleep(2)  # the measuring window itself, not a wait for the program
-        used = q.cpu_ticks() - before
-        assert used <= 1, f"{used} clock ticks of CPU in 2 s idle at the menu"
+        q.assert_idle("at the menu")
         q.key("7")
         assert q.wait_exit() == 0
 
