@@ -113,9 +113,7 @@ def open_calculator(q, printout):
 def type_figures(q, typed):
     # The first entry waits at column 54 of row 1.
     q.wait_for(lambda rows: rows[0] == LABELS[0][:53] + "?")
-    for figure in typed:
-        q.type(figure)
-        q.key("Enter")
+    q.enter_figures(typed)
 
 
 @cases.case

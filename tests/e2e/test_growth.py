@@ -49,12 +49,6 @@ def open_finder(q):
     return q.wait_for(lambda rows: rows[5] == LABELS[0] + " ?")
 
 
-def type_figures(q, typed):
-    for figure in typed:
-        q.type(figure)
-        q.key("Enter")
-
-
 @cases.case
 def two_investments_then_a_missing_figure():
     with Quorvel(ARGUMENTS.binary) as q:
@@ -63,7 +57,7 @@ def two_investments_then_a_missing_figure():
         assert form[1:4] == BOX and form[7] == LABELS[1] and form[9] == LABELS[2], format_screen(form)
 
         for figures in [("2500", "7300.5", "9.5"), ("84000", "61250.75", "3.25")]:
-            type_figures(q, figures)
+            q.enter_figures(figures)
             q.wait_for_screen(expected_answer_screen(*(float(f) for f in figures)), timeout=15,
                               what=f"answer for {figures}")
             q.key("Enter")
@@ -73,7 +67,7 @@ def two_investments_then_a_missing_figure():
 
         # Enter alone on the years: the notice, no answer, back to the menu.
         open_finder(q)
-        type_figures(q, ["1000", "2000", ""])
+        q.enter_figures(["1000", "2000", ""])
         notice = q.wait_for(lambda rows: rows[24] == PAUSE and rows[19] == NOTICE)
         assert notice[11] == "", format_screen(notice)
         q.key("Enter")
@@ -87,7 +81,7 @@ def opposite_signs_end_the_program_with_the_logarithm_fault():
     with Quorvel(ARGUMENTS.binary) as q:
         q.start_at_menu()
         open_finder(q)
-        type_figures(q, ["1000", "-2000", "5"])
+        q.enter_figures(["1000", "-2000", "5"])
         assert q.wait_exit() == 0
         q.wait_terminal_restored()
         history = q.history()

@@ -53,12 +53,6 @@ SCHEDULE_LABELS = [
 YEAR_RULE = "                ---------           ---------"
 
 
-def type_figures(q, typed):
-    for figure in typed:
-        q.type(figure)
-        q.key("Enter")
-
-
 # ----- the comparison table ----------------------------------------------------
 
 def money(value):
@@ -101,7 +95,7 @@ def comparisons_repeated_with_yes_and_a_term_stepped_through_zero():
         q.key("3")
         for number, typed in enumerate(runs):
             open_comparison(q)
-            type_figures(q, typed)
+            q.enter_figures(typed)
             expected = comparison_screen(typed)
             q.wait_for_screen(expected, timeout=15, what=f"comparison {typed}")
             q.type("y" if number < len(runs) - 1 else "n")
@@ -174,7 +168,7 @@ def a_schedule_to_its_end_printed_through_a_real_cups_server():
     with Cups() as cups, Quorvel(ARGUMENTS.binary, lp="cups", env=cups.client_env()) as q:
         q.start_at_menu()
         open_schedule(q, printout=True)
-        type_figures(q, typed)
+        q.enter_figures(typed)
         for year in (1, 2, 3):
             q.wait_for_screen(year_end_screen(schedule, year), timeout=15, what=f"year {year}")
             # Enter, any other key, and at the last year end even "e" just end.
@@ -196,10 +190,10 @@ def a_schedule_stopped_at_the_second_year_end_and_entries_it_refuses():
     with Quorvel(ARGUMENTS.binary) as q:
         q.start_at_menu()
         open_schedule(q, printout=True)
-        type_figures(q, typed[:2])
+        q.enter_figures(typed[:2])
         form = q.wait_for(lambda rows: rows[8] == SCHEDULE_LABELS[2][:51] + "?")
         assert form[:8] == schedule_form(typed)[:8], format_screen(form)
-        type_figures(q, typed[2:])
+        q.enter_figures(typed[2:])
         q.wait_for_screen(year_end_screen(schedule, 1), timeout=15, what="year 1")
         q.key("Enter")
         q.wait_for_screen(year_end_screen(schedule, 2), timeout=15, what="year 2")
@@ -212,7 +206,7 @@ def a_schedule_stopped_at_the_second_year_end_and_entries_it_refuses():
         for figures, notice in [(["100000", "10", "2731"], "Error, the term must be from -2730 to 2730 years"),
                                 (["100000", "-200", "25"], "Error, the rate must be above -200%")]:
             open_schedule(q, printout=False)
-            type_figures(q, figures)
+            q.enter_figures(figures)
             refused = q.wait_for(lambda rows: rows[24] == PAUSE)
             assert refused[19] == " " * 13 + notice, format_screen(refused)
             assert refused[:9] == schedule_form(figures), format_screen(refused)
