@@ -11,6 +11,7 @@ namespace quorvel {
 namespace {
 
 using testing::Frame;
+using testing::frameRow;
 using testing::TestConsole;
 using testing::trimmedRow;
 
@@ -28,12 +29,6 @@ void showForm(TestConsole& t) {
   t.console.setViewport(1, 24);
   t.console.clearViewport();
   for (const auto& row : FormRows) t.console.printText(Destination::Screen, row, LineEnding::NewLine);
-}
-
-std::string frameRow(const Frame& frame, int row) {
-  std::string text = frame.rows.at(row - 1);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 void expectViewportIsWholeScreen(const TestConsole& t) {

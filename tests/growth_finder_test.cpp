@@ -5,36 +5,26 @@
 #include <string>
 
 #include "console/program_end.h"
+#include "support/feature_run.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel {
 namespace {
 
+using testing::boxEdge;
+using testing::FeatureRun;
+using testing::frameRow;
 using testing::TestConsole;
 using testing::trimmedRow;
-
-std::string boxEdge(const char* left, const char* right) {
-  std::string edge = std::string(7, ' ') + left;
-  for (int i = 0; i < 62; ++i) edge += "─";
-  return edge + right;
-}
-
-std::string frameRow(const testing::Frame& frame, int row) {
-  const std::string& text = frame.rows.at(row - 1);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 const std::string PausePrompt = std::string(24, ' ') + "Press <ENTER> to Continue ?";
 
 TEST(GrowthFinder, ShowsTheFormTheFiguresAndTheAnswerOnRowTwelve) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type("1000\r2000\r5\r\r");
-  GrowthFinder(session);
+  const FeatureRun run(GrowthFinder, "1000\r2000\r5\r\r");
 
   // What the user saw when they pressed Enter at the pause.
   EXPECT_TRUE(testing::frameMatches(
-      t.terminal.framesAtKeyReads().back(),
+      run.lastRead(),
       {"",
        boxEdge("┌", "┐"),
        "       │   Calculates annual compound interest and/or growth rate     │",
@@ -50,8 +40,8 @@ TEST(GrowthFinder, ShowsTheFormTheFiguresAndTheAnswerOnRowTwelve) {
        "", "", "", "", "", "", "", "", "", "", "", "",
        PausePrompt}));
   // The pause clears the screen before the menu is drawn again.
-  EXPECT_SCREEN(t.console.screen(), {});
-  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+  EXPECT_SCREEN(run.t.console.screen(), {});
+  EXPECT_EQ(run.t.terminal.keysLeft(), 0u);
 }
 
 TEST(GrowthFinder, AnswersEachInvestmentWithItsAnnualRate) {
@@ -68,38 +58,29 @@ TEST(GrowthFinder, AnswersEachInvestmentWithItsAnnualRate) {
       {"5000\r12000\r7.5\r", "   $5,000.00 at  12.3815% compounded annually for  7.50 years =     $12,000.00"},
   };
   for (const auto& c : cases) {
-    TestConsole t;
-    Session session{t.console};
-    t.terminal.type(c.keys).type("\r");
-    GrowthFinder(session);
-    EXPECT_EQ(frameRow(t.terminal.framesAtKeyReads().back(), 12), c.answer) << c.keys;
+    const FeatureRun run(GrowthFinder, std::string(c.keys) + "\r");
+    EXPECT_EQ(frameRow(run.lastRead(), 12), c.answer) << c.keys;
   }
 }
 
 TEST(GrowthFinder, EnterAloneOnAnyFigureShowsTheNoticeAndNoAnswer) {
   for (const char* keys : {"\r2000\r5\r", "1000\r\r5\r", "1000\r2000\r\r"}) {
-    TestConsole t;
-    Session session{t.console};
-    t.terminal.type(keys).type("\r");
-    GrowthFinder(session);
-    const auto& atPause = t.terminal.framesAtKeyReads().back();
+    const FeatureRun run(GrowthFinder, std::string(keys) + "\r");
+    const auto& atPause = run.lastRead();
     EXPECT_EQ(frameRow(atPause, 12), "") << keys;
     EXPECT_EQ(frameRow(atPause, 20), "             Error, there must be numbers entered in 1, 2, and 3")
         << keys;
     // The notice is not cleared: the menu draws over it. The pause's new line
     // from row 25 has scrolled rows 1 to 24 up by one.
-    EXPECT_EQ(trimmedRow(t.console.screen(), 19), frameRow(atPause, 20)) << keys;
-    EXPECT_EQ(trimmedRow(t.console.screen(), 25), PausePrompt) << keys;
-    EXPECT_EQ(t.terminal.keysLeft(), 0u) << keys;
+    EXPECT_EQ(trimmedRow(run.t.console.screen(), 19), frameRow(atPause, 20)) << keys;
+    EXPECT_EQ(trimmedRow(run.t.console.screen(), 25), PausePrompt) << keys;
+    EXPECT_EQ(run.t.terminal.keysLeft(), 0u) << keys;
   }
 }
 
 TEST(GrowthFinder, EmptyEntryIsShownBackAsZero) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type("\r\r\r\r");
-  GrowthFinder(session);
-  const auto& atPause = t.terminal.framesAtKeyReads().back();
+  const FeatureRun run(GrowthFinder, "\r\r\r\r");
+  const auto& atPause = run.lastRead();
   EXPECT_EQ(frameRow(atPause, 6), "Cost of investment....................          $0.00");
   EXPECT_EQ(frameRow(atPause, 10), "Number of years investment held.......           0.00");
 }

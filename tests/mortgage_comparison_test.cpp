@@ -5,19 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "support/feature_run.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel {
 namespace {
 
+using testing::boxEdge;
+using testing::FeatureRun;
 using testing::Frame;
+using testing::frameRow;
+using testing::frameRows;
 using testing::TestConsole;
-
-std::string boxEdge(const char* left, const char* right) {
-  std::string edge = std::string(7, ' ') + left;
-  for (int i = 0; i < 62; ++i) edge += "─";
-  return edge + right;
-}
 
 const std::vector<std::string> HeaderRows = {
     "Number   Interest       Mortgage       Monthly          Total            Total",
@@ -27,26 +26,12 @@ const std::vector<std::string> HeaderRows = {
 const std::string AnotherCalculation =
     std::string(12, ' ') + " Do you wish to do another calculation (Yes or <ENTER>)";
 
-std::string frameRow(const Frame& frame, int row) {
-  const std::string& text = frame.rows.at(row - 1);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-std::vector<std::string> frameRows(const Frame& frame, int first, int last) {
-  std::vector<std::string> rows;
-  for (int row = first; row <= last; ++row) rows.push_back(frameRow(frame, row));
-  return rows;
-}
-
 // Runs one comparison with `entries` typed and Enter at the another-
 // calculation question; gives what the user saw at that question.
 Frame comparisonAtQuestion(const char* entries) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type(entries).type("\r");
-  MortgageComparison(session);
-  EXPECT_EQ(t.terminal.keysLeft(), 0u) << entries;
-  return t.terminal.framesAtKeyReads().back();
+  const FeatureRun run(MortgageComparison, std::string(entries) + "\r");
+  EXPECT_EQ(run.t.terminal.keysLeft(), 0u) << entries;
+  return run.lastRead();
 }
 
 TEST(MortgageComparison, SteppedRateGivesTheWholeScreen) {
@@ -163,16 +148,13 @@ TEST(MortgageComparison, RowsWithoutAPaymentShowANoticeAndTheTableGoesOn) {
 
 TEST(MortgageComparison, ZeroAmountRateOrTermShowsTheNoticeAfterAllFiveEntries) {
   for (const char* entries : {"\r10\r25\r2\r.5\r", "100000\r0\r25\r2\r.5\r", "100000\r10\r\r2\r.5\r"}) {
-    TestConsole t;
-    Session session{t.console};
-    t.terminal.type(entries).type("\r");
-    MortgageComparison(session);
-    const Frame& atPause = t.terminal.framesAtKeyReads().back();
+    const FeatureRun run(MortgageComparison, std::string(entries) + "\r");
+    const Frame& atPause = run.lastRead();
     EXPECT_EQ(frameRow(atPause, 20), "             Error, there must be numbers entered in 1, 2, and 3") << entries;
     EXPECT_EQ(frameRow(atPause, 25), std::string(24, ' ') + "Press <ENTER> to Continue ?") << entries;
     // No table: nothing below the form but the notice.
     for (int row = 10; row <= 19; ++row) EXPECT_EQ(frameRow(atPause, row), "") << entries << " row " << row;
-    EXPECT_EQ(t.terminal.keysLeft(), 0u) << entries;
+    EXPECT_EQ(run.t.terminal.keysLeft(), 0u) << entries;
   }
 }
 

@@ -5,32 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "support/feature_run.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel {
 namespace {
 
+using testing::boxEdge;
+using testing::FeatureRun;
 using testing::Frame;
+using testing::frameRow;
+using testing::frameRows;
 using testing::printerLines;
-using testing::TestConsole;
 using testing::trimmedRow;
-
-std::string boxEdge(const char* left, const char* right) {
-  std::string edge = std::string(7, ' ') + left;
-  for (int i = 0; i < 62; ++i) edge += "─";
-  return edge + right;
-}
-
-std::string frameRow(const Frame& frame, int row) {
-  const std::string& text = frame.rows.at(row - 1);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-std::vector<std::string> frameRows(const Frame& frame, int first, int last) {
-  std::vector<std::string> rows;
-  for (int row = first; row <= last; ++row) rows.push_back(frameRow(frame, row));
-  return rows;
-}
 
 // 100,000 at 10% over 25 years.
 const char* const TwentyFiveYearLoan = "100000\r10\r25\r";
@@ -72,18 +59,11 @@ std::vector<std::string> joined(std::vector<std::string> first, const std::vecto
 }
 
 // Runs the schedule: the printout answer, the entries, then `yearEndKeys`.
-struct ScheduleRun {
-  TestConsole t;
-  Session session{t.console};
-
-  ScheduleRun(const char* printoutAnswer, const char* entries, const std::string& yearEndKeys) {
-    t.terminal.type(printoutAnswer).type(entries).type(yearEndKeys);
-    MortgageSchedule(session);
+struct ScheduleRun : FeatureRun {
+  ScheduleRun(const char* printoutAnswer, const char* entries, const std::string& yearEndKeys)
+      : FeatureRun(MortgageSchedule, printoutAnswer + std::string(entries) + yearEndKeys) {
     EXPECT_EQ(t.terminal.keysLeft(), 0u);
   }
-  // What the user saw at each key read from the first year end on.
-  const Frame& atRead(size_t index) const { return t.terminal.framesAtKeyReads().at(index); }
-  size_t reads() const { return t.terminal.framesAtKeyReads().size(); }
 };
 
 TEST(MortgageSchedule, FirstYearEndShowsHeadingTwelveMonthsAndTotals) {

@@ -12,6 +12,7 @@ namespace quorvel {
 namespace {
 
 using testing::Frame;
+using testing::frameRow;
 using testing::ScriptedTerminal;
 using testing::TestConsole;
 using testing::trimmedRow;
@@ -24,12 +25,6 @@ std::string keysFor(bool printout, const std::vector<std::string>& figures) {
 }
 
 std::string pauses(int count) { return std::string(static_cast<size_t>(count), '\r'); }
-
-std::string frameRow(const Frame& frame, int row) {
-  std::string text = frame.rows.at(row - 1);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 bool isPause(const Frame& frame) {
   return frameRow(frame, 25) == "                        Press <ENTER> to Continue ?";

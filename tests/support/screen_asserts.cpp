@@ -38,6 +38,14 @@ std::vector<std::string> trimmedRows(const ScreenModel& screen) {
   return rows;
 }
 
+std::string frameRow(const Frame& frame, int row) { return trimRight(frame.rows.at(row - 1)); }
+
+std::vector<std::string> frameRows(const Frame& frame, int first, int last) {
+  std::vector<std::string> rows;
+  for (int row = first; row <= last; ++row) rows.push_back(frameRow(frame, row));
+  return rows;
+}
+
 ::testing::AssertionResult screenMatches(const ScreenModel& screen,
                                          const std::vector<std::string>& expected) {
   return rowsMatch(trimmedRows(screen), expected);

@@ -16,6 +16,10 @@ namespace quorvel::testing {
 std::string trimmedRow(const ScreenModel& screen, int row);
 std::vector<std::string> trimmedRows(const ScreenModel& screen);
 
+// Row `row` (from 1) of a frame without its trailing blanks; rows first to last.
+std::string frameRow(const Frame& frame, int row);
+std::vector<std::string> frameRows(const Frame& frame, int first, int last);
+
 // Compares all 25 rows, trailing blanks ignored; rows beyond `expected` must
 // be blank. Fails with the differing rows shown side by side.
 ::testing::AssertionResult screenMatches(const ScreenModel& screen,
