@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/program_end.h"
+#include "support/failure_checks.h"
 #include "support/feature_run.h"
 #include "support/screen_asserts.h"
 
@@ -89,13 +90,8 @@ TEST(GrowthFinder, CostAndValueOfOppositeSignsEndTheProgramWithTheLogarithmFault
   TestConsole t;
   Session session{t.console};
   t.terminal.type("1000\r-2000\r5\r");
-  try {
-    GrowthFinder(session);
-    ADD_FAILURE() << "the logarithm of a negative ratio must fault";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.reason(), EndReason::Failure);
-    EXPECT_EQ(end.message(), FaultIllegalFunctionCall);
-  }
+  EXPECT_TRUE(testing::endsInFailure([&] { GrowthFinder(session); }, FaultIllegalFunctionCall))
+      << "the logarithm of a negative ratio must fault";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "console/program_end.h"
 #include "shell/menu.h"
+#include "support/failure_checks.h"
 #include "support/line_layout.h"
 #include "support/printout_checks.h"
 #include "support/screen_asserts.h"
@@ -196,12 +197,7 @@ TEST(InstructionPages, FeedsThePrinterItsFirstLineBeforeTheNotice) {
   Console console{terminal, printer};
   terminal.type("y");
   Session session{console};
-  try {
-    InstructionPages(session);
-    ADD_FAILURE() << "a failing printer must end the program";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.reason(), EndReason::Failure);
-  }
+  EXPECT_TRUE(testing::endsInFailure([&] { InstructionPages(session); })) << "a failing printer must end the program";
   EXPECT_SCREEN(console.screen(), {QuestionRow, "", QuestionAnswerRow});
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/program_end.h"
+#include "support/failure_checks.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel {
@@ -259,13 +260,7 @@ TEST(PictureStatements, DisplayRoundsHalfAwayWhileIntegerConversionRoundsHalfToE
 
 TEST(PictureStatements, NonFiniteValueIsTheOverflowFault) {
   for (double value : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
-    try {
-      formatField(onlyField(PIC_MONEY), value);
-      ADD_FAILURE() << value << " was formatted";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.reason(), EndReason::Failure);
-      EXPECT_EQ(end.message(), "Overflow");
-    }
+    EXPECT_TRUE(testing::endsInFailure([&] { formatField(onlyField(PIC_MONEY), value); }, "Overflow")) << value;
   }
 }
 

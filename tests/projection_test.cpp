@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/program_end.h"
+#include "support/failure_checks.h"
 
 namespace quorvel {
 namespace {
@@ -252,13 +253,7 @@ TEST(Projection, OutOfRangeFiguresAreTheOverflowFault) {
   };
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.name);
-    try {
-      runProjection(fault.inputs);
-      ADD_FAILURE() << "no fault";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.reason(), EndReason::Failure);
-      EXPECT_EQ(end.message(), "Overflow");
-    }
+    EXPECT_TRUE(testing::endsInFailure([&] { runProjection(fault.inputs); }, "Overflow"));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/program_end.h"
+#include "support/failure_checks.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel {
@@ -289,13 +290,7 @@ TEST(SavingsProjection, AnArithmeticFaultEndsTheProgram) {
     TestConsole t;
     Session session{t.console};
     t.terminal.type(keysFor(false, c.figures));
-    try {
-      SavingsProjection(session);
-      ADD_FAILURE() << "no fault";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.reason(), EndReason::Failure);
-      EXPECT_EQ(end.message(), "Overflow");
-    }
+    EXPECT_TRUE(testing::endsInFailure([&] { SavingsProjection(session); }, "Overflow"));
   }
 }
 
