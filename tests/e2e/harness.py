@@ -200,10 +200,15 @@ class Quorvel:
     inert_keys=True starts the pane with `stty -echo -isig`, so keys that
     arrive after the program ended neither show on the screen nor send a
     signal (the program must give the terminal back that way too).
+
+    leak_check=False turns off the sanitizer build's leak check at exit, for
+    runs that end by closing the pane: the kernel's hang-up sends SIGCONT,
+    which can cancel the stop of the leak checker's thread attach and leave
+    the checker waiting for ever (a sanitizer race, not the program's).
     """
 
     def __init__(self, binary, locale="C.UTF-8", term="tmux-256color", lp="fake",
-                 size=(80, 25), args=(), env=None, inert_keys=False):
+                 size=(80, 25), args=(), env=None, inert_keys=False, leak_check=True):
         self.binary = os.path.abspath(binary)
         self.locale = locale
         self.term = term
@@ -212,6 +217,7 @@ class Quorvel:
         self.args = list(args)
         self.extra_env = dict(env or {})
         self.inert_keys = inert_keys
+        self.leak_check = leak_check
         self.socket = "quorvel-" + uuid.uuid4().hex[:12]
         self.dir = None
         self.pane_pid = None
@@ -264,6 +270,8 @@ class Quorvel:
             env["PATH"] = f"{os.path.abspath(self.lp)}:{SYSTEM_PATH}"
         reports = self.path("sanitizer")
         env["ASAN_OPTIONS"] = sanitizer_options("ASAN_OPTIONS", reports)
+        if not self.leak_check:
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         env["UBSAN_OPTIONS"] = sanitizer_options("UBSAN_OPTIONS", reports) + ":print_stacktrace=1"
         if "LSAN_OPTIONS" in os.environ:
             env["LSAN_OPTIONS"] = os.environ["LSAN_OPTIONS"]

@@ -58,7 +58,7 @@ def signals_end_a_long_table_running_on_keys_typed_ahead():
 @cases.case
 def closing_the_terminal_ends_a_long_table_running_on_keys_typed_ahead():
     for printout in (False, True):
-        with Quorvel(ARGUMENTS.binary) as q:
+        with Quorvel(ARGUMENTS.binary, leak_check=False) as q:
             open_long_table(q, printout)
             run_on_keys_typed_ahead(q)
             q.close_pane()

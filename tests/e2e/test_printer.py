@@ -152,7 +152,7 @@ def a_signal_during_a_stuck_printout_ends_at_once_and_takes_lp_along():
 
 @cases.case
 def when_the_terminal_closes_the_open_job_is_still_printed():
-    with Quorvel(PRINT_JOB, args=["5", "open"]) as q:
+    with Quorvel(PRINT_JOB, args=["5", "open"], leak_check=False) as q:
         q.wait_for("Job open; press a key")
         q.close_pane()
         q.wait_gone(timeout=PROMPT_END)

@@ -43,7 +43,7 @@ def a_crash_still_gives_the_terminal_back():
 
 @cases.case
 def closing_the_terminal_ends_the_program():
-    with Quorvel(ARGUMENTS.binary) as q:
+    with Quorvel(ARGUMENTS.binary, leak_check=False) as q:
         q.start_at_menu()
         q.close_pane()
         # A program that retried its read after the hang-up would spin here

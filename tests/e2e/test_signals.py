@@ -74,7 +74,7 @@ def signals_during_a_printout_to_a_printer_that_has_stopped():
 
 @cases.case
 def closing_the_terminal_at_a_line_entry_ends_the_program():
-    with Quorvel(ARGUMENTS.binary) as q:
+    with Quorvel(ARGUMENTS.binary, leak_check=False) as q:
         open_first_entry(q)
         q.close_pane()
         q.wait_gone(timeout=PROMPT_END)
