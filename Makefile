@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 600
 
 .PHONY: all setup configure build run test clean fuzz bench
 
@@ -23,18 +23,11 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc)
 
-# Every fuzz/*_fuzz.cpp target for FUZZ_SECONDS on its corpus. New inputs are
-# kept in build-fuzz/corpus/<name>; the seeds in fuzz/corpus/<name> are only read.
+# Every fuzz/*_fuzz.cpp target at once, FUZZ_SECONDS each (CI gives them a
+# minute). New inputs are kept in build-fuzz/corpus/<name>; the seeds in
+# fuzz/corpus/<name> are only read.
 fuzz: setup
-	@cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@ninja -C build-fuzz
-	@set -e; for target in build-fuzz/*_fuzz; do \
-	  name=$$(basename $$target _fuzz); \
-	  mkdir -p build-fuzz/corpus/$$name; \
-	  seeds=; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
-	  echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
-	  $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build-fuzz/corpus/$$name $$seeds; \
-	done
+	@scripts/run-fuzzers $(FUZZ_SECONDS) build-fuzz
 
 # The whole suite, unit and end-to-end, on an AddressSanitizer and
 # UndefinedBehaviorSanitizer build of its own: any report fails it.
