@@ -4,6 +4,7 @@
 
 #include "console/program_end.h"
 #include "shell/menu.h"
+#include "support/prompt_rows.h"
 #include "support/failure_checks.h"
 #include "support/line_layout.h"
 #include "support/printout_checks.h"
@@ -21,9 +22,9 @@ using testing::prose;
 using testing::TestConsole;
 using testing::trimmedFrameRows;
 
-const std::string PausePrompt = "                        Press <ENTER> to Continue ?";
-const std::string QuestionRow = "    Do you want a printout, check that the printer is turned on";
-const std::string QuestionAnswerRow = "                         (Yes or <ENTER>)";
+const std::string& PausePrompt = testing::PauseRow;
+const std::string& QuestionRow = testing::PrintoutQuestionRow;
+const std::string& QuestionAnswerRow = testing::PrintoutAnswerRow;
 const std::string PrintingNotice = "                      Printing, wait until finished";
 
 const std::string LenderSaves = "$1,200.00 each year at 10% compounded annually for 25 years = $129,818.12";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/program_end.h"
+#include "support/prompt_rows.h"
 #include "support/failure_checks.h"
 #include "support/feature_run.h"
 #include "support/screen_asserts.h"
@@ -18,7 +19,7 @@ using testing::frameRow;
 using testing::TestConsole;
 using testing::trimmedRow;
 
-const std::string PausePrompt = std::string(24, ' ') + "Press <ENTER> to Continue ?";
+const std::string& PausePrompt = testing::PauseRow;
 
 TEST(GrowthFinder, ShowsTheFormTheFiguresAndTheAnswerOnRowTwelve) {
   const FeatureRun run(GrowthFinder, "1000\r2000\r5\r\r");

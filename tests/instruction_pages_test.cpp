@@ -4,6 +4,7 @@
 
 #include "console/program_end.h"
 #include "shell/menu.h"
+#include "support/prompt_rows.h"
 #include "support/failure_checks.h"
 #include "support/line_layout.h"
 #include "support/printout_checks.h"
@@ -23,9 +24,9 @@ using testing::trimmedFrameRows;
 
 const std::string BoxTop = "       ┌───────────────────────────────────────────────────┐";
 const std::string BoxBottom = "       └───────────────────────────────────────────────────┘";
-const std::string PausePrompt = "                        Press <ENTER> to Continue ?";
-const std::string QuestionRow = "    Do you want a printout, check that the printer is turned on";
-const std::string QuestionAnswerRow = "                         (Yes or <ENTER>)";
+const std::string& PausePrompt = testing::PauseRow;
+const std::string& QuestionRow = testing::PrintoutQuestionRow;
+const std::string& QuestionAnswerRow = testing::PrintoutAnswerRow;
 const std::string PrintingNotice = "                      Printing, wait until finished";
 
 // Page 7 has 25 lines, more than the band holds, so it has scrolled by the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/prompt_rows.h"
 #include "support/feature_run.h"
 #include "support/screen_asserts.h"
 
@@ -23,8 +24,7 @@ const std::vector<std::string> HeaderRows = {
     "Years      Rate          Amount         P + I          Interest         Payments",
     "------   -------        ---------    ----------       ---------       ----------",
 };
-const std::string AnotherCalculation =
-    std::string(12, ' ') + " Do you wish to do another calculation (Yes or <ENTER>)";
+const std::string& AnotherCalculation = testing::AnotherCalculationRow;
 
 // Runs one comparison with `entries` typed and Enter at the another-
 // calculation question; gives what the user saw at that question.
@@ -151,7 +151,7 @@ TEST(MortgageComparison, ZeroAmountRateOrTermShowsTheNoticeAfterAllFiveEntries) 
     const FeatureRun run(MortgageComparison, std::string(entries) + "\r");
     const Frame& atPause = run.lastRead();
     EXPECT_EQ(frameRow(atPause, 20), "             Error, there must be numbers entered in 1, 2, and 3") << entries;
-    EXPECT_EQ(frameRow(atPause, 25), std::string(24, ' ') + "Press <ENTER> to Continue ?") << entries;
+    EXPECT_EQ(frameRow(atPause, 25), testing::PauseRow) << entries;
     // No table: nothing below the form but the notice.
     for (int row = 10; row <= 19; ++row) EXPECT_EQ(frameRow(atPause, row), "") << entries << " row " << row;
     EXPECT_EQ(run.t.terminal.keysLeft(), 0u) << entries;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/prompt_rows.h"
 #include "support/feature_run.h"
 #include "support/screen_asserts.h"
 
@@ -192,7 +193,7 @@ TEST(MortgageSchedule, ZeroAmountRateOrTermShowsTheEntryNotice) {
     ScheduleRun run("y", entries, "\r");
     const Frame& atPause = run.atRead(run.reads() - 1);
     EXPECT_EQ(frameRow(atPause, 20), "             Error, there must be numbers entered in 1, 2, and 3") << entries;
-    EXPECT_EQ(frameRow(atPause, 25), std::string(24, ' ') + "Press <ENTER> to Continue ?") << entries;
+    EXPECT_EQ(frameRow(atPause, 25), testing::PauseRow) << entries;
     EXPECT_EQ(frameRow(atPause, 10), "") << entries;
     EXPECT_EQ(run.t.printer.allBytes(), "") << entries;
   }
@@ -214,7 +215,7 @@ TEST(MortgageSchedule, RefusesTermsBeyondSixteenBitMonthsAndRatesAtOrBelowMinusT
     ScheduleRun run("y", c.entries, "\r");
     const Frame& atPause = run.atRead(run.reads() - 1);
     EXPECT_EQ(frameRow(atPause, 20), std::string(13, ' ') + c.notice) << c.entries;
-    EXPECT_EQ(frameRow(atPause, 25), std::string(24, ' ') + "Press <ENTER> to Continue ?") << c.entries;
+    EXPECT_EQ(frameRow(atPause, 25), testing::PauseRow) << c.entries;
     EXPECT_EQ(frameRow(atPause, 1), boxEdge("┌", "┐")) << c.entries;  // still the form
     EXPECT_EQ(run.t.printer.allBytes(), "") << c.entries;
   }

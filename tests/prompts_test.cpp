@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/prompt_rows.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel {
@@ -10,7 +11,7 @@ namespace {
 using testing::TestConsole;
 using testing::trimmedRow;
 
-const std::string PauseRow = std::string(24, ' ') + "Press <ENTER> to Continue ?";
+using testing::PauseRow;
 
 void markRows(Console& console) {
   for (int row = 1; row <= 25; ++row) {
@@ -37,8 +38,7 @@ TEST(PrintoutQuestion, OnlyYesSetsTheFlagAndEveryQuestionStartsFromZero) {
     t.terminal.press(c.key);
     PrintoutQuestion(session);
     EXPECT_EQ(session.printoutFlag, c.flag);
-    EXPECT_SCREEN(t.console.screen(), {"    Do you want a printout, check that the printer is turned on", "",
-                                       std::string(25, ' ') + "(Yes or <ENTER>)"});
+    EXPECT_SCREEN(t.console.screen(), {testing::PrintoutQuestionRow, "", testing::PrintoutAnswerRow});
     EXPECT_EQ(t.console.screen().cursorRow(), 4);
     EXPECT_EQ(t.console.screen().cursorColumn(), 1);
     // The key is read without a visible cursor and without echo.
@@ -139,7 +139,7 @@ TEST(AnotherCalculationPrompt, AsksOnRowTwentyFiveAndGivesTheKeyUpperCased) {
     t.terminal.press(c.key);
     EXPECT_EQ(AnotherCalculationPrompt(t.console), c.answer);
     std::vector<std::string> expected(25);
-    expected[24] = std::string(12, ' ') + " Do you wish to do another calculation (Yes or <ENTER>)";
+    expected[24] = testing::AnotherCalculationRow;
     EXPECT_SCREEN(t.console.screen(), expected);
     EXPECT_EQ(t.console.screen().cursorRow(), 25);
     EXPECT_EQ(t.console.screen().cursorColumn(), 68);

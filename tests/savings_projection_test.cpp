@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/program_end.h"
+#include "support/prompt_rows.h"
 #include "support/failure_checks.h"
 #include "support/screen_asserts.h"
 
@@ -28,7 +29,7 @@ std::string keysFor(bool printout, const std::vector<std::string>& figures) {
 std::string pauses(int count) { return std::string(static_cast<size_t>(count), '\r'); }
 
 bool isPause(const Frame& frame) {
-  return frameRow(frame, 25) == "                        Press <ENTER> to Continue ?";
+  return frameRow(frame, 25) == testing::PauseRow;
 }
 
 int pausesSeen(const ScriptedTerminal& terminal) {
@@ -37,7 +38,7 @@ int pausesSeen(const ScriptedTerminal& terminal) {
   return count;
 }
 
-const std::string AnotherCalculationRow = "             Do you wish to do another calculation (Yes or <ENTER>)";
+using testing::AnotherCalculationRow;
 // The footer is the same on the screen and on the printer.
 const std::string Footer = "----            ---------          ----------          ------------";
 
@@ -218,7 +219,7 @@ TEST(SavingsProjection, AnotherCalculationStartsAgainFromThePrintoutQuestion) {
   const auto& reads = t.terminal.framesAtKeyReads();
   int questions = 0;
   for (const Frame& frame : reads) {
-    if (frameRow(frame, 1) == "    Do you want a printout, check that the printer is turned on") ++questions;
+    if (frameRow(frame, 1) == testing::PrintoutQuestionRow) ++questions;
   }
   EXPECT_EQ(questions, 2);
 

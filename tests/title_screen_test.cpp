@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/utf8.h"
+#include "support/prompt_rows.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel {
@@ -49,7 +50,7 @@ TEST(TitleScreen, ShowsTheFourBoxesWithThePauseOnRowTwentyFive) {
   ASSERT_EQ(t.terminal.framesAtKeyReads().size(), 1u);
   std::vector<std::string> expected = TitleRows;
   expected.resize(25);
-  expected[24] = std::string(24, ' ') + "Press <ENTER> to Continue ?";
+  expected[24] = testing::PauseRow;
   const testing::Frame& seen = t.terminal.framesAtKeyReads().front();
   EXPECT_TRUE(testing::frameMatches(seen, expected));
   EXPECT_EQ(seen.cursorRow, 25);
