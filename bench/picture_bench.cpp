@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/picture.h"
+#include "core/picture.h"
 
 // The "'" flag (group by thousands) is POSIX, not ISO C++: -Wpedantic names it.
 #pragma GCC diagnostic ignored "-Wformat"

@@ -15,8 +15,8 @@
 
 #include "calc/projection.h"
 #include "console/console.h"
-#include "console/picture.h"
-#include "console/terminal_run.h"
+#include "console/print_picture.h"
+#include "platform/terminal_run.h"
 
 namespace {
 

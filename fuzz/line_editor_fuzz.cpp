@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/code_page.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/line_entry.h"
-#include "console/program_end.h"
+#include "core/code_page.h"
+#include "core/program_end.h"
 
 namespace quorvel {
 namespace {

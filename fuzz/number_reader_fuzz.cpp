@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/number_reader.h"
-#include "console/utf8.h"
+#include "core/number_reader.h"
+#include "core/utf8.h"
 
 namespace quorvel {
 namespace {

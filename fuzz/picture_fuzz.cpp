@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/picture.h"
+#include "console/print_picture.h"
 #include "reference/exact_picture_reference.h"
 
 namespace quorvel {

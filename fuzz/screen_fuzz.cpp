@@ -21,8 +21,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/program_end.h"
-#include "console/utf8.h"
+#include "core/program_end.h"
+#include "core/utf8.h"
 
 namespace quorvel {
 namespace {

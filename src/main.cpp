@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/terminal_run.h"
-#include "shell/menu.h"
-#include "shell/session.h"
-#include "shell/title_screen.h"
+#include "app/menu.h"
+#include "app/title_screen.h"
+#include "forms/session.h"
+#include "platform/terminal_run.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 //   scheduleTerms(100000, 10.0f, 25)   -> payment 894.4872617299103,
 //       total interest 168346.1785189731 (not rounded)
 
-#include "console/number.h"
+#include "core/number.h"
 
 namespace quorvel {
 

@@ -3,8 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "calc/form_figure.h"
-#include "shell/prompts.h"
+#include "console/print_picture.h"
+#include "forms/form_figure.h"
+#include "forms/prompts.h"
 
 namespace quorvel {
 

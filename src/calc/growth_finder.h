@@ -5,8 +5,8 @@
 //   1000 -> 500 over 5 years    -> -12.9449 %
 //   1000 -> 2000 over -5 years  -> -12.9449 % (negative years are accepted)
 
-#include "console/number.h"
-#include "shell/session.h"
+#include "core/number.h"
+#include "forms/session.h"
 
 namespace quorvel {
 

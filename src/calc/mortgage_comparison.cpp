@@ -2,9 +2,10 @@
 
 #include <array>
 
-#include "calc/form_figure.h"
 #include "console/keys.h"
-#include "shell/prompts.h"
+#include "console/print_picture.h"
+#include "forms/form_figure.h"
+#include "forms/prompts.h"
 
 namespace quorvel {
 

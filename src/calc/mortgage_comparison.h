@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "calc/canadian_payment.h"
-#include "shell/session.h"
+#include "forms/session.h"
 
 namespace quorvel {
 

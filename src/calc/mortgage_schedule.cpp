@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "calc/form_figure.h"
 #include "console/keys.h"
-#include "shell/prompts.h"
+#include "console/print_picture.h"
+#include "forms/form_figure.h"
+#include "forms/prompts.h"
 
 namespace quorvel {
 

@@ -13,7 +13,7 @@
 // Calling order: beginProjection; for year = 1 .. lastYear: takeRow, show it,
 // advanceYear; then projectionTotals. Nothing is stored per row.
 
-#include "console/number.h"
+#include "core/number.h"
 
 namespace quorvel {
 

@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "calc/entry_examples.h"
-#include "calc/form_figure.h"
 #include "calc/projection.h"
 #include "console/line_entry.h"
-#include "console/picture.h"
-#include "shell/prompts.h"
+#include "console/print_picture.h"
+#include "forms/form_figure.h"
+#include "forms/prompts.h"
 
 namespace quorvel {
 

@@ -4,7 +4,7 @@
 // one row per year, twelve rows a page under a fixed header, closed by a
 // rule and a totals line; every table line also printed when asked for.
 
-#include "shell/session.h"
+#include "forms/session.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #include "console/console.h"
 
-#include "console/utf8.h"
+#include "core/utf8.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #include "console/line_editor.h"
 
-#include "console/code_page.h"
+#include "core/code_page.h"
 
 namespace quorvel {
 

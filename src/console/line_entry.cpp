@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/line_editor.h"
-#include "console/program_end.h"
+#include "core/program_end.h"
 
 namespace quorvel {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/number_reader.h"
+#include "core/number_reader.h"
 
 namespace quorvel {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/program_end.h"
-#include "console/utf8.h"
+#include "core/program_end.h"
+#include "core/utf8.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 // Menu entry 6: the essay that bears the program's title, shown as thirteen
 // pages or printed.
 
-#include "shell/session.h"
+#include "forms/session.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/menu.h"
+#include "forms/title_box.h"
 
 namespace quorvel {
 

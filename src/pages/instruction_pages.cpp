@@ -1,8 +1,8 @@
 #include "pages/instruction_pages.h"
 
+#include "forms/page_runner.h"
+#include "forms/prompts.h"
 #include "pages/instruction_text.h"
-#include "pages/page_runner.h"
-#include "shell/prompts.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 // Menu entry 5, "How to use the Calculator": the instructions, shown as
 // seven pages or printed.
 
-#include "shell/session.h"
+#include "forms/session.h"
 
 namespace quorvel {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "pages/page_runner.h"
+#include "forms/page_runner.h"
 
 namespace quorvel {
 

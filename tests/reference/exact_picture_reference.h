@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "console/picture.h"
+#include "core/picture.h"
 
 namespace quorvel::reference {
 

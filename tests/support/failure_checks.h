@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/program_end.h"
+#include "core/program_end.h"
 
 namespace quorvel::testing {
 

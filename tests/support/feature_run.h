@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/session.h"
+#include "forms/session.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel::testing {

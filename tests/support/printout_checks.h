@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/printer.h"
-#include "console/program_end.h"
+#include "core/program_end.h"
 
 namespace quorvel::testing {
 

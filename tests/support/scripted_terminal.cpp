@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/utf8.h"
+#include "core/utf8.h"
 
 namespace quorvel::testing {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "console/program_end.h"
-#include "console/terminal_run.h"
+#include "core/program_end.h"
+#include "platform/terminal_run.h"
 
 namespace {
 

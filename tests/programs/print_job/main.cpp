@@ -13,8 +13,8 @@
 #include <string>
 
 #include "console/keys.h"
-#include "console/program_end.h"
-#include "console/terminal_run.h"
+#include "core/program_end.h"
+#include "platform/terminal_run.h"
 
 namespace {
 

@@ -1,0 +1,43 @@
+# The layers of src/, bottom first: each folder is one static library,
+# quorvel_<folder>, linked only to the layers named after it. The main build
+# and the fuzz build both make them from this one list.
+#
+#   core      number model, number reader, pictures, UTF-8, code page: no I/O
+#   console   screen model, print statements, keys, line entry, the ports
+#   forms     Session, shared prompts, form figures, page runner, title box
+#   calc      the calculators
+#   pages     instruction and essay pages
+#   app       main menu and title screen: the only layer that knows every feature
+#   platform  ncursesw terminal, signals, the lp spooler, the run and its ends
+set(QUORVEL_LAYERS
+    "core"
+    "console:core"
+    "forms:console"
+    "calc:forms"
+    "pages:forms"
+    "app:calc,pages"
+    "platform:console")
+
+# Makes every layer but those in EXCLUDE (the platform needs ncurses, which
+# the fuzz build leaves out).
+function(quorvel_add_layers)
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "" "EXCLUDE")
+  foreach(entry ${QUORVEL_LAYERS})
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 layer)
+    if(layer IN_LIST ARG_EXCLUDE)
+      continue()
+    endif()
+    set(below "")
+    list(LENGTH parts count)
+    if(count GREATER 1)
+      list(GET parts 1 below)
+      string(REPLACE "," ";" below "${below}")
+      list(TRANSFORM below PREPEND quorvel_)
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${QUORVEL_SOURCE_ROOT}/src/${layer}/*.cpp)
+    add_library(quorvel_${layer} STATIC ${sources})
+    target_include_directories(quorvel_${layer} PUBLIC ${QUORVEL_SOURCE_ROOT}/src)
+    target_link_libraries(quorvel_${layer} PUBLIC ${below})
+  endforeach()
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+// A figure of a calculator form: read with NumberEntry at its place on the
+// form, then shown back at the same place through its picture, which
+// overwrites what was typed (and the "? ").
+
+#include <string_view>
+
+#include "console/console.h"
+#include "console/line_entry.h"
+#include "console/print_picture.h"
+
+namespace quorvel {
+
+struct FormPlace {
+  int16_t row;
+  int16_t column;
+};
+
+// The value at `place` through `picture`, the line ended.
+void showFigure(Console& console, FormPlace place, std::string_view picture, PictureValue value);
+
+// NumberEntry of `kind` (Double, Single or Integer) at `place`; once a line
+// holds a value, the value is shown back through `picture`.
+EntryValue readFigure(Console& console, FormPlace place, EntryKind kind, std::string_view picture);
+
+// NumberEntry of `kind` at `place`, not shown back.
+EntryValue enterFigure(Console& console, FormPlace place, EntryKind kind);
+
+// The entered value as a picture value of the kind it was asked as.
+PictureValue pictureValueOf(EntryKind kind, const EntryValue& entry);
+
+}  // namespace quorvel

@@ -1,0 +1,63 @@
+#include "forms/prompts.h"
+
+#include "console/line_entry.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr const char* PrintoutQuestionText = "    Do you want a printout, check that the printer is turned on";
+constexpr const char* PrintoutAnswersText = "                         (Yes or <ENTER>)";  // 25 spaces in
+constexpr const char* PausePrompt = "Press <ENTER> to Continue ";
+constexpr const char* EntryErrorText = "Error, there must be numbers entered in 1, 2, and 3";
+constexpr const char* AnotherCalculationText = " Do you wish to do another calculation (Yes or <ENTER>)";
+
+constexpr int PromptRow = 25;
+constexpr int PauseColumn = 25;
+constexpr int EntryErrorRow = 20;
+constexpr int EntryErrorColumn = 14;
+constexpr int AnotherCalculationColumn = 13;
+
+void printLine(Console& console, std::string_view text) {
+  console.printText(Destination::Screen, text, LineEnding::NewLine);
+}
+
+// The pause's prompt on row 25 and a line of text thrown away; the entry's
+// new line from row 25 scrolls the TextViewport up by one row.
+void waitForEnter(Console& console) {
+  console.hideKeyLine();
+  console.placeCursor(PromptRow, PauseColumn);
+  lineEntry(console, PausePrompt, EntryKind::Text);
+}
+
+}  // namespace
+
+void PrintoutQuestion(Session& session) {
+  Console& console = session.console;
+  console.clearViewport();
+  printLine(console, PrintoutQuestionText);
+  printLine(console, "");
+  printLine(console, PrintoutAnswersText);
+  session.printoutFlag = 0.0f;
+  if (upperCase(readKey(console)) == U'Y') session.printoutFlag = 1.0f;
+}
+
+void ContinuePause(Console& console) {
+  waitForEnter(console);
+  console.clearViewport();
+}
+
+void EntryErrorNotice(Console& console) {
+  console.placeCursor(EntryErrorRow, EntryErrorColumn);
+  printLine(console, EntryErrorText);
+  waitForEnter(console);
+}
+
+KeyText AnotherCalculationPrompt(Console& console) {
+  console.hideKeyLine();
+  console.placeCursor(PromptRow, AnotherCalculationColumn);
+  console.printText(Destination::Screen, AnotherCalculationText, LineEnding::Stay);
+  return upperCase(readKey(console));
+}
+
+}  // namespace quorvel

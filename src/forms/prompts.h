@@ -1,0 +1,25 @@
+#pragma once
+// The four small screens every feature shares.
+
+#include "console/keys.h"
+#include "forms/session.h"
+
+namespace quorvel {
+
+// "Do you want a printout..." at the top row; "y" or "Y" sets the
+// PrintoutFlag to 1, any other key to 0. Leaves the question on the screen.
+void PrintoutQuestion(Session& session);
+
+// "Press <ENTER> to Continue ? " at row 25, column 25; any line without a
+// comma; then the TextViewport and row 25 are cleared.
+void ContinuePause(Console& console);
+
+// "Error, there must be numbers entered in 1, 2, and 3" at row 20, column 14,
+// then the pause without the clearing.
+void EntryErrorNotice(Console& console);
+
+// " Do you wish to do another calculation (Yes or <ENTER>)" at row 25,
+// column 13; gives the key, upper-cased.
+KeyText AnotherCalculationPrompt(Console& console);
+
+}  // namespace quorvel

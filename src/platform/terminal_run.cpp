@@ -1,0 +1,118 @@
+#include "platform/terminal_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+#include "core/program_end.h"
+#include "platform/curses_terminal.h"
+#include "platform/spool_printer.h"
+
+namespace quorvel {
+
+namespace {
+
+struct Platform {
+  CursesTerminal& terminal;
+  SpoolPrinter& printer;
+  Console& console;
+};
+
+// Whether two descriptors are the same terminal device.
+bool sameTerminal(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  return isatty(first) && isatty(second) && fstat(first, &a) == 0 && fstat(second, &b) == 0 &&
+         a.st_rdev == b.st_rdev;
+}
+
+// Closes the print job at an end that has something else to report: a
+// second failure while closing must not hide the first.
+void closeJobQuietly(Console& console) {
+  try {
+    console.closePrintJob();
+  } catch (const ProgramEnd&) {
+  }
+}
+
+// The message stays in view: ncurses drew on the alternate screen, which is
+// gone once the terminal is restored, so the last screen is written again,
+// as plain text, on the normal one.
+int endShowingLastScreen(const Platform& platform, const std::string& message) {
+  platform.console.present();
+  closeJobQuietly(platform.console);
+  platform.terminal.restore();
+  std::fputs(platform.terminal.plainText(platform.console.screen()).c_str(), stdout);
+  std::fflush(stdout);
+  // On the terminal the message is already in view in the last screen;
+  // elsewhere (a log, a pipe) stderr is where it is looked for.
+  if (!message.empty() && !sameTerminal(STDERR_FILENO, STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+  return 0;
+}
+
+int endProgramRun(const ProgramEnd& end, const Platform& platform) {
+  switch (end.reason()) {
+    case EndReason::Exit:
+      try {
+        platform.console.closePrintJob();
+      } catch (const ProgramEnd& closing) {
+        return endProgramRun(closing, platform);
+      }
+      platform.terminal.restore();
+      return 0;
+    case EndReason::Failure:
+      platform.console.printText(Destination::Screen, end.message(), LineEnding::NewLine);
+      return endShowingLastScreen(platform, end.message());
+    case EndReason::Break:
+      return endShowingLastScreen(platform, end.message());
+    case EndReason::InputClosed:
+      closeJobQuietly(platform.console);
+      platform.terminal.restore();
+      return 0;
+    case EndReason::Signal:
+      platform.printer.abandonJob();
+      platform.terminal.restore();
+      // The parent must see the signal, as if no handler had been there.
+      std::signal(end.signalNumber(), SIG_DFL);
+      std::raise(end.signalNumber());
+      return 128 + end.signalNumber();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runOnTerminal(const std::function<void(Console&)>& body) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("quorvel: standard input and output must be a terminal\n", stderr);
+    return 1;
+  }
+  std::optional<CursesTerminal> terminal;
+  try {
+    terminal.emplace();
+  } catch (const TerminalUnavailable& error) {
+    std::fprintf(stderr, "quorvel: %s\n", error.what());
+    return 1;
+  }
+  SpoolPrinter printer({terminal->signalDescriptor(), [&terminal] { terminal->endIfSignalled(); }});
+  Console console(*terminal, printer);
+  const Platform platform{*terminal, printer, console};
+  try {
+    body(console);
+    return endProgramRun(ProgramEnd(EndReason::Exit, ""), platform);
+  } catch (const ProgramEnd& end) {
+    return endProgramRun(end, platform);
+  } catch (const std::exception& error) {  // std::bad_alloc included: the last resort
+    printer.abandonJob();
+    terminal->restore();
+    std::fprintf(stderr, "quorvel: internal error: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace quorvel

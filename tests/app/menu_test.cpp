@@ -1,0 +1,114 @@
+#include "app/menu.h"
+
+#include <gtest/gtest.h>
+
+#include "core/program_end.h"
+#include "support/printout_checks.h"
+#include "support/screen_asserts.h"
+
+namespace quorvel {
+namespace {
+
+using testing::TestConsole;
+
+const std::vector<std::string> MenuRows = {
+    "                     ┌───────────────────────────────────┐",
+    "                     │              QUORVEL              │",
+    "                     └───────────────────────────────────┘",
+    "",
+    "",
+    "",
+    "                     1...Financial Calculator.",
+    "",
+    "                     2...Find Annual Compound growth",
+    "",
+    "                     3...Mortgage Comparisons",
+    "",
+    "                     4...Mortgage Detailed",
+    "",
+    "                     5...How to use the Calculator",
+    "",
+    "                     6...Quorvel",
+    "",
+    "                     7...End Program",
+    "",
+    "",
+    "                         Enter 1, 2, 3, 4, 5, 6 or 7",
+};
+
+EndReason runMenu(TestConsole& t) {
+  Session session{t.console};
+  try {
+    runMainMenu(session);
+  } catch (const ProgramEnd& end) {
+    return end.reason();
+  }
+}
+
+TEST(MainMenu, DrawsExactlyWithCursorAtRowTwentyTwoColumnFiftyFour) {
+  TestConsole t;
+  drawMainMenu(t.console);
+  EXPECT_SCREEN(t.console.screen(), MenuRows);
+  EXPECT_EQ(t.console.screen().cursorRow(), 22);
+  EXPECT_EQ(t.console.screen().cursorColumn(), 54);
+}
+
+TEST(MainMenu, RejectsKeysOutsideOneToSevenWithOneBellEach) {
+  TestConsole t;
+  t.terminal.type("089a %\r").press(KeyCode::Up).press(KeyCode::Function).press(KeyCode::Other).type("7");
+  EXPECT_EQ(runMenu(t), EndReason::Exit);
+  EXPECT_EQ(t.terminal.bells(), 10);
+  // Every key was read with the menu on the screen and the cursor hidden in place.
+  const auto& reads = t.terminal.framesAtKeyReads();
+  ASSERT_EQ(reads.size(), 11u);
+  for (const auto& frame : reads) {
+    EXPECT_TRUE(testing::frameMatches(frame, MenuRows));
+    EXPECT_EQ(frame.cursor, CursorStyle::Hidden);
+    EXPECT_EQ(frame.cursorRow, 22);
+    EXPECT_EQ(frame.cursorColumn, 54);
+  }
+}
+
+TEST(MainMenu, EntriesWithoutAFeatureRedrawTheMenu) {
+  TestConsole t;
+  t.terminal.type("7");
+  t.console.setViewport(1, 25);  // as after a feature: the menu looks the same
+  EXPECT_EQ(runMenu(t), EndReason::Exit);
+  EXPECT_TRUE(testing::frameMatches(t.terminal.framesAtKeyReads().front(), MenuRows));
+}
+
+TEST(MainMenu, EntrySevenLeavesABlankScreenWithCursorHome) {
+  TestConsole t;
+  t.terminal.type("7");
+  EXPECT_EQ(runMenu(t), EndReason::Exit);
+  EXPECT_SCREEN(t.console.screen(), {});
+  EXPECT_EQ(t.console.screen().cursorRow(), 1);
+  EXPECT_EQ(t.console.screen().cursorColumn(), 1);
+}
+
+TEST(MainMenu, EntryFiveRunsTheInstructionPagesAndClosesThePrintJob) {
+  TestConsole t;
+  // Entry 5 with the pages, entry 5 with the printout, then the end.
+  t.terminal.type("5n\r\r\r\r\r\r\r5y7");
+  Session session{t.console};
+  EXPECT_THROW(runMainMenu(session), ProgramEnd);
+  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+  EXPECT_EQ(t.terminal.bells(), 0) << "a key meant for a pause reached the menu";
+  ASSERT_EQ(t.printer.jobs().size(), 1u);
+  EXPECT_EQ(testing::printerLines(t.printer.jobs()[0]).size(), 117u);
+  EXPECT_TRUE(t.printer.openJob().empty());
+}
+
+TEST(MainMenu, EntrySixRunsTheEssayPagesAndClosesThePrintJob) {
+  TestConsole t;
+  t.terminal.type("6n" + std::string(13, '\r') + "6y7");
+  Session session{t.console};
+  EXPECT_THROW(runMainMenu(session), ProgramEnd);
+  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+  EXPECT_EQ(t.terminal.bells(), 0) << "a key meant for a pause reached the menu";
+  ASSERT_EQ(t.printer.jobs().size(), 1u);
+  EXPECT_EQ(testing::printerLines(t.printer.jobs()[0]).size(), 177u);
+}
+
+}  // namespace
+}  // namespace quorvel

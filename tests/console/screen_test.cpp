@@ -1,0 +1,123 @@
+#include "console/screen.h"
+
+#include <gtest/gtest.h>
+
+#include "core/program_end.h"
+#include "support/screen_asserts.h"
+
+namespace quorvel {
+namespace {
+
+using testing::trimmedRow;
+
+// Fills every row with its own number so scrolling and clearing show.
+ScreenModel numberedScreen() {
+  ScreenModel screen;
+  for (int row = 1; row <= ScreenModel::Rows; ++row) {
+    screen.setCell(row, 1, U'A' + static_cast<char32_t>(row - 1));
+  }
+  return screen;
+}
+
+std::string firstColumn(const ScreenModel& screen) {
+  std::string column;
+  for (int row = 1; row <= ScreenModel::Rows; ++row) {
+    const char32_t c = screen.cell(row, 1);
+    column.push_back(c == U' ' ? '.' : static_cast<char>(c));
+  }
+  return column;
+}
+
+TEST(ScreenModel, StartsBlankWithViewportOneToTwentyFour) {
+  ScreenModel screen;
+  EXPECT_SCREEN(screen, {});
+  EXPECT_EQ(screen.viewportTop(), 1);
+  EXPECT_EQ(screen.viewportBottom(), 24);
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(ScreenModel, EightiethCharacterLeavesCursorLineFullAndNewLineMovesOneRow) {
+  ScreenModel screen;
+  for (int i = 0; i < 80; ++i) screen.writeCharacter(U'x');
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 81);
+  screen.newLine();
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(ScreenModel, CharacterAfterLineFullWrapsToNextRow) {
+  ScreenModel screen;
+  for (int i = 0; i < 81; ++i) screen.writeCharacter(U'x');
+  EXPECT_EQ(screen.cell(2, 1), U'x');
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.cursorColumn(), 2);
+}
+
+TEST(ScreenModel, NewLineScrollsOnlyTheViewportBand) {
+  struct Case {
+    int top, bottom, row;
+    std::string column;  // first column of every row afterwards
+    int cursorRow;
+  };
+  const Case cases[] = {
+      // Bottom row of rows 11 to 23: rows 1 to 10, 24 and 25 keep their content.
+      {11, 23, 23, "ABCDEFGHIJLMNOPQRSTUVW.XY", 23},
+      // Row 25 is taken as the bottom row of the band, which scrolls.
+      {1, 24, 25, "BCDEFGHIJKLMNOPQRSTUVWX.Y", 24},
+      {11, 23, 25, "ABCDEFGHIJLMNOPQRSTUVW.XY", 23},
+      // A band of one row is simply blanked.
+      {5, 5, 5, "ABCD.FGHIJKLMNOPQRSTUVWXY", 5},
+      // Inside the band the cursor just moves down.
+      {1, 24, 7, "ABCDEFGHIJKLMNOPQRSTUVWXY", 8},
+  };
+  for (const Case& c : cases) {
+    ScreenModel screen = numberedScreen();
+    screen.setViewport(c.top, c.bottom);
+    screen.placeCursor(c.row, 40);
+    screen.newLine();
+    EXPECT_EQ(firstColumn(screen), c.column) << "band " << c.top << "-" << c.bottom << " row " << c.row;
+    EXPECT_EQ(screen.cursorRow(), c.cursorRow);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+  }
+}
+
+TEST(ScreenModel, ClearViewportEmptiesBandAndRowTwentyFive) {
+  ScreenModel screen = numberedScreen();
+  screen.setViewport(11, 23);
+  screen.clearViewport();
+  EXPECT_EQ(firstColumn(screen), "ABCDEFGHIJ.............X.");
+  EXPECT_EQ(screen.cursorRow(), 11);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+
+  ScreenModel whole = numberedScreen();
+  whole.setViewport(1, 25);
+  whole.clearViewport();
+  EXPECT_EQ(firstColumn(whole), std::string(25, '.'));
+}
+
+TEST(ScreenModel, PlaceCursorAllowsRowTwentyFiveAndRefusesRowsOutsideTheBand) {
+  ScreenModel screen;
+  screen.setViewport(11, 23);
+  screen.placeCursor(25, 13);
+  EXPECT_EQ(screen.cursorRow(), 25);
+  EXPECT_EQ(screen.cursorColumn(), 13);
+  EXPECT_THROW(screen.placeCursor(5, 1), ProgramEnd);
+  EXPECT_THROW(screen.placeCursor(24, 1), ProgramEnd);
+  EXPECT_THROW(screen.placeCursor(12, 81), ProgramEnd);
+  EXPECT_THROW(screen.setViewport(10, 9), ProgramEnd);
+  EXPECT_THROW(screen.setViewport(0, 9), ProgramEnd);
+  EXPECT_THROW(screen.setViewport(1, 26), ProgramEnd);
+}
+
+TEST(ScreenModel, SetViewportMovesCursorButClearsNothing) {
+  ScreenModel screen = numberedScreen();
+  screen.setViewport(10, 23);
+  EXPECT_EQ(firstColumn(screen), "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  EXPECT_EQ(screen.cursorRow(), 10);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+}  // namespace
+}  // namespace quorvel
