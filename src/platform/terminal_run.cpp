@@ -9,6 +9,7 @@
 
 #include "core/program_end.h"
 #include "platform/curses_terminal.h"
+#include "platform/file_printer.h"
 #include "platform/spool_printer.h"
 
 namespace quorvel {
@@ -87,7 +88,7 @@ int endProgramRun(const ProgramEnd& end, const Platform& platform) {
 
 }  // namespace
 
-int runOnTerminal(const std::function<void(Console&)>& body) {
+int runOnTerminal(const std::function<void(Console&)>& body, const std::optional<std::string>& printFile) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("quorvel: standard input and output must be a terminal\n", stderr);
     return 1;
@@ -99,8 +100,13 @@ int runOnTerminal(const std::function<void(Console&)>& body) {
     std::fprintf(stderr, "quorvel: %s\n", error.what());
     return 1;
   }
-  SpoolPrinter printer({terminal->signalDescriptor(), [&terminal] { terminal->endIfSignalled(); }});
-  Console console(*terminal, printer);
+  const WaitInterruption interruption{terminal->signalDescriptor(), [&terminal] { terminal->endIfSignalled(); }};
+  SpoolPrinter printer(interruption);
+  // A printout kept in a file needs no abandoning at a signal: what was
+  // written stays, and the file is closed with the process.
+  std::optional<FilePrinter> file;
+  if (printFile) file.emplace(*printFile, interruption);
+  Console console(*terminal, file ? static_cast<Printer&>(*file) : printer);
   const Platform platform{*terminal, printer, console};
   try {
     body(console);

@@ -201,6 +201,9 @@ class Quorvel:
     arrive after the program ended neither show on the screen nor send a
     signal (the program must give the terminal back that way too).
 
+    command_prefix: words run before the binary (which they must exec), such
+    as a tool that drops privileges.
+
     leak_check=False turns off the sanitizer build's leak check at exit, for
     runs that end by closing the pane: the kernel's hang-up sends SIGCONT,
     which can cancel the stop of the leak checker's thread attach and leave
@@ -208,7 +211,8 @@ class Quorvel:
     """
 
     def __init__(self, binary, locale="C.UTF-8", term="tmux-256color", lp="fake",
-                 size=(80, 25), args=(), env=None, inert_keys=False, leak_check=True):
+                 size=(80, 25), args=(), env=None, inert_keys=False, leak_check=True,
+                 command_prefix=()):
         self.binary = os.path.abspath(binary)
         self.locale = locale
         self.term = term
@@ -218,6 +222,7 @@ class Quorvel:
         self.extra_env = dict(env or {})
         self.inert_keys = inert_keys
         self.leak_check = leak_check
+        self.command_prefix = list(command_prefix)
         self.socket = "quorvel-" + uuid.uuid4().hex[:12]
         self.dir = None
         self.pane_pid = None
@@ -290,7 +295,7 @@ class Quorvel:
         env = self._program_env()
         program = " ".join(shlex.quote(word) for word in
                            ["env", "-i"] + [f"{k}={v}" for k, v in env.items()]
-                           + [self.binary] + self.args)
+                           + self.command_prefix + [self.binary] + self.args)
         tmux = f"tmux -L {self.socket}"
         status = shlex.quote(self.path("status"))
         # The program starts only once the output recording is in place; the

@@ -5,6 +5,7 @@ terminal type; and a terminal too small for the screen."""
 import os
 import pty
 import re
+import shlex
 import signal
 import subprocess
 
@@ -12,6 +13,8 @@ from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, parse_argum
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
+
+USAGE = "usage: quorvel [--print-to FILE | --help | --version]\n"
 
 
 @cases.case
@@ -105,14 +108,29 @@ def help_version_and_unknown_arguments():
 
     status, out, error = run("--help")
     assert (status, error) == (0, ""), (status, error)
-    assert out.startswith("usage: quorvel [--help | --version]\n") and "lpoptions -d" in out, out
+    assert out.startswith(USAGE) and "lpoptions -d" in out and "--print-to FILE" in out, out
     status, out, error = run("--version")
     assert (status, error) == (0, ""), (status, error)
     assert re.fullmatch(r"quorvel \d+\.\d+\.\d+\n", out), repr(out)
-    for arguments in (["--bogus"], ["extra"], ["--help", "--version"], ["-h"], [""]):
+    for arguments in (["--bogus"], ["extra"], ["--help", "--version"], ["-h"], [""],
+                      ["--print-to"], ["--print-to", ""], ["--print-to="], ["--print-tox"],
+                      ["--print-to", "a", "b"], ["--help", "--print-to", "a"]):
         status, out, error = run(*arguments)
-        assert (status, out, error) == (2, "", "usage: quorvel [--help | --version]\n"), \
-            (arguments, status, out, error)
+        assert (status, out, error) == (2, "", USAGE), (arguments, status, out, error)
+
+
+@cases.case
+def help_and_version_fail_when_their_output_is_lost():
+    # A full disk, and standard output closed.
+    for option in ("--help", "--version"):
+        for redirection, cause in ((">/dev/full", "No space left on device"),
+                                   (">&-", "Bad file descriptor")):
+            command = f"{shlex.quote(ARGUMENTS.binary)} {option} {redirection}"
+            result = subprocess.run(["/bin/sh", "-c", command], stdin=subprocess.DEVNULL,
+                                    capture_output=True, timeout=10)
+            error = result.stderr.decode()
+            assert (result.returncode, error) == (
+                1, f"quorvel: cannot write to standard output: {cause}\n"), (command, result)
 
 
 # When newterm() fails, ncurses keeps the little it allocated and offers no
