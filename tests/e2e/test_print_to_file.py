@@ -3,11 +3,15 @@ what lp would have been given, lp left alone; FILE created when missing
 (mode 0644) and never truncated; a FILE that cannot be opened or written is
 the printer failure, with the system's cause, and what it held is kept."""
 
+import fcntl
 import os
+import signal
 import stat
+import struct
 import tempfile
+import termios
 
-from harness import Cases, Quorvel, parse_arguments
+from harness import Cases, Quorvel, parse_arguments, poll_until
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -16,6 +20,9 @@ QUESTION = "    Do you want a printout, check that the printer is turned on"
 MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 SCHEDULE_YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 EARLIER = b"An earlier printout\r\n"
+# Linux's default pipe holds 64 KiB; a statement that does not fit whole in
+# what is left (at most PIPE_BUF, 4 KiB) waits.
+PIPE_NEARLY_FULL = 65536 - 4096
 
 # As root the program would write anywhere; without the override of file
 # permissions it meets a read-only directory as any user does.
@@ -95,6 +102,12 @@ def read_only_folder(folder):
     return os.path.join(inside, "printouts.txt")
 
 
+def fifo_nobody_reads(folder):
+    path = os.path.join(folder, "fifo")
+    os.mkfifo(path)
+    return path
+
+
 def read_only_file(folder):
     path = os.path.join(folder, "read-only.txt")
     with open(path, "wb") as f:
@@ -110,6 +123,8 @@ FAILURES = [
     ("a read-only file", read_only_file, "cannot open the print-to file: Permission denied"),
     ("a directory", lambda folder: folder, "cannot open the print-to file: Is a directory"),
     ("a full disk", lambda folder: "/dev/full", "cannot write the print-to file: No space left on device"),
+    ("a pipe nobody reads", fifo_nobody_reads,
+     "cannot open the print-to file: No such device or address"),
 ]
 
 
@@ -142,6 +157,34 @@ def a_file_that_cannot_be_opened_or_written_is_the_printer_failure():
             finally:
                 os.chmod(folder, 0o700)
     assert not failed, "\n".join(failed)
+
+
+# Menu entry 1 printed: a table of 32767 years, far more than a pipe holds.
+LONG_TABLE = ["1000", "100", "5", "2", "32767", "1"]
+
+
+@cases.case
+def a_signal_ends_a_printout_into_a_pipe_that_stopped_reading():
+    with tempfile.TemporaryDirectory() as folder:
+        path = fifo_nobody_reads(folder)
+        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)  # there, but never reads
+        try:
+            with Quorvel(ARGUMENTS.binary, args=["--print-to", path]) as q:
+                q.start_at_menu()
+                q.send_keys([b"1", b"y", "Enter"])
+                for figure in LONG_TABLE:
+                    q.send_keys([figure.encode(), "Enter"])
+                q.send_keys(["Enter"] * 200)
+
+                def pipe_full():
+                    waiting = struct.unpack("i", fcntl.ioctl(reader, termios.FIONREAD, b"\0" * 4))[0]
+                    return waiting >= PIPE_NEARLY_FULL
+
+                poll_until(pipe_full, 20, lambda: "the pipe never filled")
+                q.kill(signal.SIGTERM)
+                q.wait_ended_by_signal(signal.SIGTERM)
+        finally:
+            os.close(reader)
 
 
 cases.run()
