@@ -83,6 +83,13 @@ def find_program(build_dir, name):
     raise FileNotFoundError(f"test program {name} not found under {build_dir}")
 
 
+def fixture_rows(name):
+    """The rows of tests/fixtures/<name>, the golden texts that the unit tests
+    read too."""
+    with open(os.path.join(HERE, "..", "fixtures", name), encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
 def write_script(path, text):
     with open(path, "w") as f:
         f.write(text)

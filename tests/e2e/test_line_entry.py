@@ -8,33 +8,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Cases, Quorvel, parse_arguments  # noqa: E402
+from harness import Cases, Quorvel, fixture_rows, parse_arguments  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
 PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
-TITLE = [
-    "                     ┌───────────────────────────────────┐",
-    "                     │              Keldara              │",
-    "                     └───────────────────────────────────┘",
-    "",
-    "       ┌──────────────────────────────────────────────────────────────┐",
-    "       │       Release 2.1, 14 March 1991, by Oakfen Ledgerworks      │",
-    "       │  Copy and share this program freely, but leave it unaltered  │",
-    "       └──────────────────────────────────────────────────────────────┘",
-    "",
-    "   ┌───────────────────────────────────────────────────────────────────────┐",
-    "   │    Savings and retirement projections, compound growth and Canadian   │",
-    "   │    mortgage comparisons and schedules, on the screen or printed.      │",
-    "   └───────────────────────────────────────────────────────────────────────┘",
-    "",
-    "                   ┌────────────────────────────────────────────┐",
-    "                   │             Oakfen Ledgerworks             │",
-    "                   │         Box 417, Fernholm Crossing         │",
-    "                   │       ledgerworks@oakfen.example.org       │",
-    "                   └────────────────────────────────────────────┘",
-]
+TITLE = fixture_rows("title_screen.txt")
 COST = "Cost of investment...................."
 LATER_VALUE = "Present/Future value of investment...."
 YEARS = "Number of years investment held......."
