@@ -19,7 +19,7 @@ namespace {
 struct MenuEntry {
   KeyText key;
   const char* text;
-  Feature feature;  // nullptr until the feature is present: returns at once
+  Feature feature;
 };
 
 constexpr std::array<MenuEntry, 6> FeatureEntries{{
@@ -71,7 +71,7 @@ void runMainMenu(Session& session) {
     const KeyText choice = readMenuChoice(console);
     if (choice == U'7') endProgram(console);
     for (const MenuEntry& entry : FeatureEntries) {
-      if (entry.key == choice && entry.feature != nullptr) entry.feature(session);
+      if (entry.key == choice) entry.feature(session);
     }
     // One printout is one print job: it is printed when its feature is done.
     console.closePrintJob();

@@ -69,7 +69,7 @@ TEST(MainMenu, RejectsKeysOutsideOneToSevenWithOneBellEach) {
   }
 }
 
-TEST(MainMenu, EntriesWithoutAFeatureRedrawTheMenu) {
+TEST(MainMenu, LooksTheSameWhenAFeatureLeftTheWholeScreenScrolling) {
   TestConsole t;
   t.terminal.type("7");
   t.console.setViewport(1, 25);  // as after a feature: the menu looks the same
