@@ -187,7 +187,6 @@ void printPage(Console& console, const ExamplePage& page) {
 }
 
 void writeOnMessageRow(Console& console, int16_t column, std::string_view text) {
-  console.hideKeyLine();
   console.placeCursor(MessageRow, column);
   console.printText(Destination::Screen, text, LineEnding::Stay);
 }

@@ -122,7 +122,6 @@ void writeYearTotals(Console& console, Destination destination, const ScheduleLe
 
 // The pause at a year end; true when the user asked to end ("E" or "e").
 bool userEndsAtYearEnd(Console& console) {
-  console.hideKeyLine();
   console.placeCursor(PromptRow, PromptColumn);
   console.printText(ToScreen, YearEndPrompt, LineEnding::Stay);
   const KeyText answer = upperCase(readKey(console));

@@ -21,8 +21,6 @@ void Console::setViewport(int16_t top, int16_t bottom) { screen_.setViewport(top
 
 void Console::placeCursor(int16_t row, int16_t column) { screen_.placeCursor(row, column); }
 
-void Console::hideKeyLine() { screen_.hideKeyLine(); }
-
 void Console::soundBell() {
   present();
   terminal_.bell();

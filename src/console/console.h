@@ -1,7 +1,7 @@
 #pragma once
 // The console: the screen model and the printer's line position, the print
 // statements that write to either, the bell and the single-key read. It owns
-// the shared state of the output side (TextViewport and key line live in the
+// the shared state of the output side (the TextViewport lives in the
 // screen model) and the two I/O ports. No globals: every test builds its own.
 
 #include <chrono>
@@ -30,7 +30,6 @@ class Console {
   void clearViewport();
   void setViewport(int16_t top, int16_t bottom);
   void placeCursor(int16_t row, int16_t column);
-  void hideKeyLine();
   void soundBell();
 
   // Print statements; texts are UTF-8.

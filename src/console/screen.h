@@ -1,7 +1,6 @@
 #pragma once
 // The 80 x 25 text screen: cells, the cursor with its line-full column 81, the
-// TextViewport (the band that scrolls and that clearing empties) and the key
-// line. Pure and deterministic: tests assert on this model, and the terminal
+// TextViewport (the band that scrolls and that clearing empties). Pure and deterministic: tests assert on this model, and the terminal
 // backend only copies it out.
 
 #include <array>
@@ -26,7 +25,6 @@ class ScreenModel {
   int cursorColumn() const { return cursorColumn_; }
   int viewportTop() const { return viewportTop_; }
   int viewportBottom() const { return viewportBottom_; }
-  bool keyLineShown() const { return keyLineShown_; }
 
   // A: one character at the cursor; a line-full cursor first takes a new line.
   void writeCharacter(char32_t character);
@@ -43,7 +41,6 @@ class ScreenModel {
   // column 1 to 81 (81 being the line-full state a line that fills its row
   // ends in). Values outside the screen are caller errors.
   void moveCursor(int row, int column);
-  void hideKeyLine();
 
  private:
   void scrollViewport();
@@ -54,7 +51,6 @@ class ScreenModel {
   int cursorColumn_ = 1;  // 1 to 81; 81 is the line-full state
   int viewportTop_ = 1;
   int viewportBottom_ = 24;
-  bool keyLineShown_ = false;  // no screen turns it on
 };
 
 }  // namespace quorvel

@@ -25,7 +25,6 @@ void printLine(Console& console, std::string_view text) {
 // The pause's prompt on row 25 and a line of text thrown away; the entry's
 // new line from row 25 scrolls the TextViewport up by one row.
 void waitForEnter(Console& console) {
-  console.hideKeyLine();
   console.placeCursor(PromptRow, PauseColumn);
   lineEntry(console, PausePrompt, EntryKind::Text);
 }
@@ -54,7 +53,6 @@ void EntryErrorNotice(Console& console) {
 }
 
 KeyText AnotherCalculationPrompt(Console& console) {
-  console.hideKeyLine();
   console.placeCursor(PromptRow, AnotherCalculationColumn);
   console.printText(Destination::Screen, AnotherCalculationText, LineEnding::Stay);
   return upperCase(readKey(console));
