@@ -35,10 +35,6 @@ constexpr const char* EndEntryText = "7...End Program";
 constexpr const char* MenuIndent = "                     ";  // 21 spaces
 constexpr const char* MenuPrompt = "                         Enter 1, 2, 3, 4, 5, 6 or 7 ";
 
-void printScreenLine(Console& console, std::string_view text) {
-  console.printText(Destination::Screen, text, LineEnding::NewLine);
-}
-
 KeyText readMenuChoice(Console& console) {
   for (;;) {
     const KeyText key = readKey(console);
@@ -53,14 +49,14 @@ KeyText readMenuChoice(Console& console) {
 void drawMainMenu(Console& console) {
   console.clearViewport();
   printTitleBox(console);
-  for (int i = 0; i < 3; ++i) printScreenLine(console, "");
+  for (int i = 0; i < 3; ++i) console.printLine(Destination::Screen, "");
   for (const MenuEntry& entry : FeatureEntries) {
-    printScreenLine(console, std::string(MenuIndent) + entry.text);
-    printScreenLine(console, "");
+    console.printLine(Destination::Screen, std::string(MenuIndent) + entry.text);
+    console.printLine(Destination::Screen, "");
   }
-  printScreenLine(console, std::string(MenuIndent) + EndEntryText);
-  printScreenLine(console, "");
-  printScreenLine(console, "");
+  console.printLine(Destination::Screen, std::string(MenuIndent) + EndEntryText);
+  console.printLine(Destination::Screen, "");
+  console.printLine(Destination::Screen, "");
   console.printText(Destination::Screen, MenuPrompt, LineEnding::Stay);
 }
 

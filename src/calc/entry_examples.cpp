@@ -211,7 +211,7 @@ KeyText NextHelpScreenPrompt(Console& console) {
 
 void EntryExamples(Console& console) {
   console.setViewport(AreaTop, AreaBottom);
-  for (std::string_view line : Introduction) console.printText(Destination::Screen, line, LineEnding::NewLine);
+  console.printLines(Destination::Screen, Introduction);
   writeOnMessageRow(console, HelpQuestionColumn, HelpQuestion);
   if (!isYes(upperCase(readKey(console)))) {
     console.placeCursor(MessageRow, HelpQuestionColumn);

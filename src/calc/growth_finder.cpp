@@ -54,7 +54,7 @@ AnnualGrowth findAnnualGrowth(double cost, double laterValue, float yearsHeld) {
 void GrowthFinder(Session& session) {
   Console& console = session.console;
   console.clearViewport();
-  for (std::string_view line : FormLines) console.printText(Destination::Screen, line, LineEnding::NewLine);
+  console.printLines(Destination::Screen, FormLines);
 
   GrowthForm form;
   form.cost = readFigure(console, CostPlace, EntryKind::Double, PIC_MONEY).asDouble();
@@ -66,7 +66,7 @@ void GrowthFinder(Session& session) {
     return;
   }
   const AnnualGrowth growth = findAnnualGrowth(form.cost, form.laterValue, form.yearsHeld);
-  console.printText(Destination::Screen, "", LineEnding::NewLine);
+  console.printLine(Destination::Screen, "");
   printWithPicture(console, Destination::Screen, PIC_GROWTH_RESULT,
                    {form.cost, growth.growthPercent, form.yearsHeld, form.laterValue}, LineEnding::NewLine);
   ContinuePause(console);

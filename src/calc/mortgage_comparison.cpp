@@ -89,12 +89,12 @@ void printRow(Console& console, const ComparisonRowValues& row) {
   // The term, rate and amount as in any row, the notice under the figures.
   printWithPicture(console, Destination::Screen, PIC_COMPARISON_ROW,
                    {row.termYears, row.interestPercent, row.loanAmount}, LineEnding::Stay);
-  console.printText(Destination::Screen, paymentGapNotice(figures.gap), LineEnding::NewLine);
+  console.printLine(Destination::Screen, paymentGapNotice(figures.gap));
 }
 
 void printTable(Console& console, const ComparisonForm& form) {
-  console.printText(Destination::Screen, "", LineEnding::NewLine);
-  for (std::string_view line : TableHeader) console.printText(Destination::Screen, line, LineEnding::NewLine);
+  console.printLine(Destination::Screen, "");
+  console.printLines(Destination::Screen, TableHeader);
   ComparisonRowValues row = firstComparisonRow(form.loanAmount, form.interestPercent, form.termYears);
   for (int rowNumber = 1; rowNumber <= RowsPerTable; ++rowNumber) {
     printRow(console, row);
@@ -105,7 +105,7 @@ void printTable(Console& console, const ComparisonForm& form) {
 // One run: form, check, table. False when the check sent the user back.
 bool runComparison(Console& console) {
   console.clearViewport();
-  for (std::string_view line : FormLines) console.printText(Destination::Screen, line, LineEnding::NewLine);
+  console.printLines(Destination::Screen, FormLines);
   const ComparisonForm form = readForm(console);
   if (form.loanAmount == 0 || form.interestPercent == 0 || form.termYears == 0) {
     EntryErrorNotice(console);

@@ -75,19 +75,15 @@ ScheduleForm readForm(Console& console) {
 
 void refuse(Console& console, std::string_view refusal) {
   console.placeCursor(RefusalRow, RefusalColumn);
-  console.printText(ToScreen, refusal, LineEnding::NewLine);
+  console.printLine(ToScreen, refusal);
   ContinuePause(console);
-}
-
-void printLine(Console& console, Destination destination, std::string_view text) {
-  console.printText(destination, text, LineEnding::NewLine);
 }
 
 // The heading down to the loan terms; the printer has an empty line more.
 void writeLoanTerms(Console& console, Destination destination, const ScheduleForm& form) {
-  printLine(console, destination, TermsTitle);
-  printLine(console, destination, TermsRule);
-  if (destination == ToPrinter) printLine(console, destination, "");
+  console.printLine(destination, TermsTitle);
+  console.printLine(destination, TermsRule);
+  if (destination == ToPrinter) console.printLine(destination, "");
   printWithPicture(console, destination, PIC_LOAN_TERMS,
                    {form.loanAmount, form.interestPercent, form.termYears}, LineEnding::NewLine);
 }
@@ -95,15 +91,15 @@ void writeLoanTerms(Console& console, Destination destination, const ScheduleFor
 // The rest of the heading: payment, interest summary, month columns.
 void writePaymentSummary(Console& console, Destination destination, const ScheduleForm& form,
                          const ScheduleTerms& terms) {
-  printLine(console, destination, "");
+  console.printLine(destination, "");
   console.printText(destination, PaymentLabel, LineEnding::Stay);
   printWithPicture(console, destination, PIC_MONEY, {terms.monthlyPayment}, LineEnding::NewLine);
-  printLine(console, destination, "");
+  console.printLine(destination, "");
   printWithPicture(console, destination, PIC_INTEREST_SUMMARY,
                    {form.termYears, form.interestPercent, terms.totalInterest}, LineEnding::NewLine);
-  printLine(console, destination, "");
-  printLine(console, destination, MonthTitle);
-  printLine(console, destination, MonthRule);
+  console.printLine(destination, "");
+  console.printLine(destination, MonthTitle);
+  console.printLine(destination, MonthRule);
 }
 
 void writeMonth(Console& console, Destination destination, Integer month, const ScheduleLedger& ledger) {
@@ -114,10 +110,10 @@ void writeMonth(Console& console, Destination destination, Integer month, const 
 // The rule and the totals to date; on the screen the totals line is left
 // open, so that the twelfth row's block ends on row 24 without a scroll.
 void writeYearTotals(Console& console, Destination destination, const ScheduleLedger& ledger) {
-  printLine(console, destination, YearRule);
+  console.printLine(destination, YearRule);
   printWithPicture(console, destination, PIC_YEAR_TOTALS, {ledger.interestToDate, ledger.principalToDate},
                    destination == ToScreen ? LineEnding::Stay : LineEnding::NewLine);
-  if (destination == ToPrinter) printLine(console, destination, "");
+  if (destination == ToPrinter) console.printLine(destination, "");
 }
 
 // The pause at a year end; true when the user asked to end ("E" or "e").
@@ -180,7 +176,7 @@ void MortgageSchedule(Session& session) {
   Console& console = session.console;
   PrintoutQuestion(session);
   console.clearViewport();
-  for (std::string_view line : FormLines) printLine(console, ToScreen, line);
+  console.printLines(ToScreen, FormLines);
   const ScheduleForm form = readForm(console);
   if (form.loanAmount == 0 || form.interestPercent == 0 || form.termYears == 0) {
     EntryErrorNotice(console);

@@ -100,7 +100,7 @@ constexpr Integer PageRows = 12;
 
 void printTableRule(Console& console, Destination destination, const TableRule& line) {
   console.printText(destination, line.first, LineEnding::NextZone);
-  console.printText(destination, line.second, LineEnding::NewLine);
+  console.printLine(destination, line.second);
 }
 
 // Row 7 stays empty and the header lands on rows 8 to 10; on the printer
@@ -129,7 +129,7 @@ void runCalculation(Session& session) {
   Console& console = session.console;
   PrintoutQuestion(session);
   console.clearViewport();
-  for (const FormField& field : Form) console.printText(Screen, field.label, LineEnding::NewLine);
+  for (const FormField& field : Form) console.printLine(Screen, field.label);
   EntryExamples(console);
 
   const Figures figures = readFigures(console);

@@ -39,6 +39,14 @@ void Console::printText(Destination destination, std::string_view text, LineEndi
   endStatement(destination, ending);
 }
 
+void Console::printLine(Destination destination, std::string_view text) {
+  printText(destination, text, LineEnding::NewLine);
+}
+
+void Console::printLines(Destination destination, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) printLine(destination, line);
+}
+
 void Console::writeRaw(Destination destination, std::string_view text) {
   for (char32_t c : decodeUtf8(text)) writeCharacter(destination, c);
   if (destination == Destination::Printer) {

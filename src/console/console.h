@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ class Console {
   // Print statements; texts are UTF-8.
   // One text item: the fit test, the characters, then the ending.
   void printText(Destination destination, std::string_view text, LineEnding ending);
+  // One text item ended with a new line, and a run of them, one per line.
+  void printLine(Destination destination, std::string_view text);
+  void printLines(Destination destination, std::span<const std::string_view> lines);
   // The characters as they come (screen wrap, printer line end), no fit test.
   void writeRaw(Destination destination, std::string_view text);
   void endStatement(Destination destination, LineEnding ending);

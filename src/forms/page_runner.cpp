@@ -13,7 +13,7 @@ void showPage(Console& console, const ScreenPage& page) {
   if (page.heading != nullptr) page.heading(console);
   for (const PageLine& line : page.lines) {
     if (line.place.row != 0) console.placeCursor(line.place.row, line.place.column);
-    console.printText(Destination::Screen, line.text, LineEnding::NewLine);
+    console.printLine(Destination::Screen, line.text);
   }
 }
 
@@ -28,12 +28,12 @@ void showPages(Console& console, std::span<const ScreenPage> pages) {
 }
 
 void printLines(Console& console, std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) console.printText(Destination::Printer, line, LineEnding::NewLine);
+  console.printLines(Destination::Printer, lines);
 }
 
 void showPrintingNotice(Console& console) {
-  console.printText(Destination::Screen, "", LineEnding::NewLine);
-  console.printText(Destination::Screen, PrintingNotice, LineEnding::NewLine);
+  console.printLine(Destination::Screen, "");
+  console.printLine(Destination::Screen, PrintingNotice);
 }
 
 }  // namespace quorvel

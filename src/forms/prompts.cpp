@@ -18,10 +18,6 @@ constexpr int EntryErrorRow = 20;
 constexpr int EntryErrorColumn = 14;
 constexpr int AnotherCalculationColumn = 13;
 
-void printLine(Console& console, std::string_view text) {
-  console.printText(Destination::Screen, text, LineEnding::NewLine);
-}
-
 // The pause's prompt on row 25 and a line of text thrown away; the entry's
 // new line from row 25 scrolls the TextViewport up by one row.
 void waitForEnter(Console& console) {
@@ -34,9 +30,9 @@ void waitForEnter(Console& console) {
 void PrintoutQuestion(Session& session) {
   Console& console = session.console;
   console.clearViewport();
-  printLine(console, PrintoutQuestionText);
-  printLine(console, "");
-  printLine(console, PrintoutAnswersText);
+  console.printLine(Destination::Screen, PrintoutQuestionText);
+  console.printLine(Destination::Screen, "");
+  console.printLine(Destination::Screen, PrintoutAnswersText);
   session.printoutFlag = 0.0f;
   if (upperCase(readKey(console)) == U'Y') session.printoutFlag = 1.0f;
 }
@@ -48,7 +44,7 @@ void ContinuePause(Console& console) {
 
 void EntryErrorNotice(Console& console) {
   console.placeCursor(EntryErrorRow, EntryErrorColumn);
-  printLine(console, EntryErrorText);
+  console.printLine(Destination::Screen, EntryErrorText);
   waitForEnter(console);
 }
 
