@@ -13,9 +13,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr auto ToScreen = Destination::Screen;
-constexpr auto ToPrinter = Destination::Printer;
-
 constexpr std::array<std::string_view, 9> FormLines{{
     "       ┌──────────────────────────────────────────────────────────────┐",
     "       │         Detailed Canadian Monthly Mortgage Payments          │",
@@ -75,7 +72,7 @@ ScheduleForm readForm(Console& console) {
 
 void refuse(Console& console, std::string_view refusal) {
   console.placeCursor(RefusalRow, RefusalColumn);
-  console.printLine(ToScreen, refusal);
+  console.printLine(Destination::Screen, refusal);
   ContinuePause(console);
 }
 
@@ -83,7 +80,7 @@ void refuse(Console& console, std::string_view refusal) {
 void writeLoanTerms(Console& console, Destination destination, const ScheduleForm& form) {
   console.printLine(destination, TermsTitle);
   console.printLine(destination, TermsRule);
-  if (destination == ToPrinter) console.printLine(destination, "");
+  if (destination == Destination::Printer) console.printLine(destination, "");
   printWithPicture(console, destination, PIC_LOAN_TERMS,
                    {form.loanAmount, form.interestPercent, form.termYears}, LineEnding::NewLine);
 }
@@ -112,14 +109,14 @@ void writeMonth(Console& console, Destination destination, Integer month, const 
 void writeYearTotals(Console& console, Destination destination, const ScheduleLedger& ledger) {
   console.printLine(destination, YearRule);
   printWithPicture(console, destination, PIC_YEAR_TOTALS, {ledger.interestToDate, ledger.principalToDate},
-                   destination == ToScreen ? LineEnding::Stay : LineEnding::NewLine);
-  if (destination == ToPrinter) console.printLine(destination, "");
+                   destination == Destination::Screen ? LineEnding::Stay : LineEnding::NewLine);
+  if (destination == Destination::Printer) console.printLine(destination, "");
 }
 
 // The pause at a year end; true when the user asked to end ("E" or "e").
 bool userEndsAtYearEnd(Console& console) {
   console.placeCursor(PromptRow, PromptColumn);
-  console.printText(ToScreen, YearEndPrompt, LineEnding::Stay);
+  console.printText(Destination::Screen, YearEndPrompt, LineEnding::Stay);
   const KeyText answer = upperCase(readKey(console));
   console.clearViewport();
   return answer == U'E';
@@ -131,12 +128,12 @@ void runMonths(Session& session, const ScheduleTerms& terms, ScheduleLedger ledg
   // monthCount is at most 32760, so the counter cannot wrap.
   for (Integer month = 1; month <= monthCount; ++month) {
     payMonth(ledger);
-    writeMonth(console, ToScreen, month, ledger);
-    if (printing) writeMonth(console, ToPrinter, month, ledger);
+    writeMonth(console, Destination::Screen, month, ledger);
+    if (printing) writeMonth(console, Destination::Printer, month, ledger);
     splitNextPayment(ledger, terms);
     if (!isYearEnd(month)) continue;
-    writeYearTotals(console, ToScreen, ledger);
-    if (printing) writeYearTotals(console, ToPrinter, ledger);
+    writeYearTotals(console, Destination::Screen, ledger);
+    if (printing) writeYearTotals(console, Destination::Printer, ledger);
     if (userEndsAtYearEnd(console)) return;
   }
 }
@@ -176,7 +173,7 @@ void MortgageSchedule(Session& session) {
   Console& console = session.console;
   PrintoutQuestion(session);
   console.clearViewport();
-  console.printLines(ToScreen, FormLines);
+  console.printLines(Destination::Screen, FormLines);
   const ScheduleForm form = readForm(console);
   if (form.loanAmount == 0 || form.interestPercent == 0 || form.termYears == 0) {
     EntryErrorNotice(console);
@@ -189,13 +186,13 @@ void MortgageSchedule(Session& session) {
   }
 
   console.clearViewport();
-  writeLoanTerms(console, ToScreen, form);
+  writeLoanTerms(console, Destination::Screen, form);
   const ScheduleTerms terms = scheduleTerms(form.loanAmount, form.interestPercent, form.termYears);
   const Integer monthCount = wrapInteger(12 * form.termYears);
-  writePaymentSummary(console, ToScreen, form, terms);
+  writePaymentSummary(console, Destination::Screen, form, terms);
   if (session.printing()) {
-    writeLoanTerms(console, ToPrinter, form);
-    writePaymentSummary(console, ToPrinter, form, terms);
+    writeLoanTerms(console, Destination::Printer, form);
+    writePaymentSummary(console, Destination::Printer, form, terms);
   }
 
   const ScheduleLedger ledger = openLedger(form.loanAmount, terms);
