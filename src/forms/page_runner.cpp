@@ -17,8 +17,6 @@ void showPage(Console& console, const ScreenPage& page) {
   }
 }
 
-}  // namespace
-
 void showPages(Console& console, std::span<const ScreenPage> pages) {
   console.clearViewport();
   for (const ScreenPage& page : pages) {
@@ -27,13 +25,24 @@ void showPages(Console& console, std::span<const ScreenPage> pages) {
   }
 }
 
-void printLines(Console& console, std::span<const std::string_view> lines) {
-  console.printLines(Destination::Printer, lines);
-}
-
 void showPrintingNotice(Console& console) {
   console.printLine(Destination::Screen, "");
   console.printLine(Destination::Screen, PrintingNotice);
+}
+
+}  // namespace
+
+void showOrPrintPages(Session& session, std::span<const ScreenPage> pages,
+                      std::span<const std::string_view> printout, std::size_t printedBeforeNotice) {
+  Console& console = session.console;
+  PrintoutQuestion(session);
+  if (!session.printing()) {
+    showPages(console, pages);
+    return;
+  }
+  console.printLines(Destination::Printer, printout.first(printedBeforeNotice));
+  showPrintingNotice(console);
+  console.printLines(Destination::Printer, printout.subspan(printedBeforeNotice));
 }
 
 }  // namespace quorvel
