@@ -53,18 +53,14 @@ AnnualGrowth findAnnualGrowth(double cost, double laterValue, float yearsHeld) {
 
 void GrowthFinder(Session& session) {
   Console& console = session.console;
-  console.clearViewport();
-  console.printLines(Destination::Screen, FormLines);
+  showForm(console, FormLines);
 
   GrowthForm form;
   form.cost = readFigure(console, CostPlace, EntryKind::Double, PIC_MONEY).asDouble();
   form.laterValue = readFigure(console, LaterValuePlace, EntryKind::Double, PIC_MONEY).asDouble();
   form.yearsHeld = readFigure(console, YearsHeldPlace, EntryKind::Single, PIC_DECIMAL).asSingle();
 
-  if (form.cost == 0 || form.laterValue == 0 || form.yearsHeld == 0) {
-    EntryErrorNotice(console);
-    return;
-  }
+  if (!entriesPresent(console, {form.cost, form.laterValue, form.yearsHeld})) return;
   const AnnualGrowth growth = findAnnualGrowth(form.cost, form.laterValue, form.yearsHeld);
   console.printLine(Destination::Screen, "");
   printWithPicture(console, Destination::Screen, PIC_GROWTH_RESULT,

@@ -104,13 +104,9 @@ void printTable(Console& console, const ComparisonForm& form) {
 
 // One run: form, check, table. False when the check sent the user back.
 bool runComparison(Console& console) {
-  console.clearViewport();
-  console.printLines(Destination::Screen, FormLines);
+  showForm(console, FormLines);
   const ComparisonForm form = readForm(console);
-  if (form.loanAmount == 0 || form.interestPercent == 0 || form.termYears == 0) {
-    EntryErrorNotice(console);
-    return false;
-  }
+  if (!entriesPresent(console, {form.loanAmount, form.interestPercent, form.termYears})) return false;
   showStep(console, form.varyChoice, form.stepSize);
   printTable(console, form);
   return true;

@@ -172,13 +172,9 @@ std::string_view scheduleRefusal(float interestPercent, Integer termYears) {
 void MortgageSchedule(Session& session) {
   Console& console = session.console;
   PrintoutQuestion(session);
-  console.clearViewport();
-  console.printLines(Destination::Screen, FormLines);
+  showForm(console, FormLines);
   const ScheduleForm form = readForm(console);
-  if (form.loanAmount == 0 || form.interestPercent == 0 || form.termYears == 0) {
-    EntryErrorNotice(console);
-    return;
-  }
+  if (!entriesPresent(console, {form.loanAmount, form.interestPercent, static_cast<double>(form.termYears)})) return;
   if (const std::string_view refusal = scheduleRefusal(form.interestPercent, form.termYears);
       !refusal.empty()) {
     refuse(console, refusal);

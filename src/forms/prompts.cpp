@@ -48,6 +48,16 @@ void EntryErrorNotice(Console& console) {
   waitForEnter(console);
 }
 
+bool entriesPresent(Console& console, std::initializer_list<double> entries) {
+  for (double entry : entries) {
+    if (entry == 0) {
+      EntryErrorNotice(console);
+      return false;
+    }
+  }
+  return true;
+}
+
 KeyText AnotherCalculationPrompt(Console& console) {
   console.placeCursor(PromptRow, AnotherCalculationColumn);
   console.printText(Destination::Screen, AnotherCalculationText, LineEnding::Stay);
