@@ -31,9 +31,7 @@ constexpr FormPlace AmountPlace{5, EntryColumn};
 constexpr FormPlace RatePlace{7, EntryColumn};
 constexpr FormPlace TermPlace{9, EntryColumn};
 
-// Refusals stand where the entry error notice stands.
-constexpr int16_t RefusalRow = 20;
-constexpr int16_t RefusalColumn = 14;
+// Figures the schedule cannot run on, shown as error notices.
 constexpr std::string_view TermRefusal = "Error, the term must be from -2730 to 2730 years";
 constexpr std::string_view RateRefusal = "Error, the rate must be above -200%";
 
@@ -52,7 +50,7 @@ constexpr std::string_view YearEndPrompt = "Press <ENTER> to Continue, E to End 
 // The month rows scroll below the heading's ten rows.
 constexpr int16_t MonthsTop = 11;
 constexpr int16_t MonthsBottom = 24;
-constexpr int16_t PromptRow = 25;
+constexpr int16_t PromptRow = BottomRow;
 constexpr int16_t PromptColumn = 20;
 
 // The working values of one run, all zero when it starts.
@@ -70,10 +68,10 @@ ScheduleForm readForm(Console& console) {
   return form;
 }
 
+// A refusal is an error notice whose pause, like ContinuePause, clears the screen.
 void refuse(Console& console, std::string_view refusal) {
-  console.placeCursor(RefusalRow, RefusalColumn);
-  console.printLine(Destination::Screen, refusal);
-  ContinuePause(console);
+  ErrorNotice(console, refusal);
+  console.clearViewport();
 }
 
 // The heading down to the loan terms; the printer has an empty line more.
@@ -195,7 +193,7 @@ void MortgageSchedule(Session& session) {
   console.setViewport(MonthsTop, MonthsBottom);
   runMonths(session, terms, ledger, monthCount);
   // Every way out after the heading leaves the whole screen scrolling.
-  console.setViewport(1, 25);
+  console.setWholeScreenViewport();
 }
 
 }  // namespace quorvel

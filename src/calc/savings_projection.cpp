@@ -167,7 +167,7 @@ void SavingsProjection(Session& session) {
   for (;;) {
     runCalculation(session);
     const KeyText answer = AnotherCalculationPrompt(session.console);
-    session.console.setViewport(1, 25);
+    session.console.setWholeScreenViewport();
     if (answer != U'Y') return;
   }
 }

@@ -19,6 +19,8 @@ void Console::clearViewport() {
 
 void Console::setViewport(int16_t top, int16_t bottom) { screen_.setViewport(top, bottom); }
 
+void Console::setWholeScreenViewport() { setViewport(1, BottomRow); }
+
 void Console::placeCursor(int16_t row, int16_t column) { screen_.placeCursor(row, column); }
 
 void Console::soundBell() {

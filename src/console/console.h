@@ -22,7 +22,7 @@ enum class LineEnding { NewLine, Stay, NextZone };
 
 class Console {
  public:
-  static constexpr int LineWidth = 80;
+  static constexpr int LineWidth = ScreenModel::Columns;
   static constexpr int ZoneWidth = 14;
 
   Console(Terminal& terminal, Printer& printer);
@@ -30,6 +30,9 @@ class Console {
   // Screen operations.
   void clearViewport();
   void setViewport(int16_t top, int16_t bottom);
+  // The TextViewport over the whole screen, rows 1 to 25, as a screen that
+  // scrolls its rows up to the bottom row leaves it.
+  void setWholeScreenViewport();
   void placeCursor(int16_t row, int16_t column);
   void soundBell();
 

@@ -4,13 +4,19 @@
 // backend only copies it out.
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace quorvel {
 
+// Row 25, the bottom row: below the TextViewport unless a screen widens it,
+// it holds the prompts, is cleared with the viewport and may take the cursor.
+inline constexpr int16_t BottomRow = 25;
+
 class ScreenModel {
  public:
-  static constexpr int Rows = 25;
+  static constexpr int Rows = BottomRow;
+  // A screen row, and also a printer line: both take 80 characters.
   static constexpr int Columns = 80;
   static constexpr int LineFullColumn = Columns + 1;
 

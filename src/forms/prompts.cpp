@@ -12,11 +12,11 @@ constexpr const char* PausePrompt = "Press <ENTER> to Continue ";
 constexpr const char* EntryErrorText = "Error, there must be numbers entered in 1, 2, and 3";
 constexpr const char* AnotherCalculationText = " Do you wish to do another calculation (Yes or <ENTER>)";
 
-constexpr int PromptRow = 25;
-constexpr int PauseColumn = 25;
-constexpr int EntryErrorRow = 20;
-constexpr int EntryErrorColumn = 14;
-constexpr int AnotherCalculationColumn = 13;
+constexpr int16_t PromptRow = BottomRow;
+constexpr int16_t PauseColumn = 25;
+constexpr int16_t ErrorNoticeRow = 20;
+constexpr int16_t ErrorNoticeColumn = 14;
+constexpr int16_t AnotherCalculationColumn = 13;
 
 // The pause's prompt on row 25 and a line of text thrown away; the entry's
 // new line from row 25 scrolls the TextViewport up by one row.
@@ -42,11 +42,13 @@ void ContinuePause(Console& console) {
   console.clearViewport();
 }
 
-void EntryErrorNotice(Console& console) {
-  console.placeCursor(EntryErrorRow, EntryErrorColumn);
-  console.printLine(Destination::Screen, EntryErrorText);
+void ErrorNotice(Console& console, std::string_view text) {
+  console.placeCursor(ErrorNoticeRow, ErrorNoticeColumn);
+  console.printLine(Destination::Screen, text);
   waitForEnter(console);
 }
+
+void EntryErrorNotice(Console& console) { ErrorNotice(console, EntryErrorText); }
 
 bool entriesPresent(Console& console, std::initializer_list<double> entries) {
   for (double entry : entries) {

@@ -2,6 +2,7 @@
 // The four small screens every feature shares.
 
 #include <initializer_list>
+#include <string_view>
 
 #include "console/keys.h"
 #include "forms/session.h"
@@ -16,8 +17,10 @@ void PrintoutQuestion(Session& session);
 // comma; then the TextViewport and row 25 are cleared.
 void ContinuePause(Console& console);
 
-// "Error, there must be numbers entered in 1, 2, and 3" at row 20, column 14,
-// then the pause without the clearing.
+// An error line at row 20, column 14, then the pause without the clearing.
+void ErrorNotice(Console& console, std::string_view text);
+
+// ErrorNotice with "Error, there must be numbers entered in 1, 2, and 3".
 void EntryErrorNotice(Console& console);
 
 // A form's check before it calculates: true when no entry is zero, else the
