@@ -32,9 +32,9 @@ class ScreenModel {
   int viewportTop() const { return viewportTop_; }
   int viewportBottom() const { return viewportBottom_; }
 
-  // A: one character at the cursor; a line-full cursor first takes a new line.
+  // One character at the cursor; a line-full cursor first takes a new line.
   void writeCharacter(char32_t character);
-  // B: column 1 of the next row, scrolling the TextViewport at its bottom row.
+  // Column 1 of the next row, scrolling the TextViewport at its bottom row.
   // Row 25 counts as the bottom row, also when it lies outside the band.
   void newLine();
   // Blanks the TextViewport and row 25; cursor to column 1 of the top row.
