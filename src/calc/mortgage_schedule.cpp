@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "calc/mortgage_form.h"
 #include "console/keys.h"
 #include "console/print_picture.h"
 #include "forms/form_figure.h"
@@ -25,11 +26,10 @@ constexpr std::array<std::string_view, 9> FormLines{{
     "Amortized over how many years.......................",
 }};
 
-// Each figure is read at column 52, on its label's last character.
-constexpr int16_t EntryColumn = 52;
-constexpr FormPlace AmountPlace{5, EntryColumn};
-constexpr FormPlace RatePlace{7, EntryColumn};
-constexpr FormPlace TermPlace{9, EntryColumn};
+// Each figure is read on its label's last character: amount row 5, rate
+// row 7, term row 9.
+constexpr int16_t RateRow = 7;
+constexpr FormPlace TermPlace{9, MortgageEntryColumn};
 
 // Figures the schedule cannot run on, shown as error notices.
 constexpr std::string_view TermRefusal = "Error, the term must be from -2730 to 2730 years";
@@ -55,15 +55,13 @@ constexpr int16_t PromptColumn = 20;
 
 // The working values of one run, all zero when it starts.
 struct ScheduleForm {
-  double loanAmount = 0;
-  float interestPercent = 0;
+  LoanFigures loan;
   Integer termYears = 0;
 };
 
 ScheduleForm readForm(Console& console) {
   ScheduleForm form;
-  form.loanAmount = readFigure(console, AmountPlace, EntryKind::Double, PIC_MONEY).asDouble();
-  form.interestPercent = readFigure(console, RatePlace, EntryKind::Single, PIC_PERCENT).asSingle();
+  form.loan = readLoanFigures(console, RateRow);
   form.termYears = readFigure(console, TermPlace, EntryKind::Integer, PIC_DECIMAL).asInteger();
   return form;
 }
@@ -80,7 +78,7 @@ void writeLoanTerms(Console& console, Destination destination, const ScheduleFor
   console.printLine(destination, TermsRule);
   if (destination == Destination::Printer) console.printLine(destination, "");
   printWithPicture(console, destination, PIC_LOAN_TERMS,
-                   {form.loanAmount, form.interestPercent, form.termYears}, LineEnding::NewLine);
+                   {form.loan.loanAmount, form.loan.interestPercent, form.termYears}, LineEnding::NewLine);
 }
 
 // The rest of the heading: payment, interest summary, month columns.
@@ -91,7 +89,7 @@ void writePaymentSummary(Console& console, Destination destination, const Schedu
   printWithPicture(console, destination, PIC_MONEY, {terms.monthlyPayment}, LineEnding::NewLine);
   console.printLine(destination, "");
   printWithPicture(console, destination, PIC_INTEREST_SUMMARY,
-                   {form.termYears, form.interestPercent, terms.totalInterest}, LineEnding::NewLine);
+                   {form.termYears, form.loan.interestPercent, terms.totalInterest}, LineEnding::NewLine);
   console.printLine(destination, "");
   console.printLine(destination, MonthTitle);
   console.printLine(destination, MonthRule);
@@ -172,8 +170,9 @@ void MortgageSchedule(Session& session) {
   PrintoutQuestion(session);
   showForm(console, FormLines);
   const ScheduleForm form = readForm(console);
-  if (!entriesPresent(console, {form.loanAmount, form.interestPercent, static_cast<double>(form.termYears)})) return;
-  if (const std::string_view refusal = scheduleRefusal(form.interestPercent, form.termYears);
+  const LoanFigures& loan = form.loan;
+  if (!entriesPresent(console, {loan.loanAmount, loan.interestPercent, static_cast<double>(form.termYears)})) return;
+  if (const std::string_view refusal = scheduleRefusal(loan.interestPercent, form.termYears);
       !refusal.empty()) {
     refuse(console, refusal);
     return;
@@ -181,7 +180,7 @@ void MortgageSchedule(Session& session) {
 
   console.clearViewport();
   writeLoanTerms(console, Destination::Screen, form);
-  const ScheduleTerms terms = scheduleTerms(form.loanAmount, form.interestPercent, form.termYears);
+  const ScheduleTerms terms = scheduleTerms(loan.loanAmount, loan.interestPercent, form.termYears);
   const Integer monthCount = wrapInteger(12 * form.termYears);
   writePaymentSummary(console, Destination::Screen, form, terms);
   if (session.printing()) {
@@ -189,7 +188,7 @@ void MortgageSchedule(Session& session) {
     writePaymentSummary(console, Destination::Printer, form, terms);
   }
 
-  const ScheduleLedger ledger = openLedger(form.loanAmount, terms);
+  const ScheduleLedger ledger = openLedger(loan.loanAmount, terms);
   console.setViewport(MonthsTop, MonthsBottom);
   runMonths(session, terms, ledger, monthCount);
   // Every way out after the heading leaves the whole screen scrolling.
