@@ -30,8 +30,8 @@ class Console {
   // Screen operations.
   void clearViewport();
   void setViewport(int16_t top, int16_t bottom);
-  // The TextViewport over the whole screen, rows 1 to 25, as a screen that
-  // scrolls its rows up to the bottom row leaves it.
+  // The TextViewport over rows 1 to 25: the whole screen scrolls, row 25
+  // included.
   void setWholeScreenViewport();
   void placeCursor(int16_t row, int16_t column);
   void soundBell();

@@ -1,7 +1,8 @@
 #pragma once
-// The 80 x 25 text screen: cells, the cursor with its line-full column 81, the
-// TextViewport (the band that scrolls and that clearing empties). Pure and deterministic: tests assert on this model, and the terminal
-// backend only copies it out.
+// The 80 x 25 text screen: cells, the cursor with its line-full column 81 and
+// the TextViewport (the band that scrolls and that clearing empties). Pure
+// and deterministic: tests assert on this model, and the terminal backend
+// only copies it out.
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// The four small screens every feature shares.
+// The small screens every feature shares, and the check of a form's entries.
 
 #include <initializer_list>
 #include <string_view>
