@@ -81,6 +81,13 @@ size_t utf8Length(unsigned char lead) {
 
 bool isContinuationByte(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
+// A character that UTF-8 of this length may stand for: not one of a shorter
+// form (overlong), not a surrogate, nothing beyond U+10FFFF.
+bool isUtf8Character(size_t length, char32_t c) {
+  constexpr char32_t Shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  return c >= Shortest[length] && (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF;
+}
+
 // A character from the locale: C1 control characters are controls.
 KeyEvent characterEvent(char32_t c) {
   if (c < 0xA0) return {KeyCode::Control, c};
@@ -195,7 +202,8 @@ KeyEvent KeyDecoder::utf8Character(unsigned char lead, KeyInput& input) {
     bytes += static_cast<char>(*next);
   }
   const std::u32string decoded = decodeUtf8(bytes);
-  if (length == 0 || bytes.size() != length || decoded.size() != 1 || decoded[0] == U'\uFFFD') {
+  if (length == 0 || bytes.size() != length || decoded.size() != 1 || decoded[0] == U'\uFFFD' ||
+      !isUtf8Character(length, decoded[0])) {
     return KeyEvent::key(KeyCode::Other);
   }
   return characterEvent(decoded[0]);
