@@ -2,15 +2,12 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -21,74 +18,21 @@
 #include "core/program_end.h"
 #include "core/utf8.h"
 #include "platform/key_decoder.h"
+#include "platform/signals.h"
 #include "platform/terminfo.h"
 
 namespace quorvel {
 
-// ===== Signals ===============================================================
-// A signal handler can reach nothing but process-wide state, so this is the one
-// place that has any: the first terminating signal, a self-pipe that wakes any
-// wait, and what a crash needs to give the terminal back.
-
 namespace {
 
-constexpr std::array StopSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-#ifdef __SANITIZE_ADDRESS__
-// The sanitizer reports the others itself, which is worth more there.
-constexpr std::array CrashSignals{SIGABRT, SIGILL};
-#else
-constexpr std::array CrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-#endif
-
-volatile sig_atomic_t stopSignal = 0;  // the first terminating signal, 0 until one arrives
-int stopPipe[2] = {-1, -1};            // written by the handler: wakes poll() at once
-struct termios startupModes;           // the terminal's modes before ncurses took it
-bool startupModesSaved = false;
-char crashReset[256];  // sgr0, cnorm, Se, rmkx, rmcup: prepared while it is safe to
-size_t crashResetLength = 0;
-
-void recordStopSignal(int signalNumber) {
-  const int savedErrno = errno;
-  if (stopSignal == 0) stopSignal = signalNumber;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
-  errno = savedErrno;
-}
-
-// The last resort: only async-signal-safe calls, then the default action
-// (SA_RESETHAND has put it back) so the crash is still reported.
-void restoreAfterCrash(int signalNumber) {
-  if (startupModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &startupModes);
-  [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, crashReset, crashResetLength);
-  raise(signalNumber);
-}
-
-void installSignalHandlers() {
-  if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw TerminalUnavailable(std::string("cannot create a pipe: ") + std::strerror(errno));
-  }
-  startupModesSaved = tcgetattr(STDOUT_FILENO, &startupModes) == 0;
-
-  // No SA_RESTART: the blocked key read returns, and the program ends from there.
-  struct sigaction stop {};
-  stop.sa_handler = recordStopSignal;
-  sigemptyset(&stop.sa_mask);
-  for (int signalNumber : StopSignals) sigaction(signalNumber, &stop, nullptr);
-
-  struct sigaction crash {};
-  crash.sa_handler = restoreAfterCrash;
-  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigemptyset(&crash.sa_mask);
-  for (int signalNumber : CrashSignals) sigaction(signalNumber, &crash, nullptr);
-}
-
-void prepareCrashReset() {
+// What gives the terminal back after a crash: keypad, attributes, cursor
+// and its shape, the normal screen.
+std::string crashReset() {
   std::string reset;
   for (const char* name : {"rmkx", "sgr0", "cnorm", "Se", "rmcup"}) {
     if (const char* value = terminfoString(name)) reset += value;
   }
-  crashResetLength = std::min(reset.size(), sizeof crashReset);
-  std::memcpy(crashReset, reset.data(), crashResetLength);
+  return reset;
 }
 
 // Writes a capability ncurses has no call for (the cursor shape) once its
@@ -199,7 +143,7 @@ int CursesTerminal::State::pendingInput() {
 // The next byte, however long it takes. A resize is handled here.
 unsigned char CursesTerminal::State::nextByte() {
   for (;;) {
-    if (stopSignal != 0) throw ProgramEnd(EndReason::Signal, "", stopSignal);
+    endIfStopSignalled();
     // Whatever ncurses already holds or the terminal has sent comes first;
     // only then block, watching the keyboard and the signals together.
     int input = pendingInput();
@@ -241,7 +185,7 @@ std::optional<unsigned char> CursesTerminal::State::followingByte() {
 // then sees it. False after a signal, which may be a resize (ncurses takes
 // it with SA_RESTART, so a blocking read would sleep through it).
 bool CursesTerminal::State::waitForInput() {
-  std::array<pollfd, 2> waits{{{STDIN_FILENO, POLLIN, 0}, {stopPipe[0], POLLIN, 0}}};
+  std::array<pollfd, 2> waits{{{STDIN_FILENO, POLLIN, 0}, {stopSignalDescriptor(), POLLIN, 0}}};
   if (poll(waits.data(), waits.size(), -1) < 0) {
     if (errno == EINTR) return false;
     throw ProgramEnd(EndReason::InputClosed, "");
@@ -321,10 +265,6 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
   std::setlocale(LC_ALL, "");
   s.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  // Before newterm(): ncurses installs its own SIGINT and SIGTERM handlers,
-  // which exit on the spot, only where it finds the default action.
-  installSignalHandlers();
-
   // Not initscr(): it exits by itself when TERM is unknown.
   s.screen = newterm(nullptr, stdout, stdin);
   if (s.screen == nullptr) {
@@ -351,7 +291,7 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
 
   s.setCursorShape = terminfoString("Ss");
   s.resetCursorShape = terminfoString("Se");
-  prepareCrashReset();
+  prepareCrashReset(crashReset());
   s.decoder.emplace(terminalKeySequences(terminfoKeys()), localeCharacters(s.utf8));
   s.keypadOn = terminfoString("smkx");
   s.keypadOff = terminfoString("rmkx");
@@ -386,12 +326,6 @@ KeyEvent CursesTerminal::readKey() {
 
 void CursesTerminal::bell() {
   if (!state_->restored) beep();
-}
-
-int CursesTerminal::signalDescriptor() const { return stopPipe[0]; }
-
-void CursesTerminal::endIfSignalled() const {
-  if (stopSignal != 0) throw ProgramEnd(EndReason::Signal, "", stopSignal);
 }
 
 void CursesTerminal::restore() {

@@ -73,13 +73,7 @@ std::string printerFailureMessage(std::string_view cause, std::string_view lpSai
   return message;
 }
 
-SpoolPrinter::SpoolPrinter(WaitInterruption interruption) : interruption_(std::move(interruption)) {
-  // A spooler that stops reading must be a failure to report, not a signal
-  // that kills the program with the terminal still in raw mode.
-  std::signal(SIGPIPE, SIG_IGN);
-  // lp's exit status is the verdict on the job: it must not be reaped away.
-  std::signal(SIGCHLD, SIG_DFL);
-}
+SpoolPrinter::SpoolPrinter(WaitInterruption interruption) : interruption_(std::move(interruption)) {}
 
 SpoolPrinter::~SpoolPrinter() { abandonJob(); }
 
