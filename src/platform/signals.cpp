@@ -1,6 +1,5 @@
 #include "platform/signals.h"
 
-#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <stdexcept>
 
 #include "core/program_end.h"
+#include "platform/descriptors.h"
 
 namespace quorvel {
 
@@ -51,21 +51,13 @@ void restoreAfterCrash(int signalNumber) {
   raise(signalNumber);
 }
 
-// A pipe whose ends are not inherited by lp and never block the handler.
-bool makeStopPipe() {
-  if (pipe(stopPipe) != 0) return false;
-  for (int end : stopPipe) {
-    fcntl(end, F_SETFD, FD_CLOEXEC);
-    fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
-  }
-  return true;
-}
-
 }  // namespace
 
 void installSignalHandlers() {
   if (installed) return;
-  if (!makeStopPipe()) throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+  if (!openPipe(stopPipe)) throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+  setNonBlocking(stopPipe[0]);
+  setNonBlocking(stopPipe[1]);  // a full pipe must not block the handler
   installed = true;
   startupModesSaved = tcgetattr(STDOUT_FILENO, &startupModes) == 0;
 

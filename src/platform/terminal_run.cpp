@@ -9,6 +9,7 @@
 
 #include "core/program_end.h"
 #include "platform/curses_terminal.h"
+#include "platform/lp_spooler.h"
 #include "platform/signals.h"
 #include "platform/spool_printer.h"
 
@@ -101,7 +102,7 @@ int runOnTerminal(const std::function<void(Console&)>& body) {
     std::fprintf(stderr, "quorvel: %s\n", error.what());
     return 1;
   }
-  SpoolPrinter printer({stopSignalDescriptor(), endIfStopSignalled});
+  SpoolPrinter printer({stopSignalDescriptor(), endIfStopSignalled}, lpSpooler());
   Console console(*terminal, printer);
   const Platform platform{*terminal, printer, console};
   try {
