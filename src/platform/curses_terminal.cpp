@@ -4,8 +4,10 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -119,7 +121,7 @@ struct CursesTerminal::State {
   std::optional<KeyDecoder> decoder;
 
   unsigned char nextByte();
-  std::optional<unsigned char> followingByte();
+  std::optional<unsigned char> byteWithin(int delay);
   int pendingInput();
   bool waitForInput();
   bool displayable(char32_t c) const;
@@ -168,10 +170,11 @@ unsigned char CursesTerminal::State::nextByte() {
   }
 }
 
-// The next byte if it comes within the escape delay.
-std::optional<unsigned char> CursesTerminal::State::followingByte() {
+// The next byte if it comes within `delay` milliseconds (0: only one that
+// has arrived already). A resize is handled here.
+std::optional<unsigned char> CursesTerminal::State::byteWithin(int delay) {
   for (;;) {
-    wtimeout(stdscr, EscapeDelay);
+    wtimeout(stdscr, delay);
     const int input = wgetch(stdscr);
     if (input == ERR) return std::nullopt;
     if (input != KEY_RESIZE) return static_cast<unsigned char>(input);
@@ -185,12 +188,25 @@ std::optional<unsigned char> CursesTerminal::State::followingByte() {
 // then sees it. False after a signal, which may be a resize (ncurses takes
 // it with SA_RESTART, so a blocking read would sleep through it).
 bool CursesTerminal::State::waitForInput() {
-  std::array<pollfd, 2> waits{{{STDIN_FILENO, POLLIN, 0}, {stopSignalDescriptor(), POLLIN, 0}}};
-  if (poll(waits.data(), waits.size(), -1) < 0) {
+  const int stop = stopSignalDescriptor();
+#ifdef __APPLE__
+  // macOS's poll() does not take a terminal; select() does.
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(STDIN_FILENO, &readable);
+  FD_SET(stop, &readable);
+  const bool waited = select(std::max(STDIN_FILENO, stop) + 1, &readable, nullptr, nullptr, nullptr) >= 0;
+  const bool keyboardReady = waited && FD_ISSET(STDIN_FILENO, &readable);
+#else
+  std::array<pollfd, 2> waits{{{STDIN_FILENO, POLLIN, 0}, {stop, POLLIN, 0}}};
+  const bool waited = poll(waits.data(), waits.size(), -1) >= 0;
+  const bool keyboardReady = waited && waits[0].revents != 0;
+#endif
+  if (!waited) {
     if (errno == EINTR) return false;
     throw ProgramEnd(EndReason::InputClosed, "");
   }
-  return waits[0].revents != 0;
+  return keyboardReady;
 }
 
 // ----- drawing -----------------------------------------------------------------
@@ -319,7 +335,8 @@ KeyEvent CursesTerminal::readKey() {
     State& state;
     explicit Input(State& s) : state(s) {}
     unsigned char nextByte() override { return state.nextByte(); }
-    std::optional<unsigned char> followingByte() override { return state.followingByte(); }
+    std::optional<unsigned char> followingByte() override { return state.byteWithin(EscapeDelay); }
+    std::optional<unsigned char> arrivedByte() override { return state.byteWithin(0); }
   } input(*state_);
   return state_->decoder->decode(input);
 }

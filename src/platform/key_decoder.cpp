@@ -120,17 +120,25 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences, LocaleCharacters char
 }
 
 unsigned char KeyDecoder::next(KeyInput& input) {
-  if (keptBytes_.empty()) return input.nextByte();
+  if (const std::optional<unsigned char> byte = kept()) return *byte;
+  return input.nextByte();
+}
+
+std::optional<unsigned char> KeyDecoder::kept() {
+  if (keptBytes_.empty()) return std::nullopt;
   const unsigned char byte = keptBytes_.front();
   keptBytes_.pop_front();
   return byte;
 }
 
 std::optional<unsigned char> KeyDecoder::following(KeyInput& input) {
-  if (keptBytes_.empty()) return input.followingByte();
-  const unsigned char byte = keptBytes_.front();
-  keptBytes_.pop_front();
-  return byte;
+  if (const std::optional<unsigned char> byte = kept()) return byte;
+  return input.followingByte();
+}
+
+std::optional<unsigned char> KeyDecoder::arrived(KeyInput& input) {
+  if (const std::optional<unsigned char> byte = kept()) return byte;
+  return input.arrivedByte();
 }
 
 void KeyDecoder::giveBack(const std::string& bytes) { keptBytes_.insert(keptBytes_.begin(), bytes.begin(), bytes.end()); }
@@ -170,17 +178,18 @@ std::optional<KeyCode> KeyDecoder::matchSequence(unsigned char first, KeyInput& 
   return matched;
 }
 
-// An Esc that starts no bound sequence: alone when nothing follows at once;
-// otherwise what follows belongs to the same key press: swallowed to its
+// An Esc that starts no bound sequence: alone when nothing has arrived with
+// it (the escape delay has passed while it was matched); otherwise what
+// arrived with it belongs to the same key press: swallowed to its
 // final byte, so an unknown key is one ignored key, never Esc followed by
 // text. Alt+key (Esc and one more byte at once) is one ignored key too.
 KeyEvent KeyDecoder::afterEscape(KeyInput& input) {
-  std::optional<unsigned char> next = following(input);
+  std::optional<unsigned char> next = arrived(input);
   if (!next) return KeyEvent::key(KeyCode::Escape);
   if (*next == '[' || *next == 'O') {
     const bool controlSequence = *next == '[';
     for (int length = 0; length < LongestSequence; ++length) {
-      next = following(input);
+      next = arrived(input);
       if (!next || !controlSequence || endsSequence(*next)) break;
     }
   }
@@ -193,7 +202,7 @@ KeyEvent KeyDecoder::utf8Character(unsigned char lead, KeyInput& input) {
   const size_t length = utf8Length(lead);
   std::string bytes(1, static_cast<char>(lead));
   while (bytes.size() < length) {
-    const std::optional<unsigned char> next = following(input);
+    const std::optional<unsigned char> next = arrived(input);
     if (!next) break;
     if (!isContinuationByte(*next)) {
       giveBack(std::string(1, static_cast<char>(*next)));
@@ -215,7 +224,7 @@ KeyEvent KeyDecoder::utf8Character(unsigned char lead, KeyInput& input) {
 KeyEvent KeyDecoder::localeCharacter(unsigned char byte, KeyInput& input) {
   const char32_t character = characters_.upperHalf[byte - 0x80];
   if (character == LocaleCharacters::NotACharacter) {
-    for (std::optional<unsigned char> next = following(input); next; next = following(input)) {
+    for (std::optional<unsigned char> next = arrived(input); next; next = arrived(input)) {
       if (*next < 0x80) {
         giveBack(std::string(1, static_cast<char>(*next)));
         break;

@@ -22,9 +22,12 @@ class KeyInput {
   virtual ~KeyInput() = default;
   // The next byte, however long it takes to come.
   virtual unsigned char nextByte() = 0;
-  // The next byte if it comes within the escape delay: the rest of a key
-  // press arrives with its first byte, a new key press later.
+  // The next byte if it comes within the escape delay: while the bytes so
+  // far can still be the start of a key sequence.
   virtual std::optional<unsigned char> followingByte() = 0;
+  // The next byte if it has arrived already, without waiting: the rest of
+  // a key press arrives with its first byte, a new key press later.
+  virtual std::optional<unsigned char> arrivedByte() = 0;
 };
 
 // Bytes that one key press sends, and the key they stand for.
@@ -63,6 +66,8 @@ class KeyDecoder {
  private:
   unsigned char next(KeyInput& input);
   std::optional<unsigned char> following(KeyInput& input);
+  std::optional<unsigned char> arrived(KeyInput& input);
+  std::optional<unsigned char> kept();
   void giveBack(const std::string& bytes);
   std::optional<KeyCode> matchSequence(unsigned char first, KeyInput& input);
   KeyEvent afterEscape(KeyInput& input);

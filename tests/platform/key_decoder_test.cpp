@@ -187,6 +187,18 @@ TEST(KeyDecoderTest, EachTerminalTypeGivesEveryKeyItsEvent) {
   }
 }
 
+TEST(KeyDecoderTest, EscAloneWaitsTheEscapeDelayOnceAndCharactersNotAtAll) {
+  KeyDecoder decoder(sequencesOf("xterm-256color"), utf8Locale());
+  const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+      {{"\033"}, 1}, {{"\033[1"}, 1}, {{"\033[9"}, 0}, {{"\033[99~"}, 0}, {{"\xc3"}, 0}, {{"a\xc3\xa9\xff"}, 0}, {{"\033OA"}, 0},
+  };
+  for (const auto& [bursts, delays] : cases) {
+    ScriptedKeyInput input(bursts);
+    decodeAll(decoder, input);
+    EXPECT_EQ(input.delaysWaitedOut(), delays) << visible(bursts);
+  }
+}
+
 TEST(KeyDecoderTest, OneByteLocalesTakeEachByteAsACharacter) {
   const std::vector<KeySequence> sequences = sequencesOf("xterm-256color");
   expectDecoded(sequences, latin1Locale(),

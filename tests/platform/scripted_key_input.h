@@ -1,7 +1,7 @@
 #pragma once
 // Key input from a script of bursts: the bytes of one burst arrive at once,
-// and the escape delay passes between bursts. Once the script is used up, a
-// wait for the next byte throws ScriptEnded instead of blocking.
+// and more than the escape delay passes between bursts. Once the script is
+// used up, a wait for the next byte throws ScriptEnded instead of blocking.
 
 #include <cstddef>
 #include <optional>
@@ -29,9 +29,18 @@ class ScriptedKeyInput : public KeyInput {
   }
 
   std::optional<unsigned char> followingByte() override {
+    const std::optional<unsigned char> byte = arrivedByte();
+    if (!byte) ++delaysWaitedOut_;
+    return byte;
+  }
+
+  std::optional<unsigned char> arrivedByte() override {
     if (burst_ == bursts_.size() || offset_ == bursts_[burst_].size()) return std::nullopt;
     return static_cast<unsigned char>(bursts_[burst_][offset_++]);
   }
+
+  // How often the escape delay passed with nothing coming.
+  int delaysWaitedOut() const { return delaysWaitedOut_; }
 
   // Every byte of the script has been taken.
   bool usedUp() const {
@@ -45,6 +54,7 @@ class ScriptedKeyInput : public KeyInput {
   std::vector<std::string> bursts_;
   size_t burst_ = 0;
   size_t offset_ = 0;
+  int delaysWaitedOut_ = 0;
 };
 
 // Every key event the decoder makes of the script, to its end.
