@@ -122,8 +122,8 @@ struct CursesTerminal::State {
 
   unsigned char nextByte();
   std::optional<unsigned char> byteWithin(int delay);
-  int pendingInput();
   bool waitForInput();
+  void redrawResized();
   bool displayable(char32_t c) const;
   cchar_t glyphFor(char32_t c) const;
   void draw();
@@ -135,35 +135,25 @@ struct CursesTerminal::State {
 // ncurses hands over the bytes as they come (no keypad decoding) and reports
 // a resize; the key decoder makes key presses of the bytes.
 
-// What ncurses already holds or the terminal has sent, without waiting;
-// ERR when there is none.
-int CursesTerminal::State::pendingInput() {
-  wtimeout(stdscr, 0);
-  return wgetch(stdscr);
-}
-
 // The next byte, however long it takes. A resize is handled here.
 unsigned char CursesTerminal::State::nextByte() {
   for (;;) {
     endIfStopSignalled();
     // Whatever ncurses already holds or the terminal has sent comes first;
     // only then block, watching the keyboard and the signals together.
-    int input = pendingInput();
+    if (const std::optional<unsigned char> arrived = byteWithin(0)) return *arrived;
+    if (!waitForInput()) continue;
+    wtimeout(stdscr, -1);
+    errno = 0;
+    const int input = wgetch(stdscr);
     if (input == ERR) {
-      if (!waitForInput()) continue;
-      wtimeout(stdscr, -1);
-      errno = 0;
-      input = wgetch(stdscr);
-      if (input == ERR) {
-        if (errno == EINTR) continue;
-        // End of file, a hang-up (EIO) or no terminal at all: the keyboard
-        // is gone for good, so retrying would only spin.
-        throw ProgramEnd(EndReason::InputClosed, "");
-      }
+      if (errno == EINTR) continue;
+      // End of file, a hang-up (EIO) or no terminal at all: the keyboard
+      // is gone for good, so retrying would only spin.
+      throw ProgramEnd(EndReason::InputClosed, "");
     }
     if (input == KEY_RESIZE) {
-      werase(stdscr);
-      draw();
+      redrawResized();
       continue;
     }
     return static_cast<unsigned char>(input);
@@ -178,8 +168,7 @@ std::optional<unsigned char> CursesTerminal::State::byteWithin(int delay) {
     const int input = wgetch(stdscr);
     if (input == ERR) return std::nullopt;
     if (input != KEY_RESIZE) return static_cast<unsigned char>(input);
-    werase(stdscr);
-    draw();
+    redrawResized();
   }
 }
 
@@ -210,6 +199,12 @@ bool CursesTerminal::State::waitForInput() {
 }
 
 // ----- drawing -----------------------------------------------------------------
+
+// A resize never reaches the program: the model is drawn again at the new size.
+void CursesTerminal::State::redrawResized() {
+  werase(stdscr);
+  draw();
+}
 
 bool CursesTerminal::State::displayable(char32_t c) const {
   if (c >= 0x20 && c < 0x7F) return true;

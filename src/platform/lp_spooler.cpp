@@ -12,7 +12,6 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "platform/descriptors.h"
 #include "platform/signals.h"
@@ -136,15 +135,15 @@ class LpProcess : public SpoolerProcess {
 
 class LpSpooler : public Spooler {
  public:
-  std::unique_ptr<SpoolerProcess> start(std::string& failure) override {
+  std::unique_ptr<SpoolerProcess> start(StartFailure& failure) override {
     int input[2];
     int output[2];
     if (!openPipe(input)) {
-      failure = std::string("input/output error (") + std::strerror(errno) + ")";
+      failure = {StartFailure::Stage::Pipe, errno};
       return nullptr;
     }
     if (!openPipe(output)) {
-      failure = std::string("input/output error (") + std::strerror(errno) + ")";
+      failure = {StartFailure::Stage::Pipe, errno};
       close(input[0]);
       close(input[1]);
       return nullptr;
@@ -178,7 +177,7 @@ class LpSpooler : public Spooler {
     if (error != 0) {
       close(input[1]);
       close(output[0]);
-      failure = std::string("no printer port present (cannot start lp: ") + std::strerror(error) + ")";
+      failure = {StartFailure::Stage::Spawn, error};
       return nullptr;
     }
     setNonBlocking(input[1]);

@@ -27,6 +27,11 @@ std::string describeExit(int status) {
 
 std::string ioError(int error) { return std::string("input/output error (") + std::strerror(error) + ")"; }
 
+std::string describeStartFailure(const Spooler::StartFailure& failure) {
+  if (failure.stage == Spooler::StartFailure::Stage::Pipe) return ioError(failure.error);
+  return std::string("no printer port present (cannot start lp: ") + std::strerror(failure.error) + ")";
+}
+
 // Control characters and runs of white space become one space; the start
 // is kept, cut on a character boundary.
 std::string quotedLine(std::string_view text) {
@@ -68,9 +73,9 @@ SpoolPrinter::Deadline SpoolPrinter::readyDeadline() const { return spooler_->no
 
 void SpoolPrinter::write(std::string_view bytes) {
   if (!job_) {
-    std::string failure;
+    Spooler::StartFailure failure;
     job_ = spooler_->start(failure);
-    if (!job_) fail(failure);
+    if (!job_) fail(describeStartFailure(failure));
     said_.clear();
   }
   const Deadline deadline = readyDeadline();

@@ -49,9 +49,14 @@ class Spooler {
   using Clock = std::chrono::steady_clock;
 
   virtual ~Spooler() = default;
-  // Starts lp for one job. On failure returns nothing and sets `failure` to
-  // the printer failure's cause.
-  virtual std::unique_ptr<SpoolerProcess> start(std::string& failure) = 0;
+  // Why lp could not be started: no pipe to be had, or no lp to run; and
+  // the errno.
+  struct StartFailure {
+    enum class Stage { Pipe, Spawn } stage = Stage::Spawn;
+    int error = 0;
+  };
+  // Starts lp for one job; on failure returns nothing and says why.
+  virtual std::unique_ptr<SpoolerProcess> start(StartFailure& failure) = 0;
   virtual Clock::time_point now() const = 0;
 };
 

@@ -93,13 +93,13 @@ class FakeLp : public SpoolerProcess {
 
 class FakeSpooler : public Spooler {
  public:
-  FakeSpooler(LpBehaviour behaviour, LpRecord& record, std::string startFailure = "")
-      : behaviour_(std::move(behaviour)), record_(record), startFailure_(std::move(startFailure)) {}
+  FakeSpooler(LpBehaviour behaviour, LpRecord& record, std::optional<StartFailure> startFailure)
+      : behaviour_(std::move(behaviour)), record_(record), startFailure_(startFailure) {}
 
-  std::unique_ptr<SpoolerProcess> start(std::string& failure) override {
+  std::unique_ptr<SpoolerProcess> start(StartFailure& failure) override {
     ++record_.starts;
-    if (!startFailure_.empty()) {
-      failure = startFailure_;
+    if (startFailure_) {
+      failure = *startFailure_;
       return nullptr;
     }
     return std::make_unique<FakeLp>(behaviour_, record_);
@@ -109,13 +109,14 @@ class FakeSpooler : public Spooler {
  private:
   LpBehaviour behaviour_;
   LpRecord& record_;
-  std::string startFailure_;
+  std::optional<StartFailure> startFailure_;
 };
 
 const WaitInterruption EndsOnSignal{-1, [] { throw ProgramEnd(EndReason::Signal, "", SIGTERM); }};
 
-SpoolPrinter printerFor(const LpBehaviour& behaviour, LpRecord& record, std::string startFailure = "") {
-  return SpoolPrinter(EndsOnSignal, std::make_unique<FakeSpooler>(behaviour, record, std::move(startFailure)));
+SpoolPrinter printerFor(const LpBehaviour& behaviour, LpRecord& record,
+                        std::optional<Spooler::StartFailure> startFailure = std::nullopt) {
+  return SpoolPrinter(EndsOnSignal, std::make_unique<FakeSpooler>(behaviour, record, startFailure));
 }
 
 // Prints `text` as one job; the printer failure's message, or "" when the job printed.
@@ -189,10 +190,17 @@ TEST(SpoolPrinterTest, TheTimeOutComesAfterThirtySecondsWithoutProgress) {
 }
 
 TEST(SpoolPrinterTest, AnLpThatCannotStartIsThePrinterFailure) {
-  LpRecord record;
-  SpoolPrinter printer = printerFor({}, record, "no printer port present (cannot start lp: No such file or directory)");
-  EXPECT_EQ(printJob(printer, Job), "Printer failure: no printer port present (cannot start lp: No such file or directory)");
-  EXPECT_FALSE(record.killed);
+  using Stage = Spooler::StartFailure::Stage;
+  const std::pair<Spooler::StartFailure, std::string> cases[] = {
+      {{Stage::Spawn, ENOENT}, "Printer failure: no printer port present (cannot start lp: No such file or directory)"},
+      {{Stage::Pipe, EMFILE}, "Printer failure: input/output error (Too many open files)"},
+  };
+  for (const auto& [failure, message] : cases) {
+    LpRecord record;
+    SpoolPrinter printer = printerFor({}, record, failure);
+    EXPECT_EQ(printJob(printer, Job), message);
+    EXPECT_FALSE(record.killed);
+  }
 }
 
 TEST(SpoolPrinterTest, ASignalWhileWaitingEndsTheProgramAndAbandoningKillsLp) {
