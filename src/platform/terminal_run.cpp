@@ -9,6 +9,8 @@
 
 #include "core/program_end.h"
 #include "platform/curses_terminal.h"
+#include "platform/lp_spooler.h"
+#include "platform/signals.h"
 #include "platform/spool_printer.h"
 
 namespace quorvel {
@@ -94,12 +96,13 @@ int runOnTerminal(const std::function<void(Console&)>& body) {
   }
   std::optional<CursesTerminal> terminal;
   try {
+    installSignalHandlers();
     terminal.emplace();
-  } catch (const TerminalUnavailable& error) {
+  } catch (const std::runtime_error& error) {  // TerminalUnavailable included
     std::fprintf(stderr, "quorvel: %s\n", error.what());
     return 1;
   }
-  SpoolPrinter printer({terminal->signalDescriptor(), [&terminal] { terminal->endIfSignalled(); }});
+  SpoolPrinter printer({stopSignalDescriptor(), endIfStopSignalled}, lpSpooler());
   Console console(*terminal, printer);
   const Platform platform{*terminal, printer, console};
   try {
