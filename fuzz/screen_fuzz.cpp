@@ -276,7 +276,6 @@ enum class Operation : uint8_t {
   SetViewport,
   PlaceCursor,
   MoveCursor,
-  HideKeyLine,
   SoundBell,
   Count
 };
@@ -331,9 +330,6 @@ bool step(Input& input, Console& console, Model& model, bool& ended) {
         if (!takePosition(input, a) || !takePosition(input, b)) return false;
         accepted = model.moveCursor(a, b);
         console.screen().moveCursor(a, b);
-        break;
-      case Operation::HideKeyLine:
-        console.hideKeyLine();
         break;
       case Operation::SoundBell:
         ++model.bells;

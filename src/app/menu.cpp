@@ -19,7 +19,7 @@ namespace {
 struct MenuEntry {
   KeyText key;
   const char* text;
-  Feature feature;  // nullptr until the feature is present: returns at once
+  Feature feature;
 };
 
 constexpr std::array<MenuEntry, 6> FeatureEntries{{
@@ -35,10 +35,6 @@ constexpr const char* EndEntryText = "7...End Program";
 constexpr const char* MenuIndent = "                     ";  // 21 spaces
 constexpr const char* MenuPrompt = "                         Enter 1, 2, 3, 4, 5, 6 or 7 ";
 
-void printScreenLine(Console& console, std::string_view text) {
-  console.printText(Destination::Screen, text, LineEnding::NewLine);
-}
-
 KeyText readMenuChoice(Console& console) {
   for (;;) {
     const KeyText key = readKey(console);
@@ -53,14 +49,14 @@ KeyText readMenuChoice(Console& console) {
 void drawMainMenu(Console& console) {
   console.clearViewport();
   printTitleBox(console);
-  for (int i = 0; i < 3; ++i) printScreenLine(console, "");
+  for (int i = 0; i < 3; ++i) console.printLine(Destination::Screen, "");
   for (const MenuEntry& entry : FeatureEntries) {
-    printScreenLine(console, std::string(MenuIndent) + entry.text);
-    printScreenLine(console, "");
+    console.printLine(Destination::Screen, std::string(MenuIndent) + entry.text);
+    console.printLine(Destination::Screen, "");
   }
-  printScreenLine(console, std::string(MenuIndent) + EndEntryText);
-  printScreenLine(console, "");
-  printScreenLine(console, "");
+  console.printLine(Destination::Screen, std::string(MenuIndent) + EndEntryText);
+  console.printLine(Destination::Screen, "");
+  console.printLine(Destination::Screen, "");
   console.printText(Destination::Screen, MenuPrompt, LineEnding::Stay);
 }
 
@@ -71,7 +67,7 @@ void runMainMenu(Session& session) {
     const KeyText choice = readMenuChoice(console);
     if (choice == U'7') endProgram(console);
     for (const MenuEntry& entry : FeatureEntries) {
-      if (entry.key == choice && entry.feature != nullptr) entry.feature(session);
+      if (entry.key == choice) entry.feature(session);
     }
     // One printout is one print job: it is printed when its feature is done.
     console.closePrintJob();

@@ -13,7 +13,7 @@ namespace {
 // The example area under the form; the table header later covers its top row.
 constexpr int16_t AreaTop = 10;
 constexpr int16_t AreaBottom = 23;
-constexpr int16_t MessageRow = 25;
+constexpr int16_t MessageRow = BottomRow;
 
 constexpr std::string_view Rule =
     "--------------------------------------------------------------------------";  // 74
@@ -187,7 +187,6 @@ void printPage(Console& console, const ExamplePage& page) {
 }
 
 void writeOnMessageRow(Console& console, int16_t column, std::string_view text) {
-  console.hideKeyLine();
   console.placeCursor(MessageRow, column);
   console.printText(Destination::Screen, text, LineEnding::Stay);
 }
@@ -205,20 +204,20 @@ KeyText NextHelpScreenPrompt(Console& console) {
   }
   // The page stays for the user to copy from while the form is filled in;
   // the message is longer than the question and covers it.
-  console.setViewport(1, 25);
+  console.setWholeScreenViewport();
   writeOnMessageRow(console, NextPageColumn, FiguresMessage);
   return answer;
 }
 
 void EntryExamples(Console& console) {
   console.setViewport(AreaTop, AreaBottom);
-  for (std::string_view line : Introduction) console.printText(Destination::Screen, line, LineEnding::NewLine);
+  console.printLines(Destination::Screen, Introduction);
   writeOnMessageRow(console, HelpQuestionColumn, HelpQuestion);
   if (!isYes(upperCase(readKey(console)))) {
     console.placeCursor(MessageRow, HelpQuestionColumn);
     console.printText(Destination::Screen, std::string(HelpQuestionBlanks, ' '), LineEnding::Stay);
     console.clearViewport();
-    console.setViewport(1, 25);
+    console.setWholeScreenViewport();
     return;
   }
   console.clearViewport();
@@ -227,7 +226,7 @@ void EntryExamples(Console& console) {
     const bool lastExample = i + 1 == Examples.size();
     if (!isYes(NextHelpScreenPrompt(console)) && !lastExample) return;
   }
-  console.setViewport(1, 25);
+  console.setWholeScreenViewport();
 }
 
 }  // namespace quorvel

@@ -53,20 +53,16 @@ AnnualGrowth findAnnualGrowth(double cost, double laterValue, float yearsHeld) {
 
 void GrowthFinder(Session& session) {
   Console& console = session.console;
-  console.clearViewport();
-  for (std::string_view line : FormLines) console.printText(Destination::Screen, line, LineEnding::NewLine);
+  showForm(console, FormLines);
 
   GrowthForm form;
   form.cost = readFigure(console, CostPlace, EntryKind::Double, PIC_MONEY).asDouble();
   form.laterValue = readFigure(console, LaterValuePlace, EntryKind::Double, PIC_MONEY).asDouble();
   form.yearsHeld = readFigure(console, YearsHeldPlace, EntryKind::Single, PIC_DECIMAL).asSingle();
 
-  if (form.cost == 0 || form.laterValue == 0 || form.yearsHeld == 0) {
-    EntryErrorNotice(console);
-    return;
-  }
+  if (!entriesPresent(console, {form.cost, form.laterValue, form.yearsHeld})) return;
   const AnnualGrowth growth = findAnnualGrowth(form.cost, form.laterValue, form.yearsHeld);
-  console.printText(Destination::Screen, "", LineEnding::NewLine);
+  console.printLine(Destination::Screen, "");
   printWithPicture(console, Destination::Screen, PIC_GROWTH_RESULT,
                    {form.cost, growth.growthPercent, form.yearsHeld, form.laterValue}, LineEnding::NewLine);
   ContinuePause(console);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "calc/mortgage_form.h"
 #include "console/keys.h"
 #include "console/print_picture.h"
 #include "forms/form_figure.h"
@@ -29,20 +30,17 @@ constexpr std::array<std::string_view, 3> TableHeader{{
     "------   -------        ---------    ----------       ---------       ----------",
 }};
 
-// Each figure is read at column 52 of its label's row.
-constexpr int16_t EntryColumn = 52;
-constexpr FormPlace AmountPlace{5, EntryColumn};
-constexpr FormPlace RatePlace{6, EntryColumn};
-constexpr FormPlace TermPlace{7, EntryColumn};
-constexpr FormPlace ChoicePlace{8, EntryColumn};
-constexpr FormPlace StepPlace{9, EntryColumn};
+// Each figure is read on its label's row: amount 5, rate 6, then these.
+constexpr int16_t RateRow = 6;
+constexpr FormPlace TermPlace{7, MortgageEntryColumn};
+constexpr FormPlace ChoicePlace{8, MortgageEntryColumn};
+constexpr FormPlace StepPlace{9, MortgageEntryColumn};
 
 constexpr int RowsPerTable = 10;
 
 // The working values of one run, all zero when it starts.
 struct ComparisonForm {
-  double loanAmount = 0;
-  float interestPercent = 0;
+  LoanFigures loan;
   float termYears = 0;
   Integer varyChoice = 0;
   float stepSize = 0;
@@ -50,8 +48,7 @@ struct ComparisonForm {
 
 ComparisonForm readForm(Console& console) {
   ComparisonForm form;
-  form.loanAmount = readFigure(console, AmountPlace, EntryKind::Double, PIC_MONEY).asDouble();
-  form.interestPercent = readFigure(console, RatePlace, EntryKind::Single, PIC_PERCENT).asSingle();
+  form.loan = readLoanFigures(console, RateRow);
   form.termYears = readFigure(console, TermPlace, EntryKind::Single, PIC_WHOLE).asSingle();
   form.varyChoice = readFigure(console, ChoicePlace, EntryKind::Integer, PIC_WHOLE).asInteger();
   // The step is shown back only once the table is sure to follow.
@@ -89,13 +86,13 @@ void printRow(Console& console, const ComparisonRowValues& row) {
   // The term, rate and amount as in any row, the notice under the figures.
   printWithPicture(console, Destination::Screen, PIC_COMPARISON_ROW,
                    {row.termYears, row.interestPercent, row.loanAmount}, LineEnding::Stay);
-  console.printText(Destination::Screen, paymentGapNotice(figures.gap), LineEnding::NewLine);
+  console.printLine(Destination::Screen, paymentGapNotice(figures.gap));
 }
 
 void printTable(Console& console, const ComparisonForm& form) {
-  console.printText(Destination::Screen, "", LineEnding::NewLine);
-  for (std::string_view line : TableHeader) console.printText(Destination::Screen, line, LineEnding::NewLine);
-  ComparisonRowValues row = firstComparisonRow(form.loanAmount, form.interestPercent, form.termYears);
+  console.printLine(Destination::Screen, "");
+  console.printLines(Destination::Screen, TableHeader);
+  ComparisonRowValues row = firstComparisonRow(form.loan.loanAmount, form.loan.interestPercent, form.termYears);
   for (int rowNumber = 1; rowNumber <= RowsPerTable; ++rowNumber) {
     printRow(console, row);
     row = nextComparisonRow(row, form.varyChoice, form.stepSize);
@@ -104,13 +101,9 @@ void printTable(Console& console, const ComparisonForm& form) {
 
 // One run: form, check, table. False when the check sent the user back.
 bool runComparison(Console& console) {
-  console.clearViewport();
-  for (std::string_view line : FormLines) console.printText(Destination::Screen, line, LineEnding::NewLine);
+  showForm(console, FormLines);
   const ComparisonForm form = readForm(console);
-  if (form.loanAmount == 0 || form.interestPercent == 0 || form.termYears == 0) {
-    EntryErrorNotice(console);
-    return false;
-  }
+  if (!entriesPresent(console, {form.loan.loanAmount, form.loan.interestPercent, form.termYears})) return false;
   showStep(console, form.varyChoice, form.stepSize);
   printTable(console, form);
   return true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "calc/mortgage_form.h"
 #include "console/keys.h"
 #include "console/print_picture.h"
 #include "forms/form_figure.h"
@@ -12,9 +13,6 @@
 namespace quorvel {
 
 namespace {
-
-constexpr auto ToScreen = Destination::Screen;
-constexpr auto ToPrinter = Destination::Printer;
 
 constexpr std::array<std::string_view, 9> FormLines{{
     "       ┌──────────────────────────────────────────────────────────────┐",
@@ -28,15 +26,12 @@ constexpr std::array<std::string_view, 9> FormLines{{
     "Amortized over how many years.......................",
 }};
 
-// Each figure is read at column 52, on its label's last character.
-constexpr int16_t EntryColumn = 52;
-constexpr FormPlace AmountPlace{5, EntryColumn};
-constexpr FormPlace RatePlace{7, EntryColumn};
-constexpr FormPlace TermPlace{9, EntryColumn};
+// Each figure is read on its label's last character: amount row 5, rate
+// row 7, term row 9.
+constexpr int16_t RateRow = 7;
+constexpr FormPlace TermPlace{9, MortgageEntryColumn};
 
-// Refusals stand where the entry error notice stands.
-constexpr int16_t RefusalRow = 20;
-constexpr int16_t RefusalColumn = 14;
+// Figures the schedule cannot run on, shown as error notices.
 constexpr std::string_view TermRefusal = "Error, the term must be from -2730 to 2730 years";
 constexpr std::string_view RateRefusal = "Error, the rate must be above -200%";
 
@@ -55,55 +50,49 @@ constexpr std::string_view YearEndPrompt = "Press <ENTER> to Continue, E to End 
 // The month rows scroll below the heading's ten rows.
 constexpr int16_t MonthsTop = 11;
 constexpr int16_t MonthsBottom = 24;
-constexpr int16_t PromptRow = 25;
+constexpr int16_t PromptRow = BottomRow;
 constexpr int16_t PromptColumn = 20;
 
 // The working values of one run, all zero when it starts.
 struct ScheduleForm {
-  double loanAmount = 0;
-  float interestPercent = 0;
+  LoanFigures loan;
   Integer termYears = 0;
 };
 
 ScheduleForm readForm(Console& console) {
   ScheduleForm form;
-  form.loanAmount = readFigure(console, AmountPlace, EntryKind::Double, PIC_MONEY).asDouble();
-  form.interestPercent = readFigure(console, RatePlace, EntryKind::Single, PIC_PERCENT).asSingle();
+  form.loan = readLoanFigures(console, RateRow);
   form.termYears = readFigure(console, TermPlace, EntryKind::Integer, PIC_DECIMAL).asInteger();
   return form;
 }
 
+// A refusal is an error notice whose pause, like ContinuePause, clears the screen.
 void refuse(Console& console, std::string_view refusal) {
-  console.placeCursor(RefusalRow, RefusalColumn);
-  console.printText(ToScreen, refusal, LineEnding::NewLine);
-  ContinuePause(console);
-}
-
-void printLine(Console& console, Destination destination, std::string_view text) {
-  console.printText(destination, text, LineEnding::NewLine);
+  ErrorNotice(console, refusal);
+  console.clearViewport();
 }
 
 // The heading down to the loan terms; the printer has an empty line more.
 void writeLoanTerms(Console& console, Destination destination, const ScheduleForm& form) {
-  printLine(console, destination, TermsTitle);
-  printLine(console, destination, TermsRule);
-  if (destination == ToPrinter) printLine(console, destination, "");
+  console.printLine(destination, TermsTitle);
+  console.printLine(destination, TermsRule);
+  if (destination == Destination::Printer) console.printLine(destination, "");
   printWithPicture(console, destination, PIC_LOAN_TERMS,
-                   {form.loanAmount, form.interestPercent, form.termYears}, LineEnding::NewLine);
+                   {form.loan.loanAmount, form.loan.interestPercent, form.termYears}, LineEnding::NewLine);
 }
 
 // The rest of the heading: payment, interest summary, month columns.
 void writePaymentSummary(Console& console, Destination destination, const ScheduleForm& form,
                          const ScheduleTerms& terms) {
-  printLine(console, destination, "");
+  console.printLine(destination, "");
   console.printText(destination, PaymentLabel, LineEnding::Stay);
   printWithPicture(console, destination, PIC_MONEY, {terms.monthlyPayment}, LineEnding::NewLine);
-  printLine(console, destination, "");
+  console.printLine(destination, "");
   printWithPicture(console, destination, PIC_INTEREST_SUMMARY,
-                   {form.termYears, form.interestPercent, terms.totalInterest}, LineEnding::NewLine);
-  printLine(console, destination, "");
-  printLine(console, destination, MonthTitle);
-  printLine(console, destination, MonthRule);
+                   {form.termYears, form.loan.interestPercent, terms.totalInterest}, LineEnding::NewLine);
+  console.printLine(destination, "");
+  console.printLine(destination, MonthTitle);
+  console.printLine(destination, MonthRule);
 }
 
 void writeMonth(Console& console, Destination destination, Integer month, const ScheduleLedger& ledger) {
@@ -114,17 +103,16 @@ void writeMonth(Console& console, Destination destination, Integer month, const 
 // The rule and the totals to date; on the screen the totals line is left
 // open, so that the twelfth row's block ends on row 24 without a scroll.
 void writeYearTotals(Console& console, Destination destination, const ScheduleLedger& ledger) {
-  printLine(console, destination, YearRule);
+  console.printLine(destination, YearRule);
   printWithPicture(console, destination, PIC_YEAR_TOTALS, {ledger.interestToDate, ledger.principalToDate},
-                   destination == ToScreen ? LineEnding::Stay : LineEnding::NewLine);
-  if (destination == ToPrinter) printLine(console, destination, "");
+                   destination == Destination::Screen ? LineEnding::Stay : LineEnding::NewLine);
+  if (destination == Destination::Printer) console.printLine(destination, "");
 }
 
 // The pause at a year end; true when the user asked to end ("E" or "e").
 bool userEndsAtYearEnd(Console& console) {
-  console.hideKeyLine();
   console.placeCursor(PromptRow, PromptColumn);
-  console.printText(ToScreen, YearEndPrompt, LineEnding::Stay);
+  console.printText(Destination::Screen, YearEndPrompt, LineEnding::Stay);
   const KeyText answer = upperCase(readKey(console));
   console.clearViewport();
   return answer == U'E';
@@ -136,12 +124,12 @@ void runMonths(Session& session, const ScheduleTerms& terms, ScheduleLedger ledg
   // monthCount is at most 32760, so the counter cannot wrap.
   for (Integer month = 1; month <= monthCount; ++month) {
     payMonth(ledger);
-    writeMonth(console, ToScreen, month, ledger);
-    if (printing) writeMonth(console, ToPrinter, month, ledger);
+    writeMonth(console, Destination::Screen, month, ledger);
+    if (printing) writeMonth(console, Destination::Printer, month, ledger);
     splitNextPayment(ledger, terms);
     if (!isYearEnd(month)) continue;
-    writeYearTotals(console, ToScreen, ledger);
-    if (printing) writeYearTotals(console, ToPrinter, ledger);
+    writeYearTotals(console, Destination::Screen, ledger);
+    if (printing) writeYearTotals(console, Destination::Printer, ledger);
     if (userEndsAtYearEnd(console)) return;
   }
 }
@@ -180,34 +168,31 @@ std::string_view scheduleRefusal(float interestPercent, Integer termYears) {
 void MortgageSchedule(Session& session) {
   Console& console = session.console;
   PrintoutQuestion(session);
-  console.clearViewport();
-  for (std::string_view line : FormLines) printLine(console, ToScreen, line);
+  showForm(console, FormLines);
   const ScheduleForm form = readForm(console);
-  if (form.loanAmount == 0 || form.interestPercent == 0 || form.termYears == 0) {
-    EntryErrorNotice(console);
-    return;
-  }
-  if (const std::string_view refusal = scheduleRefusal(form.interestPercent, form.termYears);
+  const LoanFigures& loan = form.loan;
+  if (!entriesPresent(console, {loan.loanAmount, loan.interestPercent, static_cast<double>(form.termYears)})) return;
+  if (const std::string_view refusal = scheduleRefusal(loan.interestPercent, form.termYears);
       !refusal.empty()) {
     refuse(console, refusal);
     return;
   }
 
   console.clearViewport();
-  writeLoanTerms(console, ToScreen, form);
-  const ScheduleTerms terms = scheduleTerms(form.loanAmount, form.interestPercent, form.termYears);
+  writeLoanTerms(console, Destination::Screen, form);
+  const ScheduleTerms terms = scheduleTerms(loan.loanAmount, loan.interestPercent, form.termYears);
   const Integer monthCount = wrapInteger(12 * form.termYears);
-  writePaymentSummary(console, ToScreen, form, terms);
+  writePaymentSummary(console, Destination::Screen, form, terms);
   if (session.printing()) {
-    writeLoanTerms(console, ToPrinter, form);
-    writePaymentSummary(console, ToPrinter, form, terms);
+    writeLoanTerms(console, Destination::Printer, form);
+    writePaymentSummary(console, Destination::Printer, form, terms);
   }
 
-  const ScheduleLedger ledger = openLedger(form.loanAmount, terms);
+  const ScheduleLedger ledger = openLedger(loan.loanAmount, terms);
   console.setViewport(MonthsTop, MonthsBottom);
   runMonths(session, terms, ledger, monthCount);
   // Every way out after the heading leaves the whole screen scrolling.
-  console.setViewport(1, 25);
+  console.setWholeScreenViewport();
 }
 
 }  // namespace quorvel

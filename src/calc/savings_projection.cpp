@@ -14,9 +14,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr auto Screen = Destination::Screen;
-constexpr auto Printer = Destination::Printer;
-
 // ---- The form ---------------------------------------------------------------
 
 constexpr int16_t EntryColumn = 54;  // the last dot of every screen label
@@ -63,12 +60,12 @@ ProjectionInputs inputsOf(const Figures& figures) {
 // The figures as entered (percentages before they become fractions), one
 // empty line between them and none after the last.
 void printInputEcho(Console& console, const Figures& figures) {
-  console.newLine(Printer);
-  console.newLine(Printer);
+  console.newLine(Destination::Printer);
+  console.newLine(Destination::Printer);
   for (size_t i = 0; i < Form.size(); ++i) {
-    if (i > 0) console.newLine(Printer);
-    console.printText(Printer, Form[i].printerLabel, LineEnding::Stay);
-    printWithPicture(console, Printer, Form[i].picture, {pictureValueOf(Form[i].kind, figures[i])},
+    if (i > 0) console.newLine(Destination::Printer);
+    console.printText(Destination::Printer, Form[i].printerLabel, LineEnding::Stay);
+    printWithPicture(console, Destination::Printer, Form[i].picture, {pictureValueOf(Form[i].kind, figures[i])},
                      LineEnding::NewLine);
   }
 }
@@ -100,15 +97,15 @@ constexpr Integer PageRows = 12;
 
 void printTableRule(Console& console, Destination destination, const TableRule& line) {
   console.printText(destination, line.first, LineEnding::NextZone);
-  console.printText(destination, line.second, LineEnding::NewLine);
+  console.printLine(destination, line.second);
 }
 
 // Row 7 stays empty and the header lands on rows 8 to 10; on the printer
 // it follows two empty lines.
 void printHeader(Console& console, Destination destination) {
-  const int emptyLines = destination == Screen ? 1 : 2;
+  const int emptyLines = destination == Destination::Screen ? 1 : 2;
   for (int i = 0; i < emptyLines; ++i) console.newLine(destination);
-  for (const TableRule& line : destination == Screen ? ScreenHeader : PrinterHeader) {
+  for (const TableRule& line : destination == Destination::Screen ? ScreenHeader : PrinterHeader) {
     printTableRule(console, destination, line);
   }
 }
@@ -129,7 +126,7 @@ void runCalculation(Session& session) {
   Console& console = session.console;
   PrintoutQuestion(session);
   console.clearViewport();
-  for (const FormField& field : Form) console.printText(Screen, field.label, LineEnding::NewLine);
+  for (const FormField& field : Form) console.printLine(Destination::Screen, field.label);
   EntryExamples(console);
 
   const Figures figures = readFigures(console);
@@ -137,18 +134,18 @@ void runCalculation(Session& session) {
   if (printing) printInputEcho(console, figures);
 
   ProjectionState state = beginProjection(inputsOf(figures));
-  printHeader(console, Screen);
+  printHeader(console, Destination::Screen);
   // Clearing the table area also removes what the examples left below the
   // header and on row 25.
   console.setViewport(TableTop, TableBottom);
   console.clearViewport();
-  if (printing) printHeader(console, Printer);
+  if (printing) printHeader(console, Destination::Printer);
 
   if (state.lastYear >= 1) {
     for (Integer year = 1;; ++year) {
       const ProjectionRow row = takeRow(state, year);
-      printRow(console, Screen, row);
-      if (printing) printRow(console, Printer, row);
+      printRow(console, Destination::Screen, row);
+      if (printing) printRow(console, Destination::Printer, row);
       advanceYear(state);
       if (year % PageRows == 0) ContinuePause(console);
       // Tested before the increment: a last year of 32767 must not wrap the
@@ -158,10 +155,10 @@ void runCalculation(Session& session) {
   }
 
   const ProjectionTotals totals = projectionTotals(state);
-  printTableRule(console, Screen, Footer);
-  if (printing) printTableRule(console, Printer, Footer);
-  printTotals(console, Screen, totals);
-  if (printing) printTotals(console, Printer, totals);
+  printTableRule(console, Destination::Screen, Footer);
+  if (printing) printTableRule(console, Destination::Printer, Footer);
+  printTotals(console, Destination::Screen, totals);
+  if (printing) printTotals(console, Destination::Printer, totals);
 }
 
 }  // namespace
@@ -170,7 +167,7 @@ void SavingsProjection(Session& session) {
   for (;;) {
     runCalculation(session);
     const KeyText answer = AnotherCalculationPrompt(session.console);
-    session.console.setViewport(1, 25);
+    session.console.setWholeScreenViewport();
     if (answer != U'Y') return;
   }
 }

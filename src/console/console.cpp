@@ -19,9 +19,9 @@ void Console::clearViewport() {
 
 void Console::setViewport(int16_t top, int16_t bottom) { screen_.setViewport(top, bottom); }
 
-void Console::placeCursor(int16_t row, int16_t column) { screen_.placeCursor(row, column); }
+void Console::setWholeScreenViewport() { setViewport(1, BottomRow); }
 
-void Console::hideKeyLine() { screen_.hideKeyLine(); }
+void Console::placeCursor(int16_t row, int16_t column) { screen_.placeCursor(row, column); }
 
 void Console::soundBell() {
   present();
@@ -39,6 +39,14 @@ void Console::printText(Destination destination, std::string_view text, LineEndi
   if (length > LineWidth - used && used > 0) endLine(destination);
   for (char32_t c : characters) writeCharacter(destination, c);
   endStatement(destination, ending);
+}
+
+void Console::printLine(Destination destination, std::string_view text) {
+  printText(destination, text, LineEnding::NewLine);
+}
+
+void Console::printLines(Destination destination, std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) printLine(destination, line);
 }
 
 void Console::writeRaw(Destination destination, std::string_view text) {

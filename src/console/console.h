@@ -1,12 +1,13 @@
 #pragma once
 // The console: the screen model and the printer's line position, the print
 // statements that write to either, the bell and the single-key read. It owns
-// the shared state of the output side (TextViewport and key line live in the
+// the shared state of the output side (the TextViewport lives in the
 // screen model) and the two I/O ports. No globals: every test builds its own.
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ enum class LineEnding { NewLine, Stay, NextZone };
 
 class Console {
  public:
-  static constexpr int LineWidth = 80;
+  static constexpr int LineWidth = ScreenModel::Columns;
   static constexpr int ZoneWidth = 14;
 
   Console(Terminal& terminal, Printer& printer);
@@ -29,13 +30,18 @@ class Console {
   // Screen operations.
   void clearViewport();
   void setViewport(int16_t top, int16_t bottom);
+  // The TextViewport over rows 1 to 25: the whole screen scrolls, row 25
+  // included.
+  void setWholeScreenViewport();
   void placeCursor(int16_t row, int16_t column);
-  void hideKeyLine();
   void soundBell();
 
   // Print statements; texts are UTF-8.
   // One text item: the fit test, the characters, then the ending.
   void printText(Destination destination, std::string_view text, LineEnding ending);
+  // One text item ended with a new line, and a run of them, one per line.
+  void printLine(Destination destination, std::string_view text);
+  void printLines(Destination destination, std::span<const std::string_view> lines);
   // The characters as they come (screen wrap, printer line end), no fit test.
   void writeRaw(Destination destination, std::string_view text);
   void endStatement(Destination destination, LineEnding ending);

@@ -26,14 +26,6 @@ KeyText readKey(Console& console) { return keyTextOf(console.readKeyEvent(Cursor
 
 KeyText upperCase(KeyText key) { return key >= U'a' && key <= U'z' ? key - (U'a' - U'A') : key; }
 
-std::u32string upperCase(std::u32string_view text) {
-  std::u32string out(text);
-  for (auto& c : out) c = upperCase(c);
-  return out;
-}
-
 double numericValue(KeyText key) { return key >= U'0' && key <= U'9' ? key - U'0' : 0.0; }
-
-bool sameText(std::u32string_view a, std::u32string_view b) { return a == b; }
 
 }  // namespace quorvel

@@ -1,9 +1,6 @@
 #pragma once
 // Single keys and the small text operations the answers are tested with.
 
-#include <string>
-#include <string_view>
-
 #include "console/console.h"
 
 namespace quorvel {
@@ -24,12 +21,8 @@ KeyText keyTextOf(const KeyEvent& event);
 
 // "a" to "z" become "A" to "Z"; everything else stays: 'y' -> 'Y', 'e' -> 'E'.
 KeyText upperCase(KeyText key);
-std::u32string upperCase(std::u32string_view text);
 
 // "0" to "9" give their value, every other one-character text 0 ("%" -> 0).
 double numericValue(KeyText key);
-
-// Same length and the same characters.
-bool sameText(std::u32string_view a, std::u32string_view b);
 
 }  // namespace quorvel

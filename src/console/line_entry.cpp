@@ -147,7 +147,7 @@ void reportFailure(Console& console, EntryFailure failure) {
                       LineEnding::Stay);
   }
   console.newLine(Destination::Screen);
-  console.printText(Destination::Screen, RedoText, LineEnding::NewLine);
+  console.printLine(Destination::Screen, RedoText);
 }
 
 }  // namespace

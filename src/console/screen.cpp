@@ -40,7 +40,7 @@ void ScreenModel::writeCharacter(char32_t character) {
 
 void ScreenModel::newLine() {
   cursorColumn_ = 1;
-  if (cursorRow_ == Rows) cursorRow_ = viewportBottom_;
+  if (cursorRow_ == BottomRow) cursorRow_ = viewportBottom_;
   if (cursorRow_ == viewportBottom_) {
     scrollViewport();
   } else {
@@ -59,7 +59,7 @@ void ScreenModel::blankRow(int row) { cells_[static_cast<size_t>(row - 1)].fill(
 
 void ScreenModel::clearViewport() {
   for (int row = viewportTop_; row <= viewportBottom_; ++row) blankRow(row);
-  if (!keyLineShown_) blankRow(Rows);
+  blankRow(BottomRow);
   cursorRow_ = viewportTop_;
   cursorColumn_ = 1;
 }
@@ -75,7 +75,7 @@ void ScreenModel::setViewport(int top, int bottom) {
 void ScreenModel::placeCursor(int row, int column) {
   if (column < 1 || column > Columns) callerError();
   const bool inViewport = row >= viewportTop_ && row <= viewportBottom_;
-  if (!inViewport && !(row == Rows && !keyLineShown_)) callerError();
+  if (!inViewport && row != BottomRow) callerError();
   cursorRow_ = row;
   cursorColumn_ = column;
 }
@@ -85,7 +85,5 @@ void ScreenModel::moveCursor(int row, int column) {
   cursorRow_ = row;
   cursorColumn_ = column;
 }
-
-void ScreenModel::hideKeyLine() { keyLineShown_ = false; }
 
 }  // namespace quorvel

@@ -1,17 +1,23 @@
 #pragma once
-// The 80 x 25 text screen: cells, the cursor with its line-full column 81, the
-// TextViewport (the band that scrolls and that clearing empties) and the key
-// line. Pure and deterministic: tests assert on this model, and the terminal
-// backend only copies it out.
+// The 80 x 25 text screen: cells, the cursor with its line-full column 81 and
+// the TextViewport (the band that scrolls and that clearing empties). Pure
+// and deterministic: tests assert on this model, and the terminal backend
+// only copies it out.
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace quorvel {
 
+// Row 25, the bottom row: below the TextViewport unless a screen widens it,
+// it holds the prompts, is cleared with the viewport and may take the cursor.
+inline constexpr int16_t BottomRow = 25;
+
 class ScreenModel {
  public:
-  static constexpr int Rows = 25;
+  static constexpr int Rows = BottomRow;
+  // A screen row, and also a printer line: both take 80 characters.
   static constexpr int Columns = 80;
   static constexpr int LineFullColumn = Columns + 1;
 
@@ -26,11 +32,10 @@ class ScreenModel {
   int cursorColumn() const { return cursorColumn_; }
   int viewportTop() const { return viewportTop_; }
   int viewportBottom() const { return viewportBottom_; }
-  bool keyLineShown() const { return keyLineShown_; }
 
-  // A: one character at the cursor; a line-full cursor first takes a new line.
+  // One character at the cursor; a line-full cursor first takes a new line.
   void writeCharacter(char32_t character);
-  // B: column 1 of the next row, scrolling the TextViewport at its bottom row.
+  // Column 1 of the next row, scrolling the TextViewport at its bottom row.
   // Row 25 counts as the bottom row, also when it lies outside the band.
   void newLine();
   // Blanks the TextViewport and row 25; cursor to column 1 of the top row.
@@ -43,7 +48,6 @@ class ScreenModel {
   // column 1 to 81 (81 being the line-full state a line that fills its row
   // ends in). Values outside the screen are caller errors.
   void moveCursor(int row, int column);
-  void hideKeyLine();
 
  private:
   void scrollViewport();
@@ -54,7 +58,6 @@ class ScreenModel {
   int cursorColumn_ = 1;  // 1 to 81; 81 is the line-full state
   int viewportTop_ = 1;
   int viewportBottom_ = 24;
-  bool keyLineShown_ = false;  // no screen turns it on
 };
 
 }  // namespace quorvel

@@ -257,8 +257,10 @@ void putSignAndDollar(FieldText& text, const PictureField& field, bool negative)
 
 char exponentLetter(ValueKind kind) { return kind == ValueKind::Double ? 'D' : 'E'; }
 
-// B: "%", the leading spaces, sign, "$", S digits, the point and D digits,
-// then the exponent: "D+03", "E-07", "D+%2" for 102.
+// A value five or more characters too wide for its field: "%", the leading
+// spaces, the sign, "$", the digits the field shows before the point, the
+// point and its decimal places, then the exponent: "D+03", "E-07", "D+%2"
+// for 102.
 void putExponentialForm(FieldText& text, const PictureField& field, DecimalForm form,
                         ValueKind kind) {
   const int dollar = field.floatingDollar ? 1 : 0;
@@ -283,8 +285,8 @@ void putExponentialForm(FieldText& text, const PictureField& field, DecimalForm 
   text.put(static_cast<char>('0' + magnitude % 10));
 }
 
-// A: the field as wide as in the picture, with "%" and in full when 1 to 4
-// characters too wide, in exponential form beyond.
+// The field as wide as in the picture; a value 1 to 4 characters too wide
+// is shown in full after a "%", a wider one in exponential form.
 void putField(FieldText& text, const PictureField& field, const DecimalForm& exact,
               ValueKind kind) {
   DecimalForm rounded = exact;

@@ -2,6 +2,11 @@
 
 namespace quorvel {
 
+void showForm(Console& console, std::span<const std::string_view> lines) {
+  console.clearViewport();
+  console.printLines(Destination::Screen, lines);
+}
+
 void showFigure(Console& console, FormPlace place, std::string_view picture, PictureValue value) {
   console.placeCursor(place.row, place.column);
   printWithPicture(console, Destination::Screen, picture, {value}, LineEnding::NewLine);

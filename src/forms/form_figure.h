@@ -3,6 +3,7 @@
 // form, then shown back at the same place through its picture, which
 // overwrites what was typed (and the "? ").
 
+#include <span>
 #include <string_view>
 
 #include "console/console.h"
@@ -15,6 +16,10 @@ struct FormPlace {
   int16_t row;
   int16_t column;
 };
+
+// Clears the TextViewport and writes the form's lines from row 1, so that
+// each label stands on its row before the figures are read.
+void showForm(Console& console, std::span<const std::string_view> lines);
 
 // The value at `place` through `picture`, the line ended.
 void showFigure(Console& console, FormPlace place, std::string_view picture, PictureValue value);

@@ -13,11 +13,9 @@ void showPage(Console& console, const ScreenPage& page) {
   if (page.heading != nullptr) page.heading(console);
   for (const PageLine& line : page.lines) {
     if (line.place.row != 0) console.placeCursor(line.place.row, line.place.column);
-    console.printText(Destination::Screen, line.text, LineEnding::NewLine);
+    console.printLine(Destination::Screen, line.text);
   }
 }
-
-}  // namespace
 
 void showPages(Console& console, std::span<const ScreenPage> pages) {
   console.clearViewport();
@@ -27,13 +25,24 @@ void showPages(Console& console, std::span<const ScreenPage> pages) {
   }
 }
 
-void printLines(Console& console, std::span<const std::string_view> lines) {
-  for (std::string_view line : lines) console.printText(Destination::Printer, line, LineEnding::NewLine);
+void showPrintingNotice(Console& console) {
+  console.printLine(Destination::Screen, "");
+  console.printLine(Destination::Screen, PrintingNotice);
 }
 
-void showPrintingNotice(Console& console) {
-  console.printText(Destination::Screen, "", LineEnding::NewLine);
-  console.printText(Destination::Screen, PrintingNotice, LineEnding::NewLine);
+}  // namespace
+
+void showOrPrintPages(Session& session, std::span<const ScreenPage> pages,
+                      std::span<const std::string_view> printout, std::size_t printedBeforeNotice) {
+  Console& console = session.console;
+  PrintoutQuestion(session);
+  if (!session.printing()) {
+    showPages(console, pages);
+    return;
+  }
+  console.printLines(Destination::Printer, printout.first(printedBeforeNotice));
+  showPrintingNotice(console);
+  console.printLines(Destination::Printer, printout.subspan(printedBeforeNotice));
 }
 
 }  // namespace quorvel

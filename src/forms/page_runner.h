@@ -1,13 +1,16 @@
 #pragma once
 // Fixed reading pages: screen pages of lines, each held by a pause, and
 // printouts of lines sent straight to the printer. The instruction pages and
-// the essay are nothing but these tables; the loops that show them are here.
+// the essay are nothing but these tables; the one run that shows or prints
+// them is here.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "console/console.h"
+#include "forms/session.h"
 
 namespace quorvel {
 
@@ -31,15 +34,13 @@ struct ScreenPage {
   void (*heading)(Console&) = nullptr;
 };
 
-// Clears the viewport and shows the pages in turn, each held by ContinuePause
-// (which clears it again), so every page starts at row 1, column 1.
-void showPages(Console& console, std::span<const ScreenPage> pages);
-
-// Sends the lines to the printer, each ended with CR LF.
-void printLines(Console& console, std::span<const std::string_view> lines);
-
-// An empty line and "Printing, wait until finished" below the printout
-// question, which stays on the screen while the printout goes out.
-void showPrintingNotice(Console& console);
+// The PrintoutQuestion, then either the screen pages in turn, each held by
+// ContinuePause (so every page starts at row 1, column 1), or the printout:
+// its first `printedBeforeNotice` lines, then an empty line and "Printing,
+// wait until finished" below the question, then the rest of the lines.
+// Lines sent ahead of the notice let a printer that is not ready fail before
+// "Printing" is shown.
+void showOrPrintPages(Session& session, std::span<const ScreenPage> pages,
+                      std::span<const std::string_view> printout, std::size_t printedBeforeNotice);
 
 }  // namespace quorvel

@@ -12,20 +12,15 @@ constexpr const char* PausePrompt = "Press <ENTER> to Continue ";
 constexpr const char* EntryErrorText = "Error, there must be numbers entered in 1, 2, and 3";
 constexpr const char* AnotherCalculationText = " Do you wish to do another calculation (Yes or <ENTER>)";
 
-constexpr int PromptRow = 25;
-constexpr int PauseColumn = 25;
-constexpr int EntryErrorRow = 20;
-constexpr int EntryErrorColumn = 14;
-constexpr int AnotherCalculationColumn = 13;
-
-void printLine(Console& console, std::string_view text) {
-  console.printText(Destination::Screen, text, LineEnding::NewLine);
-}
+constexpr int16_t PromptRow = BottomRow;
+constexpr int16_t PauseColumn = 25;
+constexpr int16_t ErrorNoticeRow = 20;
+constexpr int16_t ErrorNoticeColumn = 14;
+constexpr int16_t AnotherCalculationColumn = 13;
 
 // The pause's prompt on row 25 and a line of text thrown away; the entry's
 // new line from row 25 scrolls the TextViewport up by one row.
 void waitForEnter(Console& console) {
-  console.hideKeyLine();
   console.placeCursor(PromptRow, PauseColumn);
   lineEntry(console, PausePrompt, EntryKind::Text);
 }
@@ -35,9 +30,9 @@ void waitForEnter(Console& console) {
 void PrintoutQuestion(Session& session) {
   Console& console = session.console;
   console.clearViewport();
-  printLine(console, PrintoutQuestionText);
-  printLine(console, "");
-  printLine(console, PrintoutAnswersText);
+  console.printLine(Destination::Screen, PrintoutQuestionText);
+  console.printLine(Destination::Screen, "");
+  console.printLine(Destination::Screen, PrintoutAnswersText);
   session.printoutFlag = 0.0f;
   if (upperCase(readKey(console)) == U'Y') session.printoutFlag = 1.0f;
 }
@@ -47,14 +42,25 @@ void ContinuePause(Console& console) {
   console.clearViewport();
 }
 
-void EntryErrorNotice(Console& console) {
-  console.placeCursor(EntryErrorRow, EntryErrorColumn);
-  printLine(console, EntryErrorText);
+void ErrorNotice(Console& console, std::string_view text) {
+  console.placeCursor(ErrorNoticeRow, ErrorNoticeColumn);
+  console.printLine(Destination::Screen, text);
   waitForEnter(console);
 }
 
+void EntryErrorNotice(Console& console) { ErrorNotice(console, EntryErrorText); }
+
+bool entriesPresent(Console& console, std::initializer_list<double> entries) {
+  for (double entry : entries) {
+    if (entry == 0) {
+      EntryErrorNotice(console);
+      return false;
+    }
+  }
+  return true;
+}
+
 KeyText AnotherCalculationPrompt(Console& console) {
-  console.hideKeyLine();
   console.placeCursor(PromptRow, AnotherCalculationColumn);
   console.printText(Destination::Screen, AnotherCalculationText, LineEnding::Stay);
   return upperCase(readKey(console));

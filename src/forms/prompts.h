@@ -1,5 +1,8 @@
 #pragma once
-// The four small screens every feature shares.
+// The small screens every feature shares, and the check of a form's entries.
+
+#include <initializer_list>
+#include <string_view>
 
 #include "console/keys.h"
 #include "forms/session.h"
@@ -14,9 +17,15 @@ void PrintoutQuestion(Session& session);
 // comma; then the TextViewport and row 25 are cleared.
 void ContinuePause(Console& console);
 
-// "Error, there must be numbers entered in 1, 2, and 3" at row 20, column 14,
-// then the pause without the clearing.
+// An error line at row 20, column 14, then the pause without the clearing.
+void ErrorNotice(Console& console, std::string_view text);
+
+// ErrorNotice with "Error, there must be numbers entered in 1, 2, and 3".
 void EntryErrorNotice(Console& console);
+
+// A form's check before it calculates: true when no entry is zero, else the
+// EntryErrorNotice and false. {1000, 10, 25} -> true; {1000, 0, 25} -> false.
+bool entriesPresent(Console& console, std::initializer_list<double> entries);
 
 // " Do you wish to do another calculation (Yes or <ENTER>)" at row 25,
 // column 13; gives the key, upper-cased.

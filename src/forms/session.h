@@ -9,7 +9,8 @@ namespace quorvel {
 struct Session {
   Console& console;
   // 0 or 1, set afresh by every PrintoutQuestion; printer lines are sent only
-  // while it is 1. A single, as the program has always held it.
+  // while it is 1. A single-precision value like the other working figures,
+  // tested against exactly 1.
   float printoutFlag = 0.0f;
 
   bool printing() const { return printoutFlag == 1.0f; }

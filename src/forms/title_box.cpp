@@ -6,7 +6,7 @@ void printTitleBox(Console& console) {
   for (const char* line : {"                     ┌───────────────────────────────────┐",
                            "                     │              QUORVEL              │ ",
                            "                     └───────────────────────────────────┘ "}) {
-    console.printText(Destination::Screen, line, LineEnding::NewLine);
+    console.printLine(Destination::Screen, line);
   }
 }
 

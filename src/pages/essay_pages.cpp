@@ -1,20 +1,10 @@
 #include "pages/essay_pages.h"
 
 #include "forms/page_runner.h"
-#include "forms/prompts.h"
 #include "pages/essay_text.h"
 
 namespace quorvel {
 
-void EssayPages(Session& session) {
-  Console& console = session.console;
-  PrintoutQuestion(session);
-  if (!session.printing()) {
-    showPages(console, essayScreenPages());
-    return;
-  }
-  showPrintingNotice(console);
-  printLines(console, essayPrintout());
-}
+void EssayPages(Session& session) { showOrPrintPages(session, essayScreenPages(), essayPrintout(), 0); }
 
 }  // namespace quorvel

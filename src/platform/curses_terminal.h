@@ -1,8 +1,8 @@
 #pragma once
 // The real terminal, on ncursesw: draws the 25 x 80 screen model at the top
 // left, reads key presses as key events, sounds the bell, and owns everything
-// that must be put back when the program ends: the terminal modes, the cursor
-// shape and the signal handlers that make sure it happens.
+// that must be put back when the program ends: the terminal modes, the keypad
+// mode and the cursor shape.
 //
 // This is the only module that includes <curses.h>; the header keeps it out.
 
@@ -22,8 +22,9 @@ class TerminalUnavailable : public std::runtime_error {
 
 class CursesTerminal : public Terminal {
  public:
-  // Installs the signal handlers, then takes over the terminal on stdin and
-  // stdout. Throws TerminalUnavailable when ncurses cannot start.
+  // Takes over the terminal on stdin and stdout, once the signal handlers
+  // are installed (installSignalHandlers()). Throws TerminalUnavailable when
+  // ncurses cannot start.
   CursesTerminal();
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
@@ -36,12 +37,6 @@ class CursesTerminal : public Terminal {
   // ProgramEnd(Signal) when a terminating signal arrived.
   KeyEvent readKey() override;
   void bell() override;
-
-  // A descriptor that becomes readable once a terminating signal arrived, for
-  // waits outside the key read (the printer's); see endIfSignalled().
-  int signalDescriptor() const;
-  // Throws ProgramEnd(Signal) if a terminating signal arrived.
-  void endIfSignalled() const;
 
   // Gives the terminal back as it was found: modes, cursor, normal screen.
   // Safe to call more than once.

@@ -1,20 +1,17 @@
 #pragma once
-// The real printer: the system print spooler. Each print job is one run of
-//   lp -s -t QUORVEL
-// started on the job's first byte (fixed arguments, no shell: nothing a user
-// types reaches the command), fed through a pipe, and waited for when the job
-// is closed. The user picks the printer the usual way (lpoptions -d, PRINTER).
-// Everything lp says is kept, never shown, and quoted when it fails.
-
-#include <sys/types.h>
+// The real printer: the system print spooler (lp_spooler.h). Each print job
+// is one run of lp, started on the job's first byte, fed per statement, and
+// waited for when the job is closed. Everything lp says is kept, never
+// shown, and quoted when it fails.
 
 #include <chrono>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/printer.h"
+#include "platform/spooler.h"
 
 namespace quorvel {
 
@@ -32,7 +29,7 @@ class SpoolPrinter : public Printer {
   // finish this long after its job was closed) is not ready.
   static constexpr std::chrono::seconds ReadyTimeout{30};
 
-  explicit SpoolPrinter(WaitInterruption interruption = {});
+  explicit SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spooler> spooler);
   ~SpoolPrinter() override;
   SpoolPrinter(const SpoolPrinter&) = delete;
   SpoolPrinter& operator=(const SpoolPrinter&) = delete;
@@ -47,35 +44,30 @@ class SpoolPrinter : public Printer {
   void abandonJob();
 
  private:
-  struct Job {
-    pid_t process = -1;  // lp, leader of its own process group
-    int input = -1;      // the job's bytes go here
-    int output = -1;     // lp's stdout and stderr
-    int exitWatch = -1;  // a pidfd: readable once lp has ended (-1 if unavailable)
-    std::string said;    // what lp wrote, kept to name the cause of a failure
-  };
-  using Deadline = std::chrono::steady_clock::time_point;
+  using Deadline = Spooler::Clock::time_point;
+  using Awaited = SpoolerProcess::Awaited;
 
-  void startJob();
+  Deadline readyDeadline() const;
   // Waits until lp ended or the deadline passed; returns its wait status, or
   // nothing on time-out.
   std::optional<int> waitForExit(Deadline deadline);
-  // Reads what lp has written so far, without blocking.
+  // Keeps what lp has written so far, without blocking.
   void collectOutput();
-  enum class Awaited { Input, Exit };
   // Waits until lp's input takes bytes again (Input) or lp may have ended
   // (Exit), collecting what lp says meanwhile and ending the program when a
   // signal asks; false once the deadline has passed.
   bool await(Deadline deadline, Awaited awaited);
-  void killJob();
-  void closeDescriptors();
+  void endJob();
   [[noreturn]] void fail(std::string_view cause);
 
   WaitInterruption interruption_;
-  std::optional<Job> job_;
+  std::unique_ptr<Spooler> spooler_;
+  std::unique_ptr<SpoolerProcess> job_;  // lp, while a job is open
+  std::string said_;                     // what lp wrote, kept to name the cause of a failure
 };
 
-// "Printer failure: <cause>", with what lp said appended as one line.
+// "Printer failure: <cause>", with what lp said appended as one line; the
+// message of every printer failure, the print-to file's too.
 // ("device fault (lp exited with status 1)", "lp: Error - no default
 // destination available.\n") -> "Printer failure: device fault (lp exited
 // with status 1): lp: Error - no default destination available."

@@ -10,6 +10,8 @@
 #include "core/program_end.h"
 #include "platform/curses_terminal.h"
 #include "platform/file_printer.h"
+#include "platform/lp_spooler.h"
+#include "platform/signals.h"
 #include "platform/spool_printer.h"
 
 namespace quorvel {
@@ -95,13 +97,14 @@ int runOnTerminal(const std::function<void(Console&)>& body, const std::optional
   }
   std::optional<CursesTerminal> terminal;
   try {
+    installSignalHandlers();
     terminal.emplace();
-  } catch (const TerminalUnavailable& error) {
+  } catch (const std::runtime_error& error) {  // TerminalUnavailable included
     std::fprintf(stderr, "quorvel: %s\n", error.what());
     return 1;
   }
-  const WaitInterruption interruption{terminal->signalDescriptor(), [&terminal] { terminal->endIfSignalled(); }};
-  SpoolPrinter printer(interruption);
+  const WaitInterruption interruption{stopSignalDescriptor(), endIfStopSignalled};
+  SpoolPrinter printer(interruption, lpSpooler());
   // A printout kept in a file needs no abandoning at a signal: what was
   // written stays, and the file is closed with the process.
   std::optional<FilePrinter> file;

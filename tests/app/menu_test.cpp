@@ -69,10 +69,10 @@ TEST(MainMenu, RejectsKeysOutsideOneToSevenWithOneBellEach) {
   }
 }
 
-TEST(MainMenu, EntriesWithoutAFeatureRedrawTheMenu) {
+TEST(MainMenu, LooksTheSameWhenAFeatureLeftTheWholeScreenScrolling) {
   TestConsole t;
   t.terminal.type("7");
-  t.console.setViewport(1, 25);  // as after a feature: the menu looks the same
+  t.console.setWholeScreenViewport();  // as after a feature: the menu looks the same
   EXPECT_EQ(runMenu(t), EndReason::Exit);
   EXPECT_TRUE(testing::frameMatches(t.terminal.framesAtKeyReads().front(), MenuRows));
 }

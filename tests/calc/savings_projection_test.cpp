@@ -7,16 +7,17 @@
 
 #include "core/program_end.h"
 #include "support/failure_checks.h"
+#include "support/feature_run.h"
 #include "support/prompt_rows.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel {
 namespace {
 
+using testing::FeatureRun;
 using testing::Frame;
 using testing::frameRow;
 using testing::ScriptedTerminal;
-using testing::TestConsole;
 using testing::trimmedRow;
 
 // Answers: no printout or a printout, no examples, then the six figures.
@@ -50,12 +51,9 @@ const std::vector<std::string> ScreenHeader = {
 };
 
 TEST(SavingsProjection, ShowsTheFormTheLastPageAndTheTotals) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type(keysFor(false, {"1200", "1200", "10", "0", "25", "0"}) + pauses(2) + "\r");
-  SavingsProjection(session);
+  const FeatureRun run(SavingsProjection, keysFor(false, {"1200", "1200", "10", "0", "25", "0"}) + pauses(2) + "\r");
 
-  EXPECT_SCREEN(t.console.screen(),
+  EXPECT_SCREEN(run.t.console.screen(),
                 {
                     "Starting Amount the First Year.......................     $1,200.00",
                     "Amount added each Year...............................     $1,200.00",
@@ -73,20 +71,17 @@ TEST(SavingsProjection, ShowsTheFormTheLastPageAndTheTotals) {
                     "", "", "", "", "", "", "", "", "", "", "",
                     AnotherCalculationRow,
                 });
-  EXPECT_EQ(t.terminal.keysLeft(), 0u);
-  EXPECT_EQ(t.console.screen().viewportTop(), 1);
-  EXPECT_EQ(t.console.screen().viewportBottom(), 25);
-  EXPECT_TRUE(t.printer.allBytes().empty());
+  EXPECT_EQ(run.t.terminal.keysLeft(), 0u);
+  EXPECT_EQ(run.t.console.screen().viewportTop(), 1);
+  EXPECT_EQ(run.t.console.screen().viewportBottom(), 25);
+  EXPECT_TRUE(run.t.printer.allBytes().empty());
 }
 
 TEST(SavingsProjection, PagesHoldTwelveYearsUnderTheHeader) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type(keysFor(false, {"1200", "1200", "10", "0", "25", "0"}) + pauses(2) + "\r");
-  SavingsProjection(session);
+  const FeatureRun run(SavingsProjection, keysFor(false, {"1200", "1200", "10", "0", "25", "0"}) + pauses(2) + "\r");
 
   std::vector<Frame> pages;
-  for (const Frame& frame : t.terminal.framesAtKeyReads()) {
+  for (const Frame& frame : run.t.terminal.framesAtKeyReads()) {
     if (isPause(frame)) pages.push_back(frame);
   }
   ASSERT_EQ(pages.size(), 2u);
@@ -121,14 +116,12 @@ TEST(SavingsProjection, FooterAndTotalsFollowTheLastRowOnItsPage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("years ") + c.years);
-    TestConsole t;
-    Session session{t.console};
-    t.terminal.type(keysFor(false, {"1000", "0", "0", "0", c.years, "0"}) + pauses(c.pauses) + "\r");
-    SavingsProjection(session);
-    EXPECT_EQ(t.terminal.keysLeft(), 0u);
-    EXPECT_EQ(pausesSeen(t.terminal), c.pauses);
+    const FeatureRun run(SavingsProjection,
+                         keysFor(false, {"1000", "0", "0", "0", c.years, "0"}) + pauses(c.pauses) + "\r");
+    EXPECT_EQ(run.t.terminal.keysLeft(), 0u);
+    EXPECT_EQ(pausesSeen(run.t.terminal), c.pauses);
 
-    const ScreenModel& screen = t.console.screen();
+    const ScreenModel& screen = run.t.console.screen();
     for (int row = 11; row < c.footerRow; ++row) {
       EXPECT_EQ(std::stoi(trimmedRow(screen, row).substr(0, 3)), c.firstYearShown + row - 11) << "row " << row;
     }
@@ -141,12 +134,9 @@ TEST(SavingsProjection, FooterAndTotalsFollowTheLastRowOnItsPage) {
 }
 
 TEST(SavingsProjection, ZeroYearsShowsZeroTotals) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type(keysFor(false, {"5000", "100", "7", "2", "0", "4"}) + "\r");
-  SavingsProjection(session);
-  EXPECT_EQ(trimmedRow(t.console.screen(), 11), Footer);
-  EXPECT_EQ(trimmedRow(t.console.screen(), 12), "  0                 $0.00               $0.00                 $0.00");
+  const FeatureRun run(SavingsProjection, keysFor(false, {"5000", "100", "7", "2", "0", "4"}) + "\r");
+  EXPECT_EQ(trimmedRow(run.t.console.screen(), 11), Footer);
+  EXPECT_EQ(trimmedRow(run.t.console.screen(), 12), "  0                 $0.00               $0.00                 $0.00");
 }
 
 std::string joinPrinterLines(const std::vector<std::string>& lines) {
@@ -158,10 +148,7 @@ std::string joinPrinterLines(const std::vector<std::string>& lines) {
 // The whole printout of a short run: echo, header, rows, footer and totals,
 // with no pauses between them.
 TEST(SavingsProjection, PrintsTheEchoTheTableAndTheTotals) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type(keysFor(true, {"1000", "1000", "20", "5", "3", "0"}) + "\r");
-  SavingsProjection(session);
+  const FeatureRun run(SavingsProjection, keysFor(true, {"1000", "1000", "20", "5", "3", "0"}) + "\r");
 
   const std::string expected = joinPrinterLines({
       "",
@@ -188,17 +175,14 @@ TEST(SavingsProjection, PrintsTheEchoTheTableAndTheTotals) {
       Footer,
       "  3             $3,152.50               $0.00             $4,563.00",
   });
-  EXPECT_EQ(t.printer.allBytes(), expected);
-  EXPECT_EQ(testing::printerLines(t.printer.allBytes()), testing::printerLines(expected));
+  EXPECT_EQ(run.t.printer.allBytes(), expected);
+  EXPECT_EQ(testing::printerLines(run.t.printer.allBytes()), testing::printerLines(expected));
 }
 
 TEST(SavingsProjection, PrintsEveryRowWithoutPausesOverSeveralPages) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type(keysFor(true, {"1200", "1200", "10", "0", "25", "0"}) + pauses(2) + "\r");
-  SavingsProjection(session);
+  const FeatureRun run(SavingsProjection, keysFor(true, {"1200", "1200", "10", "0", "25", "0"}) + pauses(2) + "\r");
 
-  const std::vector<std::string> lines = testing::printerLines(t.printer.allBytes());
+  const std::vector<std::string> lines = testing::printerLines(run.t.printer.allBytes());
   ASSERT_EQ(lines.size(), 14u + 4 + 25 + 2);
   for (int year = 1; year <= 25; ++year) EXPECT_EQ(std::stoi(lines[17 + year].substr(0, 3)), year);
   EXPECT_EQ(lines[43], Footer);
@@ -208,15 +192,12 @@ TEST(SavingsProjection, PrintsEveryRowWithoutPausesOverSeveralPages) {
 // "y" starts again from the printout question with every value at zero;
 // the answer to that question is asked afresh.
 TEST(SavingsProjection, AnotherCalculationStartsAgainFromThePrintoutQuestion) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type(keysFor(true, {"1000", "1000", "20", "5", "2", "0"}) + "y");
-  t.terminal.type(keysFor(false, {"500", "0", "0", "0", "1", "0"}) + "n");
-  SavingsProjection(session);
-  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+  const FeatureRun run(SavingsProjection, keysFor(true, {"1000", "1000", "20", "5", "2", "0"}) + "y" +
+                                              keysFor(false, {"500", "0", "0", "0", "1", "0"}) + "n");
+  EXPECT_EQ(run.t.terminal.keysLeft(), 0u);
 
   // The second calculation asked the printout question on a cleared screen.
-  const auto& reads = t.terminal.framesAtKeyReads();
+  const auto& reads = run.t.terminal.framesAtKeyReads();
   int questions = 0;
   for (const Frame& frame : reads) {
     if (frameRow(frame, 1) == testing::PrintoutQuestionRow) ++questions;
@@ -225,32 +206,29 @@ TEST(SavingsProjection, AnotherCalculationStartsAgainFromThePrintoutQuestion) {
 
   // Nothing of the first calculation is left in the second one's totals, and
   // the second one printed nothing.
-  EXPECT_EQ(trimmedRow(t.console.screen(), 11), "  1                500.00                0.00                500.00");
-  EXPECT_EQ(trimmedRow(t.console.screen(), 13), "  1               $500.00               $0.00               $500.00");
-  const std::vector<std::string> printed = testing::printerLines(t.printer.allBytes());
+  EXPECT_EQ(trimmedRow(run.t.console.screen(), 11), "  1                500.00                0.00                500.00");
+  EXPECT_EQ(trimmedRow(run.t.console.screen(), 13), "  1               $500.00               $0.00               $500.00");
+  const std::vector<std::string> printed = testing::printerLines(run.t.printer.allBytes());
   EXPECT_EQ(printed.back(), "  2             $2,050.00               $0.00             $2,700.00");
-  EXPECT_EQ(t.console.screen().viewportTop(), 1);
-  EXPECT_EQ(t.console.screen().viewportBottom(), 25);
+  EXPECT_EQ(run.t.console.screen().viewportTop(), 1);
+  EXPECT_EQ(run.t.console.screen().viewportBottom(), 25);
 }
 
 // The example left to copy from is covered by the header on row 10 and
 // cleared from the table area and row 25.
 TEST(SavingsProjection, TheTableReplacesTheExampleLeftOnTheScreen) {
-  TestConsole t;
-  Session session{t.console};
-  t.terminal.type("\r").type("y").type("Y").type("Y").type("Y").type("Y").type("Y").type("Y").type("Y").type("Y").type("\r");
-  t.terminal.type("100000\r0\r20\r5\r25\r14.5\r");
-  t.terminal.type(pauses(2) + "\r");
-  SavingsProjection(session);
+  // No printout, every example page, then example 9's figures.
+  const FeatureRun run(SavingsProjection, std::string("\r") + "y" + std::string(8, 'Y') + "\r" +
+                                              "100000\r0\r20\r5\r25\r14.5\r" + pauses(2) + "\r");
 
   // Example 9 filled rows 10 to 23 while the figures were typed.
-  const auto& reads = t.terminal.framesAtKeyReads();
+  const auto& reads = run.t.terminal.framesAtKeyReads();
   const Frame& typing = reads.at(11);
   EXPECT_EQ(frameRow(typing, 11), "Example 9.  Shows $100,000.00 lump sum invested on retirement at 20%");
   EXPECT_NE(frameRow(typing, 23), "");
   EXPECT_EQ(frameRow(typing, 25), "              Enter your figures or the sample shown at the ?");
 
-  const ScreenModel& screen = t.console.screen();
+  const ScreenModel& screen = run.t.console.screen();
   EXPECT_EQ(trimmedRow(screen, 9), ScreenHeader[2]);
   EXPECT_EQ(trimmedRow(screen, 10), ScreenHeader[3]);
   EXPECT_EQ(trimmedRow(screen, 11), " 25" + std::string(18, ' ') + "0.00" + std::string(11, ' ') + "14,538.42" + std::string(12, ' ') + "105,779.54");
@@ -262,15 +240,13 @@ TEST(SavingsProjection, TheTableReplacesTheExampleLeftOnTheScreen) {
 // The largest year count the 16-bit counter holds: the loop ends after that
 // row instead of wrapping round.
 TEST(SavingsProjection, LastYear32767EndsAfterItsRow) {
-  TestConsole t;
-  Session session{t.console};
   const int fullPages = 32767 / 12;
-  t.terminal.type(keysFor(false, {"1", "0", "0", "0", "32767", "0"}) + pauses(fullPages) + "\r");
-  SavingsProjection(session);
-  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+  const FeatureRun run(SavingsProjection,
+                       keysFor(false, {"1", "0", "0", "0", "32767", "0"}) + pauses(fullPages) + "\r");
+  EXPECT_EQ(run.t.terminal.keysLeft(), 0u);
 
   // 32767 = 2730 pages of 12 and 7 rows: years 32761 to 32767 on rows 11 to 17.
-  const ScreenModel& screen = t.console.screen();
+  const ScreenModel& screen = run.t.console.screen();
   EXPECT_EQ(trimmedRow(screen, 11).substr(0, 6), "%32761");
   EXPECT_EQ(trimmedRow(screen, 17).substr(0, 6), "%32767");
   EXPECT_EQ(trimmedRow(screen, 18), Footer);
@@ -288,10 +264,8 @@ TEST(SavingsProjection, AnArithmeticFaultEndsTheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestConsole t;
-    Session session{t.console};
-    t.terminal.type(keysFor(false, c.figures));
-    EXPECT_TRUE(testing::endsInFailure([&] { SavingsProjection(session); }, "Overflow"));
+    EXPECT_TRUE(testing::endsInFailure([&] { const FeatureRun run(SavingsProjection, keysFor(false, c.figures)); },
+                                       "Overflow"));
   }
 }
 

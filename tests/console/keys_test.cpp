@@ -58,7 +58,6 @@ TEST(Keys, UpperCaseChangesOnlyTheLettersAToZ) {
       {U'%', U'%'}, {U'5', U'5'}, {U'\r', U'\r'},
   };
   for (const auto& c : cases) EXPECT_EQ(upperCase(c.key), c.expected) << static_cast<uint32_t>(c.key);
-  EXPECT_EQ(upperCase(std::u32string_view(U"yes, é!")), U"YES, é!");
 }
 
 TEST(Keys, NumericValueIsTheDigitsValueAndZeroForAnyOtherCharacter) {
@@ -68,14 +67,6 @@ TEST(Keys, NumericValueIsTheDigitsValueAndZeroForAnyOtherCharacter) {
   for (KeyText other : {U'%', U'&', U'!', U'#', U'/', U':', U' ', U'\r', U'a', U'E', U'.', U'-', U'١', NoCharacter}) {
     EXPECT_EQ(numericValue(other), 0.0) << static_cast<uint32_t>(other);
   }
-}
-
-TEST(Keys, SameTextNeedsTheSameLengthAndCharacters) {
-  EXPECT_TRUE(sameText(U"Y", U"Y"));
-  EXPECT_TRUE(sameText(U"", U""));
-  EXPECT_FALSE(sameText(U"y", U"Y"));
-  EXPECT_FALSE(sameText(U"Y", U"Y "));
-  EXPECT_FALSE(sameText(U"YE", U"EY"));
 }
 
 }  // namespace

@@ -18,16 +18,13 @@ using testing::printerLines;
 using testing::TestConsole;
 using testing::trimmedRow;
 
-constexpr auto Screen = Destination::Screen;
-constexpr auto Printer = Destination::Printer;
-
 // One picture statement on a fresh screen; returns row 1 as written, with
 // the trailing blanks the statement itself wrote (the cursor tells how far
 // it got).
 std::string statementOnScreen(std::string_view picture, std::initializer_list<PictureValue> values,
                               LineEnding ending = LineEnding::Stay) {
   TestConsole t;
-  printWithPicture(t.console, Screen, picture, values, ending);
+  printWithPicture(t.console, Destination::Screen, picture, values, ending);
   const ScreenModel& screen = t.console.screen();
   EXPECT_EQ(screen.cursorRow(), 1) << "statement left row 1";
   return screen.rowText(1).substr(0, screen.cursorColumn() - 1);
@@ -180,7 +177,7 @@ TEST(PictureStatements, ShowTheListedFiguresToTheCharacter) {
   };
   for (const Case& c : cases) {
     TestConsole t;
-    printWithPicture(t.console, Printer, c.picture, c.values, LineEnding::NewLine);
+    printWithPicture(t.console, Destination::Printer, c.picture, c.values, LineEnding::NewLine);
     // The printer ends an 80-character line by itself before the statement's
     // own line end.
     const std::string lineEnd = c.output.size() == 80 ? "\r\n\r\n" : "\r\n";
@@ -275,16 +272,16 @@ TEST(PictureStatements, WidestFieldWorksAndWiderIsRefused) {
 
 TEST(PictureStatements, StayLeavesTheCursorAfterTheLastCharacter) {
   TestConsole t;
-  printWithPicture(t.console, Screen, PIC_YEAR_TOTALS, {1234.5, 99.999}, LineEnding::Stay);
+  printWithPicture(t.console, Destination::Screen, PIC_YEAR_TOTALS, {1234.5, 99.999}, LineEnding::Stay);
   const std::string totals = "Totals:         $1,234.50             $100.00";
   EXPECT_EQ(t.console.screen().cursorRow(), 1);
   EXPECT_EQ(t.console.screen().cursorColumn(), static_cast<int>(totals.size()) + 1);
-  t.console.printText(Screen, "|next", LineEnding::NewLine);
+  t.console.printText(Destination::Screen, "|next", LineEnding::NewLine);
   EXPECT_SCREEN(t.console.screen(), {totals + "|next"});
   EXPECT_EQ(t.console.screen().cursorRow(), 2);
 
   // The printer's year totals end their line.
-  printWithPicture(t.console, Printer, PIC_YEAR_TOTALS, {1234.5, 99.999}, LineEnding::NewLine);
+  printWithPicture(t.console, Destination::Printer, PIC_YEAR_TOTALS, {1234.5, 99.999}, LineEnding::NewLine);
   EXPECT_EQ(t.printer.openJob(), totals + "\r\n");
 }
 
@@ -317,13 +314,13 @@ TEST(PictureStatements, OverlongRowWrapsOnScreenAndBreaksOnPrinter) {
   const std::string row =
       "  25      10.00%   %$123,456,789.00       $894.49     $168,346.00      $268,346.00";
   TestConsole t;
-  printWithPicture(t.console, Screen, PIC_COMPARISON_ROW,
+  printWithPicture(t.console, Destination::Screen, PIC_COMPARISON_ROW,
                    {25.0f, 10.0f, 123456789.0, 894.49, 168346.0, 268346.0}, LineEnding::NewLine);
   EXPECT_SCREEN(t.console.screen(), {row.substr(0, 80), row.substr(80)});
   EXPECT_EQ(t.console.screen().cursorRow(), 3);
   EXPECT_EQ(t.console.screen().cursorColumn(), 1);
 
-  printWithPicture(t.console, Printer, PIC_COMPARISON_ROW,
+  printWithPicture(t.console, Destination::Printer, PIC_COMPARISON_ROW,
                    {25.0f, 10.0f, 123456789.0, 894.49, 168346.0, 268346.0}, LineEnding::NewLine);
   EXPECT_EQ(printerLines(t.printer.openJob()),
             (std::vector<std::string>{row.substr(0, 80), row.substr(80)}));
@@ -332,9 +329,9 @@ TEST(PictureStatements, OverlongRowWrapsOnScreenAndBreaksOnPrinter) {
 TEST(PictureStatements, ScreenAndPrinterGetTheSameCharacters) {
   TestConsole t;
   t.console.placeCursor(5, 1);
-  printWithPicture(t.console, Screen, PIC_MONEY_ROW, {Integer{12}, 1500.0, -25.125, 1e6},
+  printWithPicture(t.console, Destination::Screen, PIC_MONEY_ROW, {Integer{12}, 1500.0, -25.125, 1e6},
                    LineEnding::NewLine);
-  printWithPicture(t.console, Printer, PIC_MONEY_ROW, {Integer{12}, 1500.0, -25.125, 1e6},
+  printWithPicture(t.console, Destination::Printer, PIC_MONEY_ROW, {Integer{12}, 1500.0, -25.125, 1e6},
                    LineEnding::NewLine);
   const std::string row = " 12             $1,500.00             -$25.13         $1,000,000.00";
   EXPECT_EQ(trimmedRow(t.console.screen(), 5), row);

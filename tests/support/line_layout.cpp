@@ -3,15 +3,11 @@
 #include <sstream>
 
 #include "core/utf8.h"
+#include "support/screen_asserts.h"
 
 namespace quorvel::testing {
 
 namespace {
-
-std::string trimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // Empty when the line keeps the rule, otherwise what is wrong with it.
 std::string breachOf(const std::string& line, const LineRule& rule, int maxWidth) {

@@ -4,12 +4,12 @@
 
 namespace quorvel::testing {
 
-namespace {
 std::string trimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
+namespace {
 ::testing::AssertionResult rowsMatch(const std::vector<std::string>& actual,
                                      const std::vector<std::string>& expected) {
   std::ostringstream diff;

@@ -12,6 +12,9 @@
 
 namespace quorvel::testing {
 
+// The text without its trailing spaces: "ab  " -> "ab", "  " -> "".
+std::string trimRight(std::string text);
+
 // Row `row` without its trailing blanks (cells that are spaces).
 std::string trimmedRow(const ScreenModel& screen, int row);
 std::vector<std::string> trimmedRows(const ScreenModel& screen);

@@ -1,0 +1,95 @@
+#include "platform/signals.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/program_end.h"
+#include "platform/descriptors.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::array StopSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer reports the others itself, which is worth more there.
+constexpr std::array CrashSignals{SIGABRT, SIGILL};
+#else
+constexpr std::array CrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+#endif
+
+bool installed = false;
+volatile sig_atomic_t firstStopSignal = 0;  // 0 until a terminating signal arrives
+int stopPipe[2] = {-1, -1};                 // written by the handler: wakes poll() at once
+struct termios startupModes;                // the terminal's modes before ncurses took it
+bool startupModesSaved = false;
+char crashReset[256];  // the terminal's reset strings, prepared in advance
+size_t crashResetLength = 0;
+volatile sig_atomic_t printJobGroup = 0;  // the open print job's process group, 0 for none
+
+void recordStopSignal(int signalNumber) {
+  const int savedErrno = errno;
+  if (firstStopSignal == 0) firstStopSignal = signalNumber;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+// The last resort: only async-signal-safe calls, then the default action
+// (SA_RESETHAND has put it back) so the crash is still reported.
+void restoreAfterCrash(int signalNumber) {
+  if (const pid_t group = printJobGroup; group > 0) kill(-group, SIGKILL);
+  if (startupModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &startupModes);
+  [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, crashReset, crashResetLength);
+  raise(signalNumber);
+}
+
+}  // namespace
+
+void installSignalHandlers() {
+  if (installed) return;
+  if (!openPipe(stopPipe)) throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+  setNonBlocking(stopPipe[0]);
+  setNonBlocking(stopPipe[1]);  // a full pipe must not block the handler
+  installed = true;
+  startupModesSaved = tcgetattr(STDOUT_FILENO, &startupModes) == 0;
+
+  // No SA_RESTART: the blocked key read returns, and the program ends from there.
+  struct sigaction stop {};
+  stop.sa_handler = recordStopSignal;
+  sigemptyset(&stop.sa_mask);
+  for (int signalNumber : StopSignals) sigaction(signalNumber, &stop, nullptr);
+
+  struct sigaction crash {};
+  crash.sa_handler = restoreAfterCrash;
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&crash.sa_mask);
+  for (int signalNumber : CrashSignals) sigaction(signalNumber, &crash, nullptr);
+
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGCHLD, SIG_DFL);
+}
+
+int stopSignal() { return firstStopSignal; }
+
+int stopSignalDescriptor() { return stopPipe[0]; }
+
+void endIfStopSignalled() {
+  if (firstStopSignal != 0) throw ProgramEnd(EndReason::Signal, "", firstStopSignal);
+}
+
+void prepareCrashReset(const std::string& bytes) {
+  crashResetLength = std::min(bytes.size(), sizeof crashReset);
+  std::memcpy(crashReset, bytes.data(), crashResetLength);
+}
+
+void setOpenPrintJob(pid_t processGroup) { printJobGroup = processGroup; }
+
+}  // namespace quorvel

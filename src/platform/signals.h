@@ -1,0 +1,44 @@
+#pragma once
+// The program's signal handling, in one place. A signal handler can reach
+// nothing but process-wide state, so this is the one module that has any:
+// the first terminating signal, a self-pipe that wakes any wait, what a
+// crash needs to give the terminal back, and the print job a crash must not
+// let through.
+//
+// The handlers only record: SIGTERM, SIGHUP, SIGINT and SIGQUIT are noted
+// (the program then ends from its main loop); a crash (SIGSEGV, SIGABRT,
+// SIGBUS, SIGFPE, SIGILL) kills the open print job's process group, puts
+// back the terminal's modes, writes the prepared reset and raises the
+// signal again with its default action.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace quorvel {
+
+// Installs every handler, saves the modes of the terminal on stdout, ignores
+// SIGPIPE (a spooler that stops reading is a failure to report, not a death
+// with the terminal in raw mode) and puts SIGCHLD back to its default (lp's
+// exit status is the verdict on the job: it must not be reaped away). Only
+// the first call does anything. Before newterm(): ncurses installs its own
+// SIGINT and SIGTERM handlers, which exit on the spot, only where it finds
+// the default action. Throws std::runtime_error when it cannot make its pipe.
+void installSignalHandlers();
+
+// The first terminating signal, 0 until one arrives.
+int stopSignal();
+// Readable once a terminating signal arrived: for waits that must end then.
+int stopSignalDescriptor();
+// Throws ProgramEnd(Signal) if a terminating signal arrived.
+void endIfStopSignalled();
+
+// The bytes a crash writes to give the terminal back (its reset strings),
+// prepared while that is still safe to do.
+void prepareCrashReset(const std::string& bytes);
+
+// The process group of the open print job, which a crash kills so that half
+// a printout is never printed; 0 when no job is open.
+void setOpenPrintJob(pid_t processGroup);
+
+}  // namespace quorvel
