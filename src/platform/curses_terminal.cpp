@@ -277,11 +277,18 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   std::setlocale(LC_ALL, "");
   s.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   // Not initscr(): it exits by itself when TERM is unknown.
+  const char* term = std::getenv("TERM");
+  const std::string termName = std::string("\"") + (term ? term : "") + "\"";
+  // Without both, the screens cannot be laid out (TERM=dumb would squash
+  // them onto one line while the keys still act unseen). Asked before
+  // newterm(), which may already write to the terminal and change its modes.
+  if (const std::string lacking = missingScreenCapabilitiesOfTerm(); !lacking.empty()) {
+    throw TerminalUnavailable("the terminal type " + termName + " " + lacking +
+                              "; set TERM to the name of your terminal");
+  }
   s.screen = newterm(nullptr, stdout, stdin);
   if (s.screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    throw TerminalUnavailable(std::string("cannot use the terminal type \"") + (term ? term : "") +
-                              "\"; set TERM to the name of your terminal");
+    throw TerminalUnavailable("cannot use the terminal type " + termName + "; set TERM to the name of your terminal");
   }
   raw();
   noecho();

@@ -58,6 +58,21 @@ exec /bin/cat > "$job.bin"
 """
 
 
+def sanitizer_build(binary):
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def crash_signals(binary):
+    """The crash signals a test can send the program: under AddressSanitizer
+    the sanitizer reports the memory faults itself, so only SIGABRT and
+    SIGILL."""
+    crashes = [signals.SIGABRT, signals.SIGILL]
+    if not sanitizer_build(binary):
+        crashes += [signals.SIGSEGV, signals.SIGBUS, signals.SIGFPE]
+    return crashes
+
+
 def parse_arguments(description="", add_arguments=None):
     """The command line every e2e test file takes: --binary <path to quorvel>;
     add_arguments(parser), when given, adds a file's own options."""

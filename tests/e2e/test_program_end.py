@@ -9,7 +9,8 @@ import shlex
 import signal
 import subprocess
 
-from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, parse_arguments, poll_until
+from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, crash_signals, parse_arguments, \
+    poll_until
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -26,18 +27,9 @@ def terminating_signals_at_the_menu_restore_the_terminal_and_are_raised_again():
             q.wait_ended_by_signal(number)
 
 
-def sanitizer_build(binary):
-    with open(binary, "rb") as f:
-        return b"__asan_init" in f.read()
-
-
 @cases.case
 def a_crash_still_gives_the_terminal_back():
-    # Under AddressSanitizer the sanitizer reports the memory faults itself.
-    crashes = [signal.SIGABRT, signal.SIGILL]
-    if not sanitizer_build(ARGUMENTS.binary):
-        crashes += [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE]
-    for number in crashes:
+    for number in crash_signals(ARGUMENTS.binary):
         with Quorvel(ARGUMENTS.binary) as q:
             q.start_at_menu()
             q.kill(number)
@@ -149,5 +141,26 @@ def an_unknown_terminal_type_is_named_and_the_terminal_left_alone():
                               "set TERM to the name of your terminal\n"), repr(q.stderr())
         q.wait_terminal_restored()
 
+
+
+# Terminal types whose entries lack what the screen needs, and what each lacks.
+UNFIT_TERMINALS = [
+    ("dumb", "cannot address the cursor or clear the screen"),
+    ("glasstty", "cannot address the cursor"),
+    ("avatar", "cannot clear the screen"),
+]
+
+
+@cases.case
+def a_terminal_that_cannot_address_the_cursor_or_clear_is_refused():
+    for term, lacking in UNFIT_TERMINALS:
+        env = {"TERM": term,
+               "LSAN_OPTIONS": f"suppressions={NCURSES_PRESCREEN}:print_suppressions=0"}
+        with Quorvel(ARGUMENTS.binary, env=env) as q:
+            assert q.wait_exit() == 1, term
+            assert q.stderr() == (f'quorvel: the terminal type "{term}" {lacking}; '
+                                  "set TERM to the name of your terminal\n"), repr(q.stderr())
+            q.wait_terminal_restored()
+            assert q.raw_output() == b"", f"{term}: {q.raw_output()!r}"
 
 cases.run()
