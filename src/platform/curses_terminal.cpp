@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -358,6 +359,9 @@ void CursesTerminal::restore() {
     endwin();
   }
   std::fflush(stdout);
+  // Keys typed or pasted ahead that the program never read would be read
+  // by the shell next, as a command line.
+  tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 std::string CursesTerminal::plainText(const ScreenModel& screen) const {

@@ -223,6 +223,10 @@ class Quorvel:
     arrive after the program ended neither show on the screen nor send a
     signal (the program must give the terminal back that way too).
 
+    shell_after=True starts an interactive shell on the pane once the program
+    has ended, as a terminal window gives its prompt back: it runs whatever
+    it reads from the terminal.
+
     command_prefix: words run before the binary (which they must exec), such
     as a tool that drops privileges.
 
@@ -234,7 +238,7 @@ class Quorvel:
 
     def __init__(self, binary, locale="C.UTF-8", term="tmux-256color", lp="fake",
                  size=(80, 25), args=(), env=None, inert_keys=False, leak_check=True,
-                 command_prefix=()):
+                 command_prefix=(), shell_after=False):
         self.binary = os.path.abspath(binary)
         self.locale = locale
         self.term = term
@@ -245,6 +249,7 @@ class Quorvel:
         self.inert_keys = inert_keys
         self.leak_check = leak_check
         self.command_prefix = list(command_prefix)
+        self.shell_after = shell_after
         self.socket = "quorvel-" + uuid.uuid4().hex[:12]
         self.dir = None
         self.pane_pid = None
@@ -323,13 +328,16 @@ class Quorvel:
         # The program starts only once the output recording is in place; the
         # terminal settings are taken before and after it, on the same pty.
         # The pane then stays open (a dead pane gets tmux's own notice
-        # written over it), showing what the program left behind.
+        # written over it), showing what the program left behind, or gives
+        # the terminal to a shell.
+        after = ("exec bash --norc --noprofile -i" if self.shell_after
+                 else f"exec {tmux} wait-for never")
         wrapper = (f"ulimit -c 0; {'stty -echo -isig; ' if self.inert_keys else ''}{tmux} wait-for go; "
                    f"stty -g > {shlex.quote(self.path('stty.before'))}; "
                    f"{program} 2> {shlex.quote(self.path('stderr'))}; "
                    f"code=$?; stty -g > {shlex.quote(self.path('stty.after'))} 2>/dev/null; "
                    f"echo $code > {status}.tmp && mv {status}.tmp {status}; "
-                   f"exec {tmux} wait-for never")
+                   f"{after}")
         columns, rows = self.size
         self._tmux("-f", config, "new-session", "-d", "-x", str(columns), "-y", str(rows),
                    "/bin/sh", "-c", wrapper)
