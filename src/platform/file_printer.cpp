@@ -55,6 +55,7 @@ void FilePrinter::closeJob() {
 }
 
 void FilePrinter::awaitRoom(std::chrono::steady_clock::time_point deadline) {
+  interruption_.showScreen();
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) fail("printer not ready (time-out)");

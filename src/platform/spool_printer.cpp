@@ -108,6 +108,7 @@ void SpoolPrinter::abandonJob() {
 }
 
 bool SpoolPrinter::await(Deadline deadline, Awaited awaited) {
+  interruption_.showScreen();
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - spooler_->now());
     if (left.count() <= 0) return false;

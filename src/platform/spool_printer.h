@@ -15,12 +15,17 @@
 
 namespace quorvel {
 
-// How the printer's waits notice that the program must end at once: the
-// descriptor becomes readable, and `endNow` then throws (it returns when
-// nothing is pending).
+// How the printer's waits fit in with the rest of the program. They notice
+// that it must end at once: the descriptor becomes readable, and `endNow`
+// then throws (it returns when nothing is pending). And before one blocks,
+// `showScreen` puts what has been drawn on the terminal, so that a notice
+// such as "Printing, wait until finished" is in view for as long as the
+// printer keeps the program waiting (a full pipe, lp queueing the job, the
+// time-out).
 struct WaitInterruption {
   int descriptor = -1;
   std::function<void()> endNow = [] {};
+  std::function<void()> showScreen = [] {};
 };
 
 class SpoolPrinter : public Printer {

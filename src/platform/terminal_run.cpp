@@ -103,13 +103,19 @@ int runOnTerminal(const std::function<void(Console&)>& body, const std::optional
     std::fprintf(stderr, "quorvel: %s\n", error.what());
     return 1;
   }
-  const WaitInterruption interruption{stopSignalDescriptor(), endIfStopSignalled};
+  // The printers are made before the console they serve; their waits show
+  // its screen through this once it is there.
+  Console* shown = nullptr;
+  const WaitInterruption interruption{stopSignalDescriptor(), endIfStopSignalled, [&shown] {
+                                        if (shown != nullptr) shown->present();
+                                      }};
   SpoolPrinter printer(interruption, lpSpooler());
   // A printout kept in a file needs no abandoning at a signal: what was
   // written stays, and the file is closed with the process.
   std::optional<FilePrinter> file;
   if (printFile) file.emplace(*printFile, interruption);
   Console console(*terminal, file ? static_cast<Printer&>(*file) : printer);
+  shown = &console;
   const Platform platform{*terminal, printer, console};
   try {
     body(console);
