@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <optional>
 
 #include "core/program_end.h"
@@ -207,9 +208,13 @@ void CursesTerminal::State::redrawResized() {
   draw();
 }
 
+// In a locale of one byte per character, what has a byte of its own there
+// (é in ISO 8859-1, not in the C locale).
 bool CursesTerminal::State::displayable(char32_t c) const {
   if (c >= 0x20 && c < 0x7F) return true;
-  return utf8 && wcwidth(static_cast<wchar_t>(c)) == 1;
+  const auto wide = static_cast<wchar_t>(c);
+  if (utf8) return wcwidth(wide) == 1;
+  return iswprint(static_cast<wint_t>(wide)) && wctob(static_cast<wint_t>(wide)) != EOF;
 }
 
 cchar_t CursesTerminal::State::glyphFor(char32_t c) const {
@@ -374,6 +379,8 @@ std::string CursesTerminal::plainText(const ScreenModel& screen) const {
       const BoxCharacter* box = findBox(c);
       if (box != nullptr && !s.utf8) {
         line += box->ascii;
+      } else if (!s.utf8 && s.displayable(c)) {
+        line += static_cast<char>(wctob(static_cast<wint_t>(c)));  // the locale's own byte
       } else if (box != nullptr || s.displayable(c)) {
         appendUtf8(line, c);
       } else {
