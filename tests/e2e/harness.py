@@ -111,6 +111,25 @@ def write_script(path, text):
     os.chmod(path, 0o755)
 
 
+class FakeTools:
+    """A directory with an lp of the test's own, a shell script, to put first
+    on PATH: Quorvel(binary, lp=tools.dir). The lp creates the file
+    `started` first thing; its script may keep files beside itself ("$0.x")."""
+
+    def __init__(self, script):
+        self.dir = tempfile.mkdtemp(prefix="quorvel-fake-lp-")
+        self.started = os.path.join(self.dir, "started")
+        write_script(os.path.join(self.dir, "lp"),
+                     f"#!/bin/sh\n: > {self.started}\n{script}\n")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return False
+
+
 def read_file(path, mode="r"):
     try:
         with open(path, mode) as f:

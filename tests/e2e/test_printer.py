@@ -5,11 +5,9 @@ no process left behind."""
 
 import os
 import signal
-import tempfile
 
 from cups import Cups
-from harness import (Cases, Quorvel, crash_signals, find_program, parse_arguments, poll_until,
-                     write_script)
+from harness import Cases, FakeTools, Quorvel, crash_signals, find_program, parse_arguments, poll_until
 
 ARGUMENTS = parse_arguments(__doc__)
 PRINT_JOB = find_program(ARGUMENTS.build_dir, "quorvel_print_job")
@@ -39,25 +37,6 @@ def printout(lines):
 def screen_rows(message):
     """The message as written at column 1: cut at 80 columns."""
     return [message[i:i + 80].rstrip(" ") for i in range(0, len(message), 80)]
-
-
-class FakeTools:
-    """A directory with an lp of the test's own, first on PATH."""
-
-    def __init__(self, script):
-        self.dir = tempfile.mkdtemp(prefix="quorvel-fake-lp-")
-        self.started = os.path.join(self.dir, "started")
-        write_script(os.path.join(self.dir, "lp"),
-                     f"#!/bin/sh\n: > {self.started}\n{script}\n")
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        for name in os.listdir(self.dir):
-            os.unlink(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
-        return False
 
 
 def check_failure_end(q, lines, message, timeout):

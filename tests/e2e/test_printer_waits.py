@@ -5,10 +5,9 @@ row 5 all the while, and a printed Financial Calculator run keeps its last
 screen in view until the job is taken and the menu comes back."""
 
 import os
-import tempfile
 import time
 
-from harness import POLL_INTERVAL, Cases, Quorvel, format_screen, parse_arguments, poll_until, write_script
+from harness import POLL_INTERVAL, Cases, FakeTools, Quorvel, format_screen, parse_arguments, poll_until
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -21,23 +20,14 @@ ANOTHER = " " * 12 + " Do you wish to do another calculation (Yes or <ENTER>)"
 MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 
 
-class SlowSpooler:
-    """An lp that sleeps 1.5 s before it reads its job, then keeps it."""
+# An lp that sleeps 1.5 s before it reads its job, then keeps it.
+SLOW_LP = 'sleep 1.5\ncat > "$0.part" && mv "$0.part" "$0.job"'
 
+
+class SlowSpooler(FakeTools):
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="quorvel-slow-lp-")
-        self.job = os.path.join(self.dir, "job")
-        write_script(os.path.join(self.dir, "lp"),
-                     f"#!/bin/sh\nsleep 1.5\ncat > {self.job}.part && mv {self.job}.part {self.job}\n")
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        for name in os.listdir(self.dir):
-            os.unlink(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
-        return False
+        super().__init__(SLOW_LP)
+        self.job = os.path.join(self.dir, "lp.job")
 
     def job_taken(self):
         return os.path.exists(self.job)
@@ -60,8 +50,8 @@ def the_printing_notice_stands_on_row_five_while_lp_takes_the_job():
             q.key(entry)
             q.wait_for(lambda rows: rows[0] == QUESTION)
             q.type("y")
-            rows = q.wait_for(lambda rows: rows[4] == NOTICE)
-            assert not spooler.job_taken(), f"entry {entry}: the notice came only after lp took the job"
+            # Seen on the screen, and lp still has not taken the job after that.
+            rows = q.wait_for(lambda rows: rows[4] == NOTICE and not spooler.job_taken())
             assert rows[:5] == [QUESTION, "", QUESTION_ANSWER, "", NOTICE], \
                 f"entry {entry}:\n" + format_screen(rows)
             wait_for_menu(q, spooler)
@@ -83,10 +73,13 @@ def a_printed_projection_keeps_its_last_screen_while_lp_takes_the_job():
         q.enter_figures(["1000", "100", "5", "2", "3", "1"])
         last = q.wait_for(lambda rows: rows[24] == ANOTHER)
         q.key("Enter")
-        # Until lp has the job, the last screen stays as it was.
+        # Until lp has the job, the last screen stays as it was: every screen
+        # seen before lp had taken it.
         seen = 0
-        while not spooler.job_taken():
+        while True:
             rows = q.screen()
+            if spooler.job_taken():
+                break
             assert rows == last, "the last screen changed while lp took the job:\n" + format_screen(rows)
             seen += 1
             time.sleep(POLL_INTERVAL)

@@ -3,23 +3,16 @@ shell that gets the terminal back: a command pasted after "7", after Ctrl+C
 in an entry, during a printout whose spooler then fails, and before a
 terminating signal does not run."""
 
+import contextlib
 import os
 import signal
-import tempfile
 
-from harness import Cases, Quorvel, parse_arguments, poll_until, write_script
+from harness import Cases, FakeTools, Quorvel, parse_arguments, poll_until
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
 QUESTION = "    Do you want a printout, check that the printer is turned on"
-
-
-def lp_tools(script):
-    """A directory with an lp of the test's own."""
-    tools = tempfile.mkdtemp(prefix="quorvel-unread-lp-")
-    write_script(os.path.join(tools, "lp"), f"#!/bin/sh\n{script}\n")
-    return tools
 
 
 def ends_after_seven(q, command):
@@ -61,10 +54,10 @@ def ends_by_a_signal_during_a_printout(number):
     return end
 
 
-# name, how it ends (returns the exit status), the lp on PATH ("fake": the harness's).
+# name, how it ends (returns the exit status), the script of lp (None: the harness's own).
 ENDS = [
-    ("entry 7", ends_after_seven, "fake"),
-    ("Ctrl+C in an entry", ends_by_break_in_an_entry, "fake"),
+    ("entry 7", ends_after_seven, None),
+    ("Ctrl+C in an entry", ends_by_break_in_an_entry, None),
     ("a printer that fails", ends_by_a_failing_printer,
      'echo "lp: no default destination" >&2\nexit 1'),
     ("a signal during a printout", ends_by_a_signal_during_a_printout(signal.SIGTERM), "exec sleep 600"),
@@ -76,9 +69,9 @@ ENDS = [
 def a_command_typed_before_the_end_does_not_reach_the_shell():
     failed = []
     for name, end, lp in ENDS:
-        tools = lp_tools(lp) if lp != "fake" else None
         try:
-            with Quorvel(ARGUMENTS.binary, lp=tools or "fake", shell_after=True) as q:
+            with (FakeTools(lp) if lp else contextlib.nullcontext()) as tools, \
+                    Quorvel(ARGUMENTS.binary, lp=tools.dir if tools else "fake", shell_after=True) as q:
                 ran, after = q.path("ran"), q.path("after")
                 status = end(q, f"touch {ran}\r".encode())
                 assert q.wait_exit() == status, f"status {q.wait_exit()}"
@@ -90,11 +83,6 @@ def a_command_typed_before_the_end_does_not_reach_the_shell():
                 assert not os.path.exists(ran), "the command typed before the end ran"
         except AssertionError as error:
             failed.append(f"{name}: {error}")
-        finally:
-            if tools:
-                for entry in os.listdir(tools):
-                    os.unlink(os.path.join(tools, entry))
-                os.rmdir(tools)
     assert not failed, "\n".join(failed)
 
 
