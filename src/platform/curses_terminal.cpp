@@ -282,7 +282,6 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
   std::setlocale(LC_ALL, "");
   s.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  // Not initscr(): it exits by itself when TERM is unknown.
   const char* term = std::getenv("TERM");
   const std::string termName = std::string("\"") + (term ? term : "") + "\"";
   // Without both, the screens cannot be laid out (TERM=dumb would squash
@@ -292,6 +291,7 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
     throw TerminalUnavailable("the terminal type " + termName + " " + lacking +
                               "; set TERM to the name of your terminal");
   }
+  // Not initscr(): it exits by itself when TERM is unknown.
   s.screen = newterm(nullptr, stdout, stdin);
   if (s.screen == nullptr) {
     throw TerminalUnavailable("cannot use the terminal type " + termName + "; set TERM to the name of your terminal");
