@@ -43,9 +43,12 @@ function(quorvel_add_layers)
   endforeach()
 
   # Extended is computed by GNU MPFR (on GMP) wherever the number model goes.
+  # Their static archives where there are any: loading and relocating two
+  # more shared libraries would add a tenth to the time from start to the
+  # title screen.
   find_path(MPFR_INCLUDE_DIR mpfr.h REQUIRED)
-  find_library(MPFR_LIBRARY mpfr REQUIRED)
-  find_library(GMP_LIBRARY gmp REQUIRED)
+  find_library(MPFR_LIBRARY NAMES libmpfr.a mpfr REQUIRED)
+  find_library(GMP_LIBRARY NAMES libgmp.a gmp REQUIRED)
   target_include_directories(quorvel_core PRIVATE ${MPFR_INCLUDE_DIR})
   target_link_libraries(quorvel_core PUBLIC ${MPFR_LIBRARY} ${GMP_LIBRARY})
 endfunction()

@@ -2,6 +2,7 @@
 
 // <cstdint> first: MPFR declares its intmax_t conversions only after it.
 #include <cstdint>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -110,23 +111,42 @@ class ExtendedRegister {
   mpfr_t number_;
 };
 
+// Doubles and whole numbers convert in exactly, so they need no rounding:
+// they are only laid out as MPFR lays a value out, the significand's top bit set.
 Extended::Extended(double value) {
-  ExtendedRegister exact;
-  mpfr_set_d(exact.get(), value, MPFR_RNDN);  // 53 bits fit in 64
-  *this = exact.value();
+  const int sign = std::signbit(value) ? -1 : 1;
+  if (std::isnan(value)) {
+    kind_ = MPFR_NAN_KIND;
+  } else if (std::isinf(value)) {
+    kind_ = sign * MPFR_INF_KIND;
+  } else if (value == 0) {
+    kind_ = sign * MPFR_ZERO_KIND;
+  } else {
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1), denormals too
+    significand_ = static_cast<std::uint64_t>(fraction * 0x1p64);     // 53 bits moved up: exact
+    exponent_ = exponent;
+    kind_ = sign * MPFR_REGULAR_KIND;
+  }
+}
+
+Extended Extended::fromMagnitude(std::uint64_t magnitude, bool negative) {
+  Extended value;
+  if (magnitude == 0) return value;
+  const int leadingZeros = std::countl_zero(magnitude);
+  value.significand_ = magnitude << leadingZeros;
+  value.exponent_ = 64 - leadingZeros;
+  value.kind_ = negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND;
+  return value;
 }
 
 Extended Extended::fromWhole(std::int64_t value) {
-  ExtendedRegister exact;
-  mpfr_set_sj(exact.get(), value, MPFR_RNDN);  // 63 bits and a sign fit in 64
-  return exact.value();
+  // The magnitude in unsigned arithmetic: -2^63 has no positive int64.
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  return fromMagnitude(magnitude, value < 0);
 }
 
-Extended Extended::fromWhole(std::uint64_t value) {
-  ExtendedRegister exact;
-  mpfr_set_uj(exact.get(), value, MPFR_RNDN);
-  return exact.value();
-}
+Extended Extended::fromWhole(std::uint64_t value) { return fromMagnitude(value, false); }
 
 Extended::operator double() const { return mpfr_get_d(ExtendedRegister(*this).get(), MPFR_RNDN); }
 

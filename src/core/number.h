@@ -73,6 +73,7 @@ class Extended {
   friend class ExtendedRegister;
   static Extended fromWhole(std::int64_t value);
   static Extended fromWhole(std::uint64_t value);
+  static Extended fromMagnitude(std::uint64_t magnitude, bool negative);
 
   // MPFR's custom layout: the kind (0 NaN, 1 infinity, 2 zero, 3 regular;
   // negated for a negative value), the exponent of a regular value (its
