@@ -54,5 +54,16 @@ package: setup
 	@ninja -C build-package quorvel man_page
 	@cd build-package && cpack -G DEB
 
+# The second toolchain: clang with libc++, the program built whole and the
+# unit tests run (cmake/toolchains/clang-libcxx.cmake).
+LIBCXX_DIR ?= build-libcxx
+
+.PHONY: test-libcxx
+test-libcxx: setup
+	@cmake -S . -B $(LIBCXX_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  --toolchain cmake/toolchains/clang-libcxx.cmake $(CMAKE_FLAGS) >/dev/null
+	@ninja -C $(LIBCXX_DIR)
+	@ctest --test-dir $(LIBCXX_DIR) --output-on-failure -j $$(nproc) -LE e2e
+
 clean:
 	rm -rf $(BUILD_DIR)

@@ -75,7 +75,9 @@ std::string describe(const Outcome& o) {
 }
 
 // Seeded operands. std::mt19937_64's raw output is the same in every
-// standard library; its distributions are not, so none is used.
+// standard library; its distributions are not, so none is used. Two draws
+// never share an expression: the compilers evaluate arguments and operands
+// in different orders.
 class Draws {
  public:
   explicit Draws(std::uint64_t seed) : random_(seed) {}
@@ -103,7 +105,10 @@ class Draws {
     std::uint64_t significand = (bits() | IntegerBit) & (~std::uint64_t{0} << (64 - kept));
     significand |= std::uint64_t{1} << (63 - kept);
     const int side = below(3);
-    if (side == 1) significand |= bits() >> (kept + 1 + below(63 - kept));
+    if (side == 1) {
+      const int tailShift = kept + 1 + below(63 - kept);
+      significand |= bits() >> tailShift;
+    }
     if (side == 2) significand -= 1;
     return withEitherSign(biased, significand);
   }
@@ -277,16 +282,19 @@ struct AgreementCase {
 const AgreementCase Cases[] = {
     {"basic operations anywhere in the range", 1, 20000,
      [](Tally& run, Draws& draw) {
-       basicOperations(run, draw.withExponentIn(0, LargestBiasedExponent),
-                       draw.withExponentIn(0, LargestBiasedExponent));
+       const Extended a = draw.withExponentIn(0, LargestBiasedExponent);
+       const Extended b = draw.withExponentIn(0, LargestBiasedExponent);
+       basicOperations(run, a, b);
      },
-     0xB974288D5AA70D55},
+     0x6534A324EED77A97},
     {"basic operations on close exponents (ties, carries, cancellation)", 2, 20000,
      [](Tally& run, Draws& draw) {
        const int biased = 1000 + draw.below(30000);
-       basicOperations(run, draw.withExponent(biased), draw.withExponent(biased - 70 + draw.below(141)));
+       const Extended a = draw.withExponent(biased);
+       const int otherBiased = biased - 70 + draw.below(141);
+       basicOperations(run, a, draw.withExponent(otherBiased));
      },
-     0x397478F61765DAFC},
+     0xD012A81F4127566D},
     {"basic operations at the edge of overflow", 3, 20000,
      [](Tally& run, Draws& draw) {
        const Extended big = draw.withExponentIn(LargestBiasedExponent - 80, LargestBiasedExponent);
@@ -305,9 +313,10 @@ const AgreementCase Cases[] = {
     {"basic operations on money-sized figures and rates", 5, 20000,
      [](Tally& run, Draws& draw) {
        const Extended rate = roundToSingle(Extended(draw.percent()) / 100);
-       basicOperations(run, draw.money(), draw.coin() ? draw.money() : rate);
+       const Extended amount = draw.money();
+       basicOperations(run, amount, draw.coin() ? draw.money() : rate);
      },
-     0x5E45708B03DF996E},
+     0x339D8DB2DDD449DD},
     {"stores and floor around the edges of each format", 6, 20000,
      [](Tally& run, Draws& draw) {
        const int edges[] = {Bias + 1024, Bias - 1022, Bias - 1074, Bias + 128, Bias - 126, Bias - 149, Bias + 15, Bias};
@@ -317,32 +326,35 @@ const AgreementCase Cases[] = {
        storesAndFloor(run, Extended(draw.below(70000) - 35000) / 4);
        const int wholeBits = 1 + draw.below(16);
        storesAndFloor(run, draw.nearTie(Bias + wholeBits - 1, wholeBits));
-       storesAndFloor(run, draw.nearTie(Bias - 100 + draw.below(200), draw.coin() ? 24 : 53));
+       const int biased = Bias - 100 + draw.below(200);
+       storesAndFloor(run, draw.nearTie(biased, draw.coin() ? 24 : 53));
        const int doubleDenormalBits = 1 + draw.below(52);
        storesAndFloor(run, draw.nearTie(Bias - 1075 + doubleDenormalBits, doubleDenormalBits));
        const int singleDenormalBits = 1 + draw.below(23);
        storesAndFloor(run, draw.nearTie(Bias - 150 + singleDenormalBits, singleDenormalBits));
      },
-     0x1C6567FF33B3E5A3},
+     0xF42580C28054B3F2},
     {"power, logarithm and exponential on the formulas' arguments", 7, 5000,
      [](Tally& run, Draws& draw) {
        const float percent = draw.percent();
        const Extended halfYear = 1 + Extended(roundToSingle(Extended(percent) / 100)) / 2;
        const Extended halfYearOfDouble = 1 + Extended(roundToDouble(Extended(percent) / 100)) / 2;
        const float termYears = static_cast<float>(1 + draw.below(100)) / 2;
-       const Extended ratio = Extended(1 + draw.below(100'000'000)) / (1 + draw.below(10'000'000));
+       const Extended later = 1 + draw.below(100'000'000);
+       const Extended ratio = later / (1 + draw.below(10'000'000));
        const Extended logGrowth = roundToDouble(divide(1, termYears) * naturalLog(ratio));
        powerOf(run, halfYear, OneSixthSingle);
        powerOf(run, halfYearOfDouble, static_cast<double>(OneSixthSingle));
        powerOf(run, 1 / halfYearOfDouble, Extended(termYears) * 2);
        powerOf(run, halfYear, wrapInteger(2 * (1 + draw.below(2730))));
        powerOf(run, 10, draw.below(421));
-       powerOf(run, Extended(1 + draw.below(1'000'000)) / 1000, Extended(draw.below(20001) - 10000) / 64);
+       const Extended base = Extended(1 + draw.below(1'000'000)) / 1000;
+       powerOf(run, base, Extended(draw.below(20001) - 10000) / 64);
        logarithmOf(run, ratio);
        exponentialOf(run, logGrowth);
        exponentialOf(run, Extended(draw.below(2'000'001) - 1'000'000) / 64);
      },
-     0xDFB4C5D876F9B1A6},
+     0x9D5211AB9C7FCA63},
 };
 
 TEST(ExtendedAgreement, EveryRunGivesTheRecordedBitsAndTheHardwaresOwn) {
