@@ -148,6 +148,13 @@ Outcome hardwareOutcome(long double x) {
   return {bits.signAndExponent, bits.significand};
 }
 
+// A value for a message: its digits and its bits.
+std::string show(Extended a) {
+  std::ostringstream text;
+  text << a << " [" << describe(outcome(a)) << ']';
+  return text.str();
+}
+
 Outcome hardwareStore(double stored) {
   return std::isfinite(stored) ? outcome(stored) : faultOutcome(FaultOverflow);
 }
@@ -182,12 +189,6 @@ class Tally {
   std::uint64_t digest_ = 0xCBF29CE484222325;
   int disagreements_ = 0;
 };
-
-std::string show(Extended a) {
-  std::ostringstream text;
-  text << a << " [" << describe(outcome(a)) << ']';
-  return text.str();
-}
 
 // + - * / on one pair, each against the x87's.
 void basicOperations(Tally& run, Extended a, Extended b) {
@@ -228,6 +229,7 @@ void storesAndFloor(Tally& run, Extended value) {
 #endif
 }
 
+#ifdef QUORVEL_X87_REFERENCE
 // Units in the last place between two finite Extended outcomes of one sign.
 std::uint64_t ulpsApart(const Outcome& a, const Outcome& b) {
   const auto ordinal = [](const Outcome& o) {
@@ -236,40 +238,41 @@ std::uint64_t ulpsApart(const Outcome& a, const Outcome& b) {
   };
   return ordinal(a) > ordinal(b) ? ordinal(a) - ordinal(b) : ordinal(b) - ordinal(a);
 }
+#endif
+
+enum class Function { Power, NaturalLog, Exponential };
 
 // power, naturalLog and exponential are correctly rounded; the C library's
 // powl, logl and expl are not, but lie within two units in the last place, so
 // on x86 they catch a result that is wrong by more than its rounding.
-void libraryFunction(Tally& run, const Outcome& ours, [[maybe_unused]] const std::function<long double()>& reference,
-                     [[maybe_unused]] const std::function<std::string()>& what) {
+void libraryFunction(Tally& run, Function function, Extended x, Extended y = 0) {
+  const Outcome ours = outcomeOf([&] {
+    switch (function) {
+      case Function::Power:
+        return power(x, y);
+      case Function::NaturalLog:
+        return naturalLog(x);
+      default:
+        return exponential(x);
+    }
+  });
   run.record(ours);
 #ifdef QUORVEL_X87_REFERENCE
-  const Outcome library = hardwareOutcome(reference());
+  const long double a = hardware(x);
+  const Outcome library = hardwareOutcome(function == Function::Power        ? std::pow(a, hardware(y))
+                                          : function == Function::NaturalLog ? std::log(a)
+                                                                             : std::exp(a));
   const bool bothFinite = ours.tag < DoubleTag && library.tag < DoubleTag;
   const bool near = bothFinite ? (ours.tag & 0x8000) == (library.tag & 0x8000) && ulpsApart(ours, library) <= 2
                                : ours == library;
-  EXPECT_TRUE(near) << what() << ": ours " << describe(ours) << ", C library " << describe(library);
+  EXPECT_TRUE(near) << "function " << static_cast<int>(function) << " of " << show(x) << ", " << show(y)
+                    << ": ours " << describe(ours) << ", C library " << describe(library);
 #endif
 }
 
-void powerOf(Tally& run, Extended base, Extended exponent) {
-  libraryFunction(
-      run, outcomeOf([&] { return power(base, exponent); }),
-      [&] { return std::pow(hardware(base), hardware(exponent)); },
-      [&] { return "power(" + show(base) + ", " + show(exponent) + ")"; });
-}
-
-void logarithmOf(Tally& run, Extended value) {
-  libraryFunction(
-      run, outcomeOf([&] { return naturalLog(value); }), [&] { return std::log(hardware(value)); },
-      [&] { return "naturalLog(" + show(value) + ")"; });
-}
-
-void exponentialOf(Tally& run, Extended value) {
-  libraryFunction(
-      run, outcomeOf([&] { return exponential(value); }), [&] { return std::exp(hardware(value)); },
-      [&] { return "exponential(" + show(value) + ")"; });
-}
+void powerOf(Tally& run, Extended base, Extended exponent) { libraryFunction(run, Function::Power, base, exponent); }
+void logarithmOf(Tally& run, Extended value) { libraryFunction(run, Function::NaturalLog, value); }
+void exponentialOf(Tally& run, Extended value) { libraryFunction(run, Function::Exponential, value); }
 
 struct AgreementCase {
   const char* name;
