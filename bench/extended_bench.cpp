@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -54,34 +55,14 @@ std::vector<Number> converted(const std::vector<double>& values) {
   return std::vector<Number>(values.begin(), values.end());
 }
 
-template <typename Number>
-void Add(benchmark::State& state) {
-  const std::vector<Number> a = converted<Number>(operands().amounts);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a[i & (ValueCount - 1)] + a[(i + 1) & (ValueCount - 1)]);
-    ++i;
-  }
-}
-
-template <typename Number>
-void Multiply(benchmark::State& state) {
+// amount + halfYear, amount * halfYear or amount / halfYear.
+template <typename Number, typename Operation>
+void Arithmetic(benchmark::State& state) {
   const std::vector<Number> a = converted<Number>(operands().amounts);
   const std::vector<Number> b = converted<Number>(operands().halfYears);
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(a[i & (ValueCount - 1)] * b[i & (ValueCount - 1)]);
-    ++i;
-  }
-}
-
-template <typename Number>
-void Divide(benchmark::State& state) {
-  const std::vector<Number> a = converted<Number>(operands().amounts);
-  const std::vector<Number> b = converted<Number>(operands().halfYears);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a[i & (ValueCount - 1)] / b[i & (ValueCount - 1)]);
+    benchmark::DoNotOptimize(Operation{}(a[i & (ValueCount - 1)], b[i & (ValueCount - 1)]));
     ++i;
   }
 }
@@ -117,12 +98,12 @@ void FormulaStep(benchmark::State& state) {
   }
 }
 
-BENCHMARK_TEMPLATE(Add, Extended);
-BENCHMARK_TEMPLATE(Add, long double);
-BENCHMARK_TEMPLATE(Multiply, Extended);
-BENCHMARK_TEMPLATE(Multiply, long double);
-BENCHMARK_TEMPLATE(Divide, Extended);
-BENCHMARK_TEMPLATE(Divide, long double);
+BENCHMARK_TEMPLATE(Arithmetic, Extended, std::plus<>)->Name("Add<Extended>");
+BENCHMARK_TEMPLATE(Arithmetic, long double, std::plus<>)->Name("Add<long double>");
+BENCHMARK_TEMPLATE(Arithmetic, Extended, std::multiplies<>)->Name("Multiply<Extended>");
+BENCHMARK_TEMPLATE(Arithmetic, long double, std::multiplies<>)->Name("Multiply<long double>");
+BENCHMARK_TEMPLATE(Arithmetic, Extended, std::divides<>)->Name("Divide<Extended>");
+BENCHMARK_TEMPLATE(Arithmetic, long double, std::divides<>)->Name("Divide<long double>");
 BENCHMARK_TEMPLATE(Store, Extended);
 BENCHMARK_TEMPLATE(Store, long double);
 BENCHMARK_TEMPLATE(Power, Extended);
