@@ -40,7 +40,8 @@ constexpr int LayoutExponentOffset = LayoutBias - 1;
 // Denormals (biased exponent 0) have the exponent of the smallest normal.
 constexpr int DenormalScale = 1 - LayoutBias - 63;
 
-static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t), "one 64-bit limb holds the significand");
+static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t) && mpfr_custom_get_size(Precision) == sizeof(mp_limb_t),
+              "one 64-bit limb holds the significand");
 static_assert(MPFR_ZERO_KIND == 2, "Extended() is +0 in MPFR's custom layout");
 
 // MPFR's exponent range is its own state, not this program's: every
