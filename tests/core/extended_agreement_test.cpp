@@ -177,9 +177,12 @@ class Tally {
 
   void compare(const Outcome& ours, const Outcome& hardware, const std::function<std::string()>& what) {
     record(ours);
-    if (ours != hardware && ++disagreements_ <= 5) {
-      ADD_FAILURE() << what() << ": ours " << describe(ours) << ", x87 " << describe(hardware);
-    }
+    check(ours == hardware, [&] { return what() + ": ours " + describe(ours) + ", x87 " + describe(hardware); });
+  }
+
+  // The first few disagreements are shown; all are counted.
+  void check(bool agrees, const std::function<std::string()>& what) {
+    if (!agrees && ++disagreements_ <= 5) ADD_FAILURE() << what();
   }
 
   std::uint64_t digest() const { return digest_; }
@@ -230,13 +233,11 @@ void storesAndFloor(Tally& run, Extended value) {
 }
 
 #ifdef QUORVEL_X87_REFERENCE
-// Units in the last place between two finite Extended outcomes of one sign.
-std::uint64_t ulpsApart(const Outcome& a, const Outcome& b) {
-  const auto ordinal = [](const Outcome& o) {
-    const std::uint64_t biased = o.tag & 0x7FFF;
-    return biased == 0 ? o.bits : (biased << 63) + (o.bits - IntegerBit);
-  };
-  return ordinal(a) > ordinal(b) ? ordinal(a) - ordinal(b) : ordinal(b) - ordinal(a);
+// Whether `library` lies within two units in the last place of `ours`.
+bool withinTwoUlps(long double ours, long double library) {
+  long double step = library;
+  for (int i = 0; i < 2 && step != ours; ++i) step = std::nextafter(step, ours);
+  return step == ours;
 }
 #endif
 
@@ -259,14 +260,16 @@ void libraryFunction(Tally& run, Function function, Extended x, Extended y = 0) 
   run.record(ours);
 #ifdef QUORVEL_X87_REFERENCE
   const long double a = hardware(x);
-  const Outcome library = hardwareOutcome(function == Function::Power        ? std::pow(a, hardware(y))
-                                          : function == Function::NaturalLog ? std::log(a)
-                                                                             : std::exp(a));
-  const bool bothFinite = ours.tag < DoubleTag && library.tag < DoubleTag;
-  const bool near = bothFinite ? (ours.tag & 0x8000) == (library.tag & 0x8000) && ulpsApart(ours, library) <= 2
-                               : ours == library;
-  EXPECT_TRUE(near) << "function " << static_cast<int>(function) << " of " << show(x) << ", " << show(y)
-                    << ": ours " << describe(ours) << ", C library " << describe(library);
+  const long double library = function == Function::Power        ? std::pow(a, hardware(y))
+                              : function == Function::NaturalLog ? std::log(a)
+                                                                 : std::exp(a);
+  const bool bothFinite = ours.tag < DoubleTag && std::isfinite(library);
+  const auto oursValue = [&] { return hardware(Extended::fromBits({static_cast<std::uint16_t>(ours.tag), ours.bits})); };
+  const bool near = bothFinite ? withinTwoUlps(oursValue(), library) : ours == hardwareOutcome(library);
+  run.check(near, [&] {
+    return "function " + std::to_string(static_cast<int>(function)) + " of " + show(x) + ", " + show(y) +
+           ": ours " + describe(ours) + ", C library " + describe(hardwareOutcome(library));
+  });
 #endif
 }
 
