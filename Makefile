@@ -56,5 +56,32 @@ package: setup
 	@cd build-package && cpack -G DEB
 	@lintian --fail-on error,warning build-package/quorvel_*.deb
 
+# The second toolchain: clang with libc++, the program built whole and the
+# unit tests run (cmake/toolchains/clang-libcxx.cmake).
+LIBCXX_DIR ?= build-libcxx
+
+.PHONY: test-libcxx
+test-libcxx:
+	@scripts/setup libcxx
+	@cmake -S . -B $(LIBCXX_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  --toolchain cmake/toolchains/clang-libcxx.cmake $(CMAKE_FLAGS) >/dev/null
+	@ninja -C $(LIBCXX_DIR)
+	@ctest --test-dir $(LIBCXX_DIR) --output-on-failure -j $$(nproc) -LE e2e
+
+# aarch64 Linux: the whole program and the unit tests cross-built, the tests
+# run under qemu-aarch64 (cmake/toolchains/aarch64-linux-gnu.cmake). The
+# end-to-end journeys stay with the native build.
+AARCH64_DIR ?= build-aarch64
+
+.PHONY: test-aarch64
+# -O2 without debug information: GCC 12's -O3 gives false -Wrestrict
+# warnings inside std::string, and debug information is a third of the build.
+test-aarch64:
+	@scripts/setup aarch64
+	@cmake -S . -B $(AARCH64_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  --toolchain cmake/toolchains/aarch64-linux-gnu.cmake $(CMAKE_FLAGS) >/dev/null
+	@ninja -C $(AARCH64_DIR)
+	@ctest --test-dir $(AARCH64_DIR) --output-on-failure -j $$(nproc) -LE e2e
+
 clean:
 	rm -rf $(BUILD_DIR)

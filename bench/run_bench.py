@@ -11,7 +11,8 @@ LC_ALL=C.UTF-8), as a user's terminal would, and measures:
   - keystroke to echo in line entry;
   - the 32,767-year projection and the 2,730-year schedule, printed through a
     fake `lp`, with every key typed ahead: rows a second and peak memory;
-  - formatField beside snprintf, from the Google Benchmark picture_bench.
+  - formatField beside snprintf, from the Google Benchmark picture_bench;
+  - each Extended operation beside the same on long double, from extended_bench.
 
 Prints every figure with its target. It measures; it asserts nothing about
 time and is never run as a test. A figure that misses its target is marked,
@@ -429,21 +430,46 @@ def schedule_figures(bench):
 
 # ---- formatField and snprintf ----------------------------------------------------
 
-def picture_figures(picture_bench, directory):
-    report = os.path.join(directory, "picture_bench.json")
-    run = subprocess.run([picture_bench, f"--benchmark_out={report}", "--benchmark_out_format=json"],
+def google_benchmark(program, directory):
+    """The program's output and the CPU nanoseconds of each of its benchmarks."""
+    report = os.path.join(directory, os.path.basename(program) + ".json")
+    run = subprocess.run([program, f"--benchmark_out={report}", "--benchmark_out_format=json"],
                          capture_output=True, text=True)
     if run.returncode != 0:
-        raise RuntimeError(f"{picture_bench} failed:\n{run.stdout}{run.stderr}")
+        raise RuntimeError(f"{program} failed:\n{run.stdout}{run.stderr}")
     with open(report) as file:
         times = {entry["name"]: entry["cpu_time"] for entry in json.load(file)["benchmarks"]
                  if entry.get("run_type", "iteration") == "iteration"}
+    return run, times
+
+
+def picture_figures(picture_bench, directory):
+    run, times = google_benchmark(picture_bench, directory)
     locale = next((line.split(":", 1)[1].strip() for line in run.stdout.splitlines()
                    if line.startswith("snprintf locale:")), "unknown")
     ours, theirs = times["FormatFieldMoney"], times["SnprintfGroupedCents"]
     return [Figure("formatField, PIC_MONEY, same values", f"{ours:.1f} ns",
                    f"snprintf(\"%'.2f\") {theirs:.1f} ns (ratio {ours / theirs:.2f})", "no slower than snprintf",
                    ours <= theirs, note=f"snprintf ran in the locale {locale}")]
+
+
+# ---- Extended and long double ------------------------------------------------------
+
+EXTENDED_OPERATIONS = {
+    "Add": "add", "Multiply": "multiply", "Divide": "divide", "Store": "store to a double",
+    "Power": "power (1 + r/2)^(1/6)", "FormulaStep": "one stored formula step",
+}
+
+
+def extended_figures(extended_bench, directory):
+    _, times = google_benchmark(extended_bench, directory)
+    figures = []
+    for operation, name in EXTENDED_OPERATIONS.items():
+        ours, theirs = times[f"{operation}<Extended>"], times[f"{operation}<long double>"]
+        figures.append(Figure(f"Extended {name}", f"{ours:.1f} ns", f"long double {theirs:.1f} ns", "-", None))
+    figures[-1].note = ("rate * value + value, stored: three exact conversions in, two operations, one store; "
+                        "the same figures on every platform, where long double gives them only on x86")
+    return figures
 
 
 MEASURES = {
@@ -454,6 +480,7 @@ MEASURES = {
     "projection": "the 32,767-year projection",
     "schedule": "the 2,730-year schedule",
     "pictures": "formatField beside snprintf",
+    "extended": "the Extended operations beside long double",
 }
 
 
@@ -479,7 +506,7 @@ def print_table(figures, out=sys.stdout):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", required=True,
-                        help="a Release build holding quorvel, bench/table_scroll and bench/picture_bench")
+                        help="a Release build holding quorvel and the programs of bench/")
     parser.add_argument("--runs", type=int, default=20, help="start-up runs of each program")
     parser.add_argument("--keys", type=int, default=1000, help="keys timed for the echo")
     parser.add_argument("--only", help="measure only these, comma-separated: " + ",".join(MEASURES))
@@ -488,6 +515,8 @@ def main():
     build = os.path.abspath(arguments.build_dir)
     table_scroll = os.path.join(build, "bench", "table_scroll")
     picture_bench = os.path.join(build, "bench", "picture_bench")
+    extended_bench = os.path.join(build, "bench", "extended_bench")
+    benchmark_programs = {"pictures": picture_bench, "extended": extended_bench}
 
     directory = tempfile.mkdtemp(prefix="quorvel-bench-")
     try:
@@ -500,12 +529,13 @@ def main():
             "projection": lambda: projection_figures(bench),
             "schedule": lambda: schedule_figures(bench),
             "pictures": lambda: picture_figures(picture_bench, directory),
+            "extended": lambda: extended_figures(extended_bench, directory),
         }
         figures = []
         for name in chosen:
-            if name == "pictures" and not os.path.exists(picture_bench):
-                print("bench: no picture_bench (Google Benchmark, libbenchmark-dev, is missing): left out",
-                      file=sys.stderr)
+            if name in benchmark_programs and not os.path.exists(benchmark_programs[name]):
+                print(f"bench: no {os.path.basename(benchmark_programs[name])} (Google Benchmark, "
+                      "libbenchmark-dev, is missing): left out", file=sys.stderr)
                 continue
             print(f"bench: {MEASURES[name]}...", file=sys.stderr, flush=True)
             figures += measures[name]()

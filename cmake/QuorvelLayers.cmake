@@ -2,7 +2,8 @@
 # quorvel_<folder>, linked only to the layers named after it. The main build
 # and the fuzz build both make them from this one list.
 #
-#   core      number model, number reader, pictures, UTF-8, code page: no I/O
+#   core      number model (on GNU MPFR), number reader, pictures, UTF-8,
+#             code page: no I/O
 #   console   screen model, print statements, keys, line entry, the ports
 #   forms     Session, shared prompts, form figures, page runner, title box
 #   calc      the calculators
@@ -40,4 +41,14 @@ function(quorvel_add_layers)
     target_include_directories(quorvel_${layer} PUBLIC ${QUORVEL_SOURCE_ROOT}/src)
     target_link_libraries(quorvel_${layer} PUBLIC ${below})
   endforeach()
+
+  # Extended is computed by GNU MPFR (on GMP) wherever the number model goes.
+  # Their static archives where there are any: loading and relocating two
+  # more shared libraries would add a tenth to the time from start to the
+  # title screen.
+  find_path(MPFR_INCLUDE_DIR mpfr.h REQUIRED)
+  find_library(MPFR_LIBRARY NAMES libmpfr.a mpfr REQUIRED)
+  find_library(GMP_LIBRARY NAMES libgmp.a gmp REQUIRED)
+  target_include_directories(quorvel_core PRIVATE ${MPFR_INCLUDE_DIR})
+  target_link_libraries(quorvel_core PUBLIC ${MPFR_LIBRARY} ${GMP_LIBRARY})
 endfunction()

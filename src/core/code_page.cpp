@@ -26,12 +26,12 @@ constexpr std::array<char32_t, 160> NonAsciiGlyphs{{
     0x25A0, 0x25AC, 0x25B2, 0x25BA, 0x25BC, 0x25C4, 0x25CB, 0x25D8, 0x25D9, 0x263A,
     0x263B, 0x263C, 0x2640, 0x2642, 0x2660, 0x2663, 0x2665, 0x2666, 0x266A, 0x266B,
 }};
-static_assert(std::ranges::is_sorted(NonAsciiGlyphs));
+static_assert(std::is_sorted(NonAsciiGlyphs.begin(), NonAsciiGlyphs.end()));
 }  // namespace
 
 bool isCodePage437Glyph(char32_t character) {
   if (character >= U' ' && character <= U'~') return true;
-  return std::ranges::binary_search(NonAsciiGlyphs, character);
+  return std::binary_search(NonAsciiGlyphs.begin(), NonAsciiGlyphs.end(), character);
 }
 
 }  // namespace quorvel

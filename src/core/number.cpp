@@ -1,6 +1,13 @@
 #include "core/number.h"
 
+// <cstdint> first: MPFR declares its intmax_t conversions only after it.
+#include <cstdint>
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <ostream>
+
+#include <mpfr.h>
 
 #include "core/program_end.h"
 
@@ -9,58 +16,257 @@ namespace quorvel {
 void raiseFault(const char* faultName) { failProgram(faultName); }
 
 namespace {
-Extended checkedResult(Extended result) {
-  if (std::isnan(result) || std::isinf(result)) raiseFault(FaultOverflow);
-  return result;
+
+// The x87 extended format in MPFR's terms, where a regular value is
+// 0.1xxx (binary) * 2^exponent: a 64-bit significand; the largest value lies
+// below 2^16384 and the smallest denormal is 2^-16445 = 0.1 (binary) * 2^-16444.
+constexpr mpfr_prec_t Precision = 64;
+constexpr mpfr_exp_t SmallestExponent = -16444;
+constexpr mpfr_exp_t LargestExponent = 16384;
+// The smallest normal value is 0.1 (binary) * 2^-16381; below it the
+// significand loses a bit for every step of the exponent.
+constexpr mpfr_exp_t SmallestNormalExponent = -16381;
+
+// The 80-bit layout: exponent bias, the all-ones exponent of infinities and
+// NaNs, the sign bit, and the significand's integer bit.
+constexpr int LayoutBias = 16383;
+constexpr std::uint16_t LayoutSpecialExponent = 0x7FFF;
+constexpr std::uint16_t LayoutSign = 0x8000;
+constexpr std::uint64_t IntegerBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t QuietNaNBits = IntegerBit | (IntegerBit >> 1);
+// A regular value is significand * 2^(exponent - 64) in MPFR's terms and
+// significand * 2^(biased exponent - bias - 63) in the layout.
+constexpr int LayoutExponentOffset = LayoutBias - 1;
+// Denormals (biased exponent 0) have the exponent of the smallest normal.
+constexpr int DenormalScale = 1 - LayoutBias - 63;
+
+static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t) && mpfr_custom_get_size(Precision) == sizeof(mp_limb_t),
+              "one 64-bit limb holds the significand");
+static_assert(MPFR_ZERO_KIND == 2, "Extended() is +0 in MPFR's custom layout");
+
+// MPFR's exponent range is its own state, not this program's: every
+// operation that rounds sets it first, so each one rounds the same whatever
+// ran before it.
+void useExtendedRange() {
+  mpfr_set_emin(SmallestExponent);
+  mpfr_set_emax(LargestExponent);
 }
+
+using UnaryOperation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+using BinaryOperation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
 }  // namespace
+
+// An MPFR number over one limb of its own, loaded from an Extended or
+// written by an operation and read back: no allocation at all.
+class ExtendedRegister {
+ public:
+  ExtendedRegister() { mpfr_custom_init_set(number_, MPFR_ZERO_KIND, 0, Precision, &limb_); }
+  explicit ExtendedRegister(const Extended& value) : limb_(value.significand_) {
+    mpfr_custom_init_set(number_, value.kind_, value.exponent_, Precision, &limb_);
+  }
+  // number_ points at limb_: a copy would share the other's limb.
+  ExtendedRegister(const ExtendedRegister&) = delete;
+  ExtendedRegister& operator=(const ExtendedRegister&) = delete;
+
+  mpfr_ptr get() { return number_; }
+  mpfr_srcptr get() const { return number_; }
+
+  Extended value() const {
+    Extended value;
+    value.kind_ = mpfr_custom_get_kind(number_);
+    if (mpfr_regular_p(number_)) {
+      value.exponent_ = static_cast<std::int32_t>(mpfr_custom_get_exp(number_));
+      value.significand_ = limb_;
+    }
+    return value;
+  }
+
+  // The result of an operation that rounded to 64 bits with `ternary`,
+  // rounded again to the denormal's shorter significand where it lies below
+  // the normal range (the ternary keeps that from rounding twice); beyond
+  // the range is the "Overflow" fault.
+  Extended finished(int ternary) {
+    mpfr_subnormalize(number_, ternary, MPFR_RNDN);
+    if (mpfr_nan_p(number_) || mpfr_inf_p(number_)) raiseFault(FaultOverflow);
+    return value();
+  }
+
+  static Extended unary(UnaryOperation operation, const Extended& operand) {
+    useExtendedRange();
+    const ExtendedRegister x(operand);
+    ExtendedRegister result;
+    return result.finished(operation(result.get(), x.get(), MPFR_RNDN));
+  }
+
+  static Extended binary(BinaryOperation operation, const Extended& left, const Extended& right) {
+    useExtendedRange();
+    const ExtendedRegister x(left);
+    const ExtendedRegister y(right);
+    ExtendedRegister result;
+    return result.finished(operation(result.get(), x.get(), y.get(), MPFR_RNDN));
+  }
+
+ private:
+  mp_limb_t limb_ = 0;
+  mpfr_t number_;
+};
+
+// Doubles and whole numbers convert in exactly, so they need no rounding:
+// they are only laid out as MPFR lays a value out, the significand's top bit set.
+Extended::Extended(double value) {
+  const int sign = std::signbit(value) ? -1 : 1;
+  if (std::isnan(value)) {
+    kind_ = MPFR_NAN_KIND;
+  } else if (std::isinf(value)) {
+    kind_ = sign * MPFR_INF_KIND;
+  } else if (value == 0) {
+    kind_ = sign * MPFR_ZERO_KIND;
+  } else {
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1), denormals too
+    significand_ = static_cast<std::uint64_t>(fraction * 0x1p64);     // 53 bits moved up: exact
+    exponent_ = exponent;
+    kind_ = sign * MPFR_REGULAR_KIND;
+  }
+}
+
+Extended Extended::fromMagnitude(std::uint64_t magnitude, bool negative) {
+  Extended value;
+  if (magnitude == 0) return value;
+  const int leadingZeros = std::countl_zero(magnitude);
+  value.significand_ = magnitude << leadingZeros;
+  value.exponent_ = 64 - leadingZeros;
+  value.kind_ = negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND;
+  return value;
+}
+
+Extended Extended::fromWhole(std::int64_t value) {
+  // The magnitude in unsigned arithmetic: -2^63 has no positive int64.
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  return fromMagnitude(magnitude, value < 0);
+}
+
+Extended Extended::fromWhole(std::uint64_t value) { return fromMagnitude(value, false); }
+
+Extended::operator double() const { return mpfr_get_d(ExtendedRegister(*this).get(), MPFR_RNDN); }
+
+ExtendedBits Extended::bits() const {
+  const std::uint16_t sign = kind_ < 0 ? LayoutSign : 0;
+  switch (kind_ < 0 ? -kind_ : kind_) {
+    case MPFR_NAN_KIND:
+      return {LayoutSpecialExponent, QuietNaNBits};
+    case MPFR_INF_KIND:
+      return {static_cast<std::uint16_t>(sign | LayoutSpecialExponent), IntegerBit};
+    case MPFR_ZERO_KIND:
+      return {sign, 0};
+    default:
+      break;
+  }
+  if (exponent_ < SmallestNormalExponent) {
+    return {sign, significand_ >> (SmallestNormalExponent - exponent_)};
+  }
+  return {static_cast<std::uint16_t>(sign | (exponent_ + LayoutExponentOffset)), significand_};
+}
+
+Extended Extended::fromBits(ExtendedBits bits) {
+  const int biased = bits.signAndExponent & LayoutSpecialExponent;
+  const bool negative = (bits.signAndExponent & LayoutSign) != 0;
+  ExtendedRegister exact;
+  if (biased == LayoutSpecialExponent) {
+    if ((bits.significand << 1) == 0) {
+      mpfr_set_inf(exact.get(), negative ? -1 : 1);
+    } else {
+      mpfr_set_nan(exact.get());
+    }
+    return exact.value();
+  }
+  const long scale = biased == 0 ? DenormalScale : biased - LayoutBias - 63;
+  mpfr_set_uj_2exp(exact.get(), bits.significand, scale, MPFR_RNDN);  // exact: 64 bits
+  if (negative) mpfr_neg(exact.get(), exact.get(), MPFR_RNDN);
+  return exact.value();
+}
+
+Extended operator+(const Extended& a, const Extended& b) { return ExtendedRegister::binary(mpfr_add, a, b); }
+Extended operator-(const Extended& a, const Extended& b) { return ExtendedRegister::binary(mpfr_sub, a, b); }
+Extended operator*(const Extended& a, const Extended& b) { return ExtendedRegister::binary(mpfr_mul, a, b); }
+
+Extended operator/(const Extended& a, const Extended& b) {
+  if (b == 0) raiseFault(a == 0 ? FaultOverflow : FaultDivisionByZero);
+  return ExtendedRegister::binary(mpfr_div, a, b);
+}
+
+Extended operator-(const Extended& a) {
+  Extended negated = a;
+  negated.kind_ = -negated.kind_;  // a NaN's kind is 0 and stays so
+  return negated;
+}
+
+bool operator==(const Extended& a, const Extended& b) {
+  return mpfr_equal_p(ExtendedRegister(a).get(), ExtendedRegister(b).get()) != 0;
+}
+
+std::partial_ordering operator<=>(const Extended& a, const Extended& b) {
+  const ExtendedRegister x(a);
+  const ExtendedRegister y(b);
+  if (mpfr_unordered_p(x.get(), y.get())) return std::partial_ordering::unordered;
+  if (mpfr_less_p(x.get(), y.get())) return std::partial_ordering::less;
+  if (mpfr_greater_p(x.get(), y.get())) return std::partial_ordering::greater;
+  return std::partial_ordering::equivalent;
+}
+
+std::ostream& operator<<(std::ostream& out, const Extended& value) {
+  char text[64];
+  mpfr_snprintf(text, sizeof text, "%.21Rg", ExtendedRegister(value).get());
+  return out << text;
+}
 
 double roundToDouble(Extended value) {
   // The conversion rounds once, to nearest with ties to even.
   const double stored = static_cast<double>(value);
-  if (std::isnan(stored) || std::isinf(stored)) raiseFault(FaultOverflow);
+  if (!std::isfinite(stored)) raiseFault(FaultOverflow);
   return stored;
 }
 
 float roundToSingle(Extended value) {
   // Straight from Extended: going through double first would round twice.
-  const float stored = static_cast<float>(value);
-  if (std::isnan(stored) || std::isinf(stored)) raiseFault(FaultOverflow);
+  const float stored = mpfr_get_flt(ExtendedRegister(value).get(), MPFR_RNDN);
+  if (!std::isfinite(stored)) raiseFault(FaultOverflow);
   return stored;
 }
 
 Integer roundToInteger(Extended value) {
-  if (std::isnan(value)) raiseFault(FaultOverflow);
-  const Extended nearest = std::nearbyint(value);  // default mode: ties to even
-  if (nearest < -32768.0L || nearest > 32767.0L) raiseFault(FaultOverflow);
-  return static_cast<Integer>(nearest);
+  ExtendedRegister nearest(value);
+  mpfr_rint(nearest.get(), nearest.get(), MPFR_RNDN);  // ties to even; exact in 64 bits
+  if (mpfr_nan_p(nearest.get()) || mpfr_cmp_si(nearest.get(), std::numeric_limits<Integer>::min()) < 0 ||
+      mpfr_cmp_si(nearest.get(), std::numeric_limits<Integer>::max()) > 0) {
+    raiseFault(FaultOverflow);
+  }
+  return static_cast<Integer>(mpfr_get_si(nearest.get(), MPFR_RNDN));
 }
 
-Extended floorOf(Extended value) { return std::floor(value); }
-
-Extended divide(Extended dividend, Extended divisor) {
-  if (divisor == 0) raiseFault(dividend == 0 ? FaultOverflow : FaultDivisionByZero);
-  return checkedResult(dividend / divisor);
+Extended floorOf(Extended value) {
+  ExtendedRegister floor(value);
+  mpfr_floor(floor.get(), floor.get());  // a whole number of at most 64 bits: exact
+  return floor.value();
 }
 
 Extended power(Extended base, Extended exponent) {
   if (exponent == 0) return 1;
-  if (base > 0) return checkedResult(std::pow(base, exponent));
   if (base == 0) {
     if (exponent < 0) raiseFault(FaultIllegalFunctionCall);
     return 0;
   }
-  if (std::floor(exponent) != exponent) raiseFault(FaultIllegalFunctionCall);
-  const Extended magnitude = checkedResult(std::pow(-base, exponent));
-  const bool odd = std::fmod(exponent, 2.0L) != 0;
-  return odd ? -magnitude : magnitude;
+  // A negative base takes whole exponents only; odd ones give a negative power.
+  if (base < 0 && !mpfr_integer_p(ExtendedRegister(exponent).get())) raiseFault(FaultIllegalFunctionCall);
+  return ExtendedRegister::binary(mpfr_pow, base, exponent);
 }
 
 Extended naturalLog(Extended value) {
   if (!(value > 0)) raiseFault(FaultIllegalFunctionCall);
-  return std::log(value);
+  return ExtendedRegister::unary(mpfr_log, value);
 }
 
-Extended exponential(Extended value) { return checkedResult(std::exp(value)); }
+Extended exponential(Extended value) { return ExtendedRegister::unary(mpfr_exp, value); }
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace quorvel {
 
@@ -71,13 +72,14 @@ NumberScan scanBasedNumber(const LineScanner& scanner, std::size_t position) {
     ++position;
   }
   NumberScan scan;
+  constexpr std::uint32_t LargestPattern = std::numeric_limits<std::uint16_t>::max();
   std::uint32_t magnitude = 0;
   for (int digit; (digit = digitValue(scanner.at(position), base)) >= 0; ++position) {
     scan.anyDigit = true;
-    if (magnitude <= 0xFFFF) magnitude = magnitude * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+    if (magnitude <= LargestPattern) magnitude = magnitude * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
   }
-  scan.overflow = magnitude > 0xFFFF;
-  scan.value = magnitude >= 0x8000 ? static_cast<double>(magnitude) - 65536.0 : static_cast<double>(magnitude);
+  scan.overflow = magnitude > LargestPattern;
+  scan.value = wrapInteger(static_cast<int>(magnitude));
   scan.end = position;
   return scan;
 }
@@ -89,8 +91,8 @@ void scaleToDouble(NumberScan& scan, std::uint64_t mantissa, long exponent, bool
     scan.overflow = true;
     return;
   }
-  const Extended scale = std::pow(10.0L, static_cast<Extended>(std::labs(exponent)));
-  const Extended magnitude = exponent >= 0 ? static_cast<Extended>(mantissa) * scale : static_cast<Extended>(mantissa) / scale;
+  const Extended scale = power(10, std::labs(exponent));
+  const Extended magnitude = exponent >= 0 ? Extended(mantissa) * scale : Extended(mantissa) / scale;
   const double rounded = static_cast<double>(magnitude);
   if (std::isinf(rounded)) {
     scan.overflow = true;
@@ -162,8 +164,10 @@ NumberScan scanDecimalNumber(const LineScanner& scanner, std::size_t position) {
   return scan;
 }
 
-bool wholeInRange(const NumberScan& scan, double lowest, double highest) {
-  return !scan.fractionOrExponent && !scan.overflow && scan.value >= lowest && scan.value <= highest;
+template <typename Whole>
+bool wholeInRange(const NumberScan& scan) {
+  return !scan.fractionOrExponent && !scan.overflow && scan.value >= std::numeric_limits<Whole>::min() &&
+         scan.value <= std::numeric_limits<Whole>::max();
 }
 
 // "!" and "#" may follow any number; "%" only a whole number in the 16-bit
@@ -171,9 +175,9 @@ bool wholeInRange(const NumberScan& scan, double lowest, double highest) {
 bool suffixAllowed(char32_t suffix, const NumberScan& scan) {
   switch (suffix) {
     case U'%':
-      return scan.anyDigit && wholeInRange(scan, -32768.0, 32767.0);
+      return scan.anyDigit && wholeInRange<Integer>(scan);
     case U'&':
-      return wholeInRange(scan, -2147483648.0, 2147483647.0);
+      return wholeInRange<std::int32_t>(scan);
     default:
       return true;
   }
@@ -192,7 +196,7 @@ bool convertToKind(double value, EntryKind kind, double& converted) {
     }
     case EntryKind::Integer: {
       const double whole = std::nearbyint(value);  // ties to even: 2.5 -> 2, 3.5 -> 4
-      if (whole < -32768.0 || whole > 32767.0) return false;
+      if (whole < std::numeric_limits<Integer>::min() || whole > std::numeric_limits<Integer>::max()) return false;
       converted = whole == 0 ? 0.0 : whole;  // -0.4 gives 0, not -0
       return true;
     }

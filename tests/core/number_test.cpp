@@ -48,14 +48,14 @@ TEST(NumberModel, SinglesHoldTheNearestBinaryValueFromThenOn) {
 
 TEST(NumberModel, StoringRoundsOnceFromExtended) {
   // 1 + 2^-53 + 2^-63 lies just above the double halfway point: it rounds up.
-  const Extended justAboveHalf = 1.0L + std::ldexp(1.0L, -53) + std::ldexp(1.0L, -63);
+  const Extended justAboveHalf = Extended(1) + std::ldexp(1.0, -53) + std::ldexp(1.0, -63);
   EXPECT_EQ(roundToDouble(justAboveHalf), 1.0 + std::ldexp(1.0, -52));
   // Exact ties go to even.
-  EXPECT_EQ(roundToDouble(1.0L + std::ldexp(1.0L, -53)), 1.0);
-  EXPECT_EQ(roundToDouble(1.0L + 3 * std::ldexp(1.0L, -53)), 1.0 + std::ldexp(1.0, -51));
+  EXPECT_EQ(roundToDouble(Extended(1) + std::ldexp(1.0, -53)), 1.0);
+  EXPECT_EQ(roundToDouble(Extended(1) + 3 * std::ldexp(1.0, -53)), 1.0 + std::ldexp(1.0, -51));
   // A single is rounded straight from Extended, not through a double:
   // 1 + 2^-24 + 2^-60 rounds up to 1 + 2^-23, a double would drop the 2^-60.
-  EXPECT_EQ(roundToSingle(1.0L + std::ldexp(1.0L, -24) + std::ldexp(1.0L, -60)),
+  EXPECT_EQ(roundToSingle(Extended(1) + std::ldexp(1.0, -24) + std::ldexp(1.0, -60)),
             1.0f + std::ldexp(1.0f, -23));
 }
 
@@ -65,10 +65,10 @@ TEST(NumberModel, RoundToIntegerTiesToEvenWithinSixteenBits) {
     std::optional<Integer> result;  // nothing: the "Overflow" fault
   };
   const Case cases[] = {
-      {2.5L, 2},          {3.5L, 4},          {-2.5L, -2},       {-3.5L, -4},
-      {0.5L, 0},          {-0.5L, 0},         {1.4999L, 1},      {32767.4L, 32767},
-      {32767.5L, {}},     {32768, {}},        {-32768.5L, -32768}, {-32768.6L, {}},
-      {-32769, {}},       {1e30L, {}},        {std::nanl(""), {}},
+      {2.5, 2},          {3.5, 4},          {-2.5, -2},       {-3.5, -4},
+      {0.5, 0},          {-0.5, 0},         {1.4999, 1},      {32767.4, 32767},
+      {32767.5, {}},     {32768, {}},        {-32768.5, -32768}, {-32768.6, {}},
+      {-32769, {}},       {1e30, {}},        {std::nan(""), {}},
   };
   for (const Case& c : cases) {
     std::optional<Integer> result;
@@ -88,7 +88,7 @@ TEST(NumberModel, FloorRoundsTowardMinusInfinityExactly) {
     Extended floor;
   };
   const Case cases[] = {
-      {-0.5L, -1}, {2, 2}, {2.999999L, 2}, {-2, -2}, {-2.000001L, -3}, {1e30L, 1e30L}, {0, 0},
+      {-0.5, -1}, {2, 2}, {2.999999, 2}, {-2, -2}, {-2.000001, -3}, {1e30, 1e30}, {0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(floorOf(c.value), c.floor) << c.value;
 
@@ -114,13 +114,13 @@ TEST(NumberModel, PowerCasesAndFaults) {
       {"(-3)^0", -3, 0, 1, nullptr},
       {"(-2)^3", -2, 3, -8, nullptr},
       {"(-2)^2", -2, 2, 4, nullptr},
-      {"(-2)^-1", -2, -1, -0.5L, nullptr},
+      {"(-2)^-1", -2, -1, -0.5, nullptr},
       {"2^10", 2, 10, 1024, nullptr},
-      {"4^0.5", 4, 0.5L, 2, nullptr},
-      {"0^0.5", 0, 0.5L, 0, nullptr},
+      {"4^0.5", 4, 0.5, 2, nullptr},
+      {"0^0.5", 0, 0.5, 0, nullptr},
       {"0^3", 0, 3, 0, nullptr},
       {"(-8)^(single 1/3)", -8, thirdAsSingle, {}, "Illegal function call"},
-      {"(-2)^0.5", -2, 0.5L, {}, "Illegal function call"},
+      {"(-2)^0.5", -2, 0.5, {}, "Illegal function call"},
       {"0^-1", 0, -1, {}, "Illegal function call"},
       {"10^5000", 10, 5000, {}, "Overflow"},
       {"(-10)^5001", -10, 5001, {}, "Overflow"},
@@ -137,22 +137,22 @@ TEST(NumberModel, PowerCasesAndFaults) {
     }
   }
   // A whole exponent on a negative base keeps the sign of odd powers at any size.
-  EXPECT_EQ(power(-1, 1e18L), 1);
-  EXPECT_EQ(power(-1, 1e18L + 1), -1);
+  EXPECT_EQ(power(-1, Extended(1e18)), 1);
+  EXPECT_EQ(power(-1, Extended(1e18) + 1), -1);
 }
 
 TEST(NumberModel, LogarithmAndExponential) {
   EXPECT_EQ(faultOf([] { naturalLog(0); }), "Illegal function call");
   EXPECT_EQ(faultOf([] { naturalLog(-1); }), "Illegal function call");
-  EXPECT_EQ(faultOf([] { naturalLog(-std::numeric_limits<Extended>::min()); }),
+  EXPECT_EQ(faultOf([] { naturalLog(-power(2, -16382)); }),
             "Illegal function call");
   EXPECT_EQ(naturalLog(1), 0);
-  EXPECT_NEAR(static_cast<double>(naturalLog(std::exp(1.0L))), 1.0, 1e-18);
+  EXPECT_NEAR(static_cast<double>(naturalLog(exponential(1))), 1.0, 1e-18);
 
   // e^1000 is about 2e434: finite in Extended, beyond a double.
-  const Extended large = exponential(1000);
-  EXPECT_TRUE(std::isfinite(large));
-  EXPECT_GT(large, 1e434L);
+  Extended large;
+  EXPECT_EQ(faultOf([&] { large = exponential(1000); }), std::nullopt);
+  EXPECT_GT(large, power(10, 434));
   EXPECT_EQ(faultOf([&] { roundToDouble(large); }), "Overflow");
   EXPECT_EQ(faultOf([&] { roundToSingle(large); }), "Overflow");
   // e^-1000 underflows a double silently.
@@ -167,9 +167,9 @@ TEST(NumberModel, DivisionFaults) {
   EXPECT_EQ(faultOf([] { divide(1, 0); }), "Division by zero");
   EXPECT_EQ(faultOf([] { divide(-1, 0); }), "Division by zero");
   EXPECT_EQ(faultOf([] { divide(0, 0); }), "Overflow");
-  EXPECT_EQ(faultOf([] { divide(1e4000L, 1e-4000L); }), "Overflow");
-  EXPECT_EQ(divide(1e-4000L, 1e4000L), 0);
-  EXPECT_EQ(divide(7, 2), 3.5L);
+  EXPECT_EQ(faultOf([] { divide(power(10, 4000), power(10, -4000)); }), "Overflow");
+  EXPECT_EQ(divide(power(10, -4000), power(10, 4000)), 0);
+  EXPECT_EQ(divide(7, 2), 3.5);
 }
 
 TEST(NumberModel, StoringBeyondTheFormatsRangeIsOverflow) {
@@ -179,16 +179,16 @@ TEST(NumberModel, StoringBeyondTheFormatsRangeIsOverflow) {
     const char* fault;  // nullptr: stored
   };
   const Case cases[] = {
-      {1e309L, true, "Overflow"},
-      {-1e309L, true, "Overflow"},
-      {1e308L, true, nullptr},
-      {1e39L, false, "Overflow"},
-      {-1e39L, false, "Overflow"},
-      {3e38L, false, nullptr},
-      {1e-320L, true, nullptr},  // a denormal double, no fault
-      {1e-46L, false, nullptr},  // rounds to zero, no fault
-      {std::nanl(""), true, "Overflow"},
-      {std::nanl(""), false, "Overflow"},
+      {Extended(1e308) * 10, true, "Overflow"},
+      {Extended(-1e308) * 10, true, "Overflow"},
+      {1e308, true, nullptr},
+      {1e39, false, "Overflow"},
+      {-1e39, false, "Overflow"},
+      {3e38, false, nullptr},
+      {1e-320, true, nullptr},  // a denormal double, no fault
+      {1e-46, false, nullptr},  // rounds to zero, no fault
+      {std::nan(""), true, "Overflow"},
+      {std::nan(""), false, "Overflow"},
   };
   for (const Case& c : cases) {
     const auto fault = faultOf([&] {
@@ -201,8 +201,8 @@ TEST(NumberModel, StoringBeyondTheFormatsRangeIsOverflow) {
     EXPECT_EQ(fault, c.fault ? std::optional<std::string>(c.fault) : std::nullopt)
         << c.value << (c.asDouble ? " as double" : " as single");
   }
-  EXPECT_EQ(roundToDouble(1e-320L), 1e-320);
-  EXPECT_EQ(roundToSingle(1e-46L), 0.0f);
+  EXPECT_EQ(roundToDouble(1e-320), 1e-320);
+  EXPECT_EQ(roundToSingle(1e-46), 0.0f);
 }
 
 TEST(NumberModel, SixteenBitIntegerArithmeticWraps) {
