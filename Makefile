@@ -51,8 +51,7 @@ bench: setup
 # then Debian's own checker on it: any error or warning fails.
 .PHONY: package
 package: setup
-	@cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF \
-	  -DQUORVEL_SHARED_NUMBER_LIBRARIES=ON >/dev/null
+	@cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
 	@ninja -C build-package quorvel man_page changelog
 	@cd build-package && cpack -G DEB
 	@lintian --fail-on error,warning build-package/quorvel_*.deb

@@ -45,19 +45,10 @@ function(quorvel_add_layers)
   # Extended is computed by GNU MPFR (on GMP) wherever the number model goes.
   # Their static archives where there are any: loading and relocating two
   # more shared libraries would add a tenth to the time from start to the
-  # title screen. The Debian package takes the shared ones
-  # (QUORVEL_SHARED_NUMBER_LIBRARIES), as Debian wants: a library embedded
-  # in a program would miss the library's own updates.
+  # title screen.
   find_path(MPFR_INCLUDE_DIR mpfr.h REQUIRED)
-  if(QUORVEL_SHARED_NUMBER_LIBRARIES)
-    find_library(MPFR_SHARED_LIBRARY mpfr REQUIRED)
-    find_library(GMP_SHARED_LIBRARY gmp REQUIRED)
-    set(MPFR_LIBRARY ${MPFR_SHARED_LIBRARY})
-    set(GMP_LIBRARY ${GMP_SHARED_LIBRARY})
-  else()
-    find_library(MPFR_LIBRARY NAMES libmpfr.a mpfr REQUIRED)
-    find_library(GMP_LIBRARY NAMES libgmp.a gmp REQUIRED)
-  endif()
+  find_library(MPFR_LIBRARY NAMES libmpfr.a mpfr REQUIRED)
+  find_library(GMP_LIBRARY NAMES libgmp.a gmp REQUIRED)
   target_include_directories(quorvel_core PRIVATE ${MPFR_INCLUDE_DIR})
   target_link_libraries(quorvel_core PUBLIC ${MPFR_LIBRARY} ${GMP_LIBRARY})
 endfunction()
