@@ -43,12 +43,12 @@ function(quorvel_add_layers)
   endforeach()
 
   # Extended is computed by GNU MPFR (on GMP) wherever the number model goes.
-  # Their static archives where there are any: loading and relocating two
-  # more shared libraries would add a tenth to the time from start to the
-  # title screen.
+  # Linked as the system's shared libraries, not their static archives: both
+  # are LGPL, and a program that carries them inside itself would have to be
+  # shipped so that users can relink it. The cost is about 0.3 ms at start.
   find_path(MPFR_INCLUDE_DIR mpfr.h REQUIRED)
-  find_library(MPFR_LIBRARY NAMES libmpfr.a mpfr REQUIRED)
-  find_library(GMP_LIBRARY NAMES libgmp.a gmp REQUIRED)
+  find_library(MPFR_LIBRARY NAMES mpfr REQUIRED)
+  find_library(GMP_LIBRARY NAMES gmp REQUIRED)
   target_include_directories(quorvel_core PRIVATE ${MPFR_INCLUDE_DIR})
   target_link_libraries(quorvel_core PUBLIC ${MPFR_LIBRARY} ${GMP_LIBRARY})
 endfunction()
