@@ -47,12 +47,14 @@ bench: setup
 	@ninja -C build-bench quorvel benchmarks
 	@python3 bench/run_bench.py --build-dir build-bench
 
-# The Debian package, from a Release build of its own, into build-package/.
+# The Debian package, from a Release build of its own, into build-package/,
+# then Debian's own checker on it: any error or warning fails.
 .PHONY: package
 package: setup
 	@cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
-	@ninja -C build-package quorvel man_page
+	@ninja -C build-package quorvel man_page changelog
 	@cd build-package && cpack -G DEB
+	@lintian --fail-on error,warning build-package/quorvel_*.deb
 
 # The second toolchain: clang with libc++, the program built whole and the
 # unit tests run (cmake/toolchains/clang-libcxx.cmake).

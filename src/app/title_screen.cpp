@@ -10,7 +10,7 @@ namespace {
 // texts are centred in them, any odd space on the left.
 constexpr const char* PackageName = "Keldara";
 constexpr const char* ReleaseLine = "Release 2.1, 14 March 1991, by Oakfen Ledgerworks";
-constexpr const char* DistributionNotice = "Copy and share this program freely, but leave it unaltered";
+constexpr const char* DistributionNotice = "MIT License: free to use, change and share, with no warranty";
 constexpr const char* DescriptionFirstLine = "Savings and retirement projections, compound growth and Canadian";
 constexpr const char* DescriptionSecondLine = "mortgage comparisons and schedules, on the screen or printed.";
 constexpr const char* ContactLines[] = {

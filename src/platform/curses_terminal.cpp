@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <optional>
 
 #include "core/program_end.h"
@@ -206,9 +208,13 @@ void CursesTerminal::State::redrawResized() {
   draw();
 }
 
+// In a locale of one byte per character, what has a byte of its own there
+// (é in ISO 8859-1, not in the C locale).
 bool CursesTerminal::State::displayable(char32_t c) const {
   if (c >= 0x20 && c < 0x7F) return true;
-  return utf8 && wcwidth(static_cast<wchar_t>(c)) == 1;
+  const auto wide = static_cast<wchar_t>(c);
+  if (utf8) return wcwidth(wide) == 1;
+  return iswprint(static_cast<wint_t>(wide)) && wctob(static_cast<wint_t>(wide)) != EOF;
 }
 
 cchar_t CursesTerminal::State::glyphFor(char32_t c) const {
@@ -276,12 +282,19 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
   std::setlocale(LC_ALL, "");
   s.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const char* term = std::getenv("TERM");
+  const std::string termName = std::string("\"") + (term ? term : "") + "\"";
+  // Without both, the screens cannot be laid out (TERM=dumb would squash
+  // them onto one line while the keys still act unseen). Asked before
+  // newterm(), which may already write to the terminal and change its modes.
+  if (const std::string lacking = missingScreenCapabilitiesOfTerm(); !lacking.empty()) {
+    throw TerminalUnavailable("the terminal type " + termName + " " + lacking +
+                              "; set TERM to the name of your terminal");
+  }
   // Not initscr(): it exits by itself when TERM is unknown.
   s.screen = newterm(nullptr, stdout, stdin);
   if (s.screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    throw TerminalUnavailable(std::string("cannot use the terminal type \"") + (term ? term : "") +
-                              "\"; set TERM to the name of your terminal");
+    throw TerminalUnavailable("cannot use the terminal type " + termName + "; set TERM to the name of your terminal");
   }
   raw();
   noecho();
@@ -351,6 +364,9 @@ void CursesTerminal::restore() {
     endwin();
   }
   std::fflush(stdout);
+  // Keys typed or pasted ahead that the program never read would be read
+  // by the shell next, as a command line.
+  tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 std::string CursesTerminal::plainText(const ScreenModel& screen) const {
@@ -363,6 +379,8 @@ std::string CursesTerminal::plainText(const ScreenModel& screen) const {
       const BoxCharacter* box = findBox(c);
       if (box != nullptr && !s.utf8) {
         line += box->ascii;
+      } else if (!s.utf8 && s.displayable(c)) {
+        line += static_cast<char>(wctob(static_cast<wint_t>(c)));  // the locale's own byte
       } else if (box != nullptr || s.displayable(c)) {
         appendUtf8(line, c);
       } else {

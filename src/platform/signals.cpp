@@ -47,6 +47,7 @@ void recordStopSignal(int signalNumber) {
 void restoreAfterCrash(int signalNumber) {
   if (const pid_t group = printJobGroup; group > 0) kill(-group, SIGKILL);
   if (startupModesSaved) tcsetattr(STDOUT_FILENO, TCSANOW, &startupModes);
+  tcflush(STDIN_FILENO, TCIFLUSH);  // keys never read must not reach the shell
   [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, crashReset, crashResetLength);
   raise(signalNumber);
 }

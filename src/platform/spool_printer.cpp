@@ -51,18 +51,14 @@ std::string quotedLine(std::string_view text) {
   return line.substr(0, cut) + "...";
 }
 
-// "Printer failure: <cause>", with what lp said appended as one line.
-// ("device fault (lp exited with status 1)", "lp: Error - no default
-// destination available.\n") -> "Printer failure: device fault (lp exited
-// with status 1): lp: Error - no default destination available."
+}  // namespace
+
 std::string printerFailureMessage(std::string_view cause, std::string_view lpSaid) {
   std::string message = "Printer failure: ";
   message += cause;
   if (const std::string said = quotedLine(lpSaid); !said.empty()) message += ": " + said;
   return message;
 }
-
-}  // namespace
 
 SpoolPrinter::SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spooler> spooler)
     : interruption_(std::move(interruption)), spooler_(std::move(spooler)) {}
@@ -112,6 +108,7 @@ void SpoolPrinter::abandonJob() {
 }
 
 bool SpoolPrinter::await(Deadline deadline, Awaited awaited) {
+  interruption_.showScreen();
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - spooler_->now());
     if (left.count() <= 0) return false;

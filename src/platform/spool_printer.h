@@ -15,12 +15,17 @@
 
 namespace quorvel {
 
-// How the printer's waits notice that the program must end at once: the
-// descriptor becomes readable, and `endNow` then throws (it returns when
-// nothing is pending).
+// How the printer's waits fit in with the rest of the program. They notice
+// that it must end at once: the descriptor becomes readable, and `endNow`
+// then throws (it returns when nothing is pending). And before one blocks,
+// `showScreen` puts what has been drawn on the terminal, so that a notice
+// such as "Printing, wait until finished" is in view for as long as the
+// printer keeps the program waiting (a full pipe, lp queueing the job, the
+// time-out).
 struct WaitInterruption {
   int descriptor = -1;
   std::function<void()> endNow = [] {};
+  std::function<void()> showScreen = [] {};
 };
 
 class SpoolPrinter : public Printer {
@@ -65,5 +70,12 @@ class SpoolPrinter : public Printer {
   std::unique_ptr<SpoolerProcess> job_;  // lp, while a job is open
   std::string said_;                     // what lp wrote, kept to name the cause of a failure
 };
+
+// "Printer failure: <cause>", with what lp said appended as one line; the
+// message of every printer failure, the print-to file's too.
+// ("device fault (lp exited with status 1)", "lp: Error - no default
+// destination available.\n") -> "Printer failure: device fault (lp exited
+// with status 1): lp: Error - no default destination available."
+std::string printerFailureMessage(std::string_view cause, std::string_view lpSaid);
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 
 #include "core/program_end.h"
 #include "platform/curses_terminal.h"
+#include "platform/file_printer.h"
 #include "platform/lp_spooler.h"
 #include "platform/signals.h"
 #include "platform/spool_printer.h"
@@ -89,7 +90,7 @@ int endProgramRun(const ProgramEnd& end, const Platform& platform) {
 
 }  // namespace
 
-int runOnTerminal(const std::function<void(Console&)>& body) {
+int runOnTerminal(const std::function<void(Console&)>& body, const std::optional<std::string>& printFile) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("quorvel: standard input and output must be a terminal\n", stderr);
     return 1;
@@ -102,8 +103,19 @@ int runOnTerminal(const std::function<void(Console&)>& body) {
     std::fprintf(stderr, "quorvel: %s\n", error.what());
     return 1;
   }
-  SpoolPrinter printer({stopSignalDescriptor(), endIfStopSignalled}, lpSpooler());
-  Console console(*terminal, printer);
+  // The printers are made before the console they serve; their waits show
+  // its screen through this once it is there.
+  Console* shown = nullptr;
+  const WaitInterruption interruption{stopSignalDescriptor(), endIfStopSignalled, [&shown] {
+                                        if (shown != nullptr) shown->present();
+                                      }};
+  SpoolPrinter printer(interruption, lpSpooler());
+  // A printout kept in a file needs no abandoning at a signal: what was
+  // written stays, and the file is closed with the process.
+  std::optional<FilePrinter> file;
+  if (printFile) file.emplace(*printFile, interruption);
+  Console console(*terminal, file ? static_cast<Printer&>(*file) : printer);
+  shown = &console;
   const Platform platform{*terminal, printer, console};
   try {
     body(console);

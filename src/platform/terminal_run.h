@@ -4,13 +4,16 @@
 // the program; a test program can hand it a body of its own.
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
 
 namespace quorvel {
 
 // Runs `body` with a console on the terminal of stdin and stdout and the
-// print spooler, and ends the way the ProgramEnd it throws says:
+// print spooler (or, given `printFile`, a printer that appends every printout
+// to that file), and ends the way the ProgramEnd it throws says:
 //   Exit        the print job closed, the terminal restored; status 0.
 //   Failure     the message written at the cursor, the job closed, the
 //               terminal restored, the last screen written to the normal
@@ -20,6 +23,7 @@ namespace quorvel {
 //   Signal      the job abandoned, the terminal restored, the signal raised
 //               again with its default action (does not return).
 // Returns 1, with one line on stderr, when there is no terminal to run on.
-int runOnTerminal(const std::function<void(Console&)>& body);
+int runOnTerminal(const std::function<void(Console&)>& body,
+                  const std::optional<std::string>& printFile = std::nullopt);
 
 }  // namespace quorvel

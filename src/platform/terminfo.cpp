@@ -1,5 +1,7 @@
 #include "platform/terminfo.h"
 
+#include <unistd.h>
+
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 // Last: its capability macros (bell, lines, columns, ...) would rename anything after it.
@@ -17,6 +19,23 @@ constexpr const char* ExtendedKeys[] = {"kLFT5", "kRIT5", "kEND5"};
 const char* terminfoString(const char* name) {
   const char* value = tigetstr(name);
   return value == nullptr || value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+std::string missingScreenCapabilities() {
+  const bool addressesCursor = terminfoString("cup") != nullptr;
+  const bool clears = terminfoString("clear") != nullptr;
+  if (!addressesCursor && !clears) return "cannot address the cursor or clear the screen";
+  if (!addressesCursor) return "cannot address the cursor";
+  if (!clears) return "cannot clear the screen";
+  return "";
+}
+
+std::string missingScreenCapabilitiesOfTerm() {
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return "";
+  std::string lacking = missingScreenCapabilities();
+  del_curterm(cur_term);
+  return lacking;
 }
 
 std::vector<EntryKey> terminfoKeys() {

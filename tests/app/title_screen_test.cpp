@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/utf8.h"
+#include "support/fixtures.h"
 #include "support/prompt_rows.h"
 #include "support/screen_asserts.h"
 
@@ -10,28 +11,6 @@ namespace quorvel {
 namespace {
 
 using testing::TestConsole;
-
-const std::vector<std::string> TitleRows = {
-    "                     ┌───────────────────────────────────┐",
-    "                     │              Keldara              │",
-    "                     └───────────────────────────────────┘",
-    "",
-    "       ┌──────────────────────────────────────────────────────────────┐",
-    "       │       Release 2.1, 14 March 1991, by Oakfen Ledgerworks      │",
-    "       │  Copy and share this program freely, but leave it unaltered  │",
-    "       └──────────────────────────────────────────────────────────────┘",
-    "",
-    "   ┌───────────────────────────────────────────────────────────────────────┐",
-    "   │    Savings and retirement projections, compound growth and Canadian   │",
-    "   │    mortgage comparisons and schedules, on the screen or printed.      │",
-    "   └───────────────────────────────────────────────────────────────────────┘",
-    "",
-    "                   ┌────────────────────────────────────────────┐",
-    "                   │             Oakfen Ledgerworks             │",
-    "                   │         Box 417, Fernholm Crossing         │",
-    "                   │       ledgerworks@oakfen.example.org       │",
-    "                   └────────────────────────────────────────────┘",
-};
 
 TEST(TitleScreen, LinesKeepTheirTrailingSpaces) {
   const std::vector<std::string> lines = titleScreenLines();
@@ -48,7 +27,8 @@ TEST(TitleScreen, ShowsTheFourBoxesWithThePauseOnRowTwentyFive) {
   t.terminal.type("\r");
   showTitleScreen(t.console);
   ASSERT_EQ(t.terminal.framesAtKeyReads().size(), 1u);
-  std::vector<std::string> expected = TitleRows;
+  std::vector<std::string> expected = testing::fixtureRows("title_screen.txt");
+  ASSERT_EQ(expected.size(), 19u);
   expected.resize(25);
   expected[24] = testing::PauseRow;
   const testing::Frame& seen = t.terminal.framesAtKeyReads().front();

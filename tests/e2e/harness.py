@@ -58,6 +58,21 @@ exec /bin/cat > "$job.bin"
 """
 
 
+def sanitizer_build(binary):
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def crash_signals(binary):
+    """The crash signals a test can send the program: under AddressSanitizer
+    the sanitizer reports the memory faults itself, so only SIGABRT and
+    SIGILL."""
+    crashes = [signals.SIGABRT, signals.SIGILL]
+    if not sanitizer_build(binary):
+        crashes += [signals.SIGSEGV, signals.SIGBUS, signals.SIGFPE]
+    return crashes
+
+
 def parse_arguments(description="", add_arguments=None):
     """The command line every e2e test file takes: --binary <path to quorvel>;
     add_arguments(parser), when given, adds a file's own options."""
@@ -83,10 +98,36 @@ def find_program(build_dir, name):
     raise FileNotFoundError(f"test program {name} not found under {build_dir}")
 
 
+def fixture_rows(name):
+    """The rows of tests/fixtures/<name>, the golden texts that the unit tests
+    read too."""
+    with open(os.path.join(HERE, "..", "fixtures", name), encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
 def write_script(path, text):
     with open(path, "w") as f:
         f.write(text)
     os.chmod(path, 0o755)
+
+
+class FakeTools:
+    """A directory with an lp of the test's own, a shell script, to put first
+    on PATH: Quorvel(binary, lp=tools.dir). The lp creates the file
+    `started` first thing; its script may keep files beside itself ("$0.x")."""
+
+    def __init__(self, script):
+        self.dir = tempfile.mkdtemp(prefix="quorvel-fake-lp-")
+        self.started = os.path.join(self.dir, "started")
+        write_script(os.path.join(self.dir, "lp"),
+                     f"#!/bin/sh\n: > {self.started}\n{script}\n")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return False
 
 
 def read_file(path, mode="r"):
@@ -201,6 +242,13 @@ class Quorvel:
     arrive after the program ended neither show on the screen nor send a
     signal (the program must give the terminal back that way too).
 
+    shell_after=True starts an interactive shell on the pane once the program
+    has ended, as a terminal window gives its prompt back: it runs whatever
+    it reads from the terminal.
+
+    command_prefix: words run before the binary (which they must exec), such
+    as a tool that drops privileges.
+
     leak_check=False turns off the sanitizer build's leak check at exit, for
     runs that end by closing the pane: the kernel's hang-up sends SIGCONT,
     which can cancel the stop of the leak checker's thread attach and leave
@@ -208,7 +256,8 @@ class Quorvel:
     """
 
     def __init__(self, binary, locale="C.UTF-8", term="tmux-256color", lp="fake",
-                 size=(80, 25), args=(), env=None, inert_keys=False, leak_check=True):
+                 size=(80, 25), args=(), env=None, inert_keys=False, leak_check=True,
+                 command_prefix=(), shell_after=False):
         self.binary = os.path.abspath(binary)
         self.locale = locale
         self.term = term
@@ -218,6 +267,8 @@ class Quorvel:
         self.extra_env = dict(env or {})
         self.inert_keys = inert_keys
         self.leak_check = leak_check
+        self.command_prefix = list(command_prefix)
+        self.shell_after = shell_after
         self.socket = "quorvel-" + uuid.uuid4().hex[:12]
         self.dir = None
         self.pane_pid = None
@@ -290,19 +341,22 @@ class Quorvel:
         env = self._program_env()
         program = " ".join(shlex.quote(word) for word in
                            ["env", "-i"] + [f"{k}={v}" for k, v in env.items()]
-                           + [self.binary] + self.args)
+                           + self.command_prefix + [self.binary] + self.args)
         tmux = f"tmux -L {self.socket}"
         status = shlex.quote(self.path("status"))
         # The program starts only once the output recording is in place; the
         # terminal settings are taken before and after it, on the same pty.
         # The pane then stays open (a dead pane gets tmux's own notice
-        # written over it), showing what the program left behind.
+        # written over it), showing what the program left behind, or gives
+        # the terminal to a shell.
+        after = ("exec bash --norc --noprofile -i" if self.shell_after
+                 else f"exec {tmux} wait-for never")
         wrapper = (f"ulimit -c 0; {'stty -echo -isig; ' if self.inert_keys else ''}{tmux} wait-for go; "
                    f"stty -g > {shlex.quote(self.path('stty.before'))}; "
                    f"{program} 2> {shlex.quote(self.path('stderr'))}; "
                    f"code=$?; stty -g > {shlex.quote(self.path('stty.after'))} 2>/dev/null; "
                    f"echo $code > {status}.tmp && mv {status}.tmp {status}; "
-                   f"exec {tmux} wait-for never")
+                   f"{after}")
         columns, rows = self.size
         self._tmux("-f", config, "new-session", "-d", "-x", str(columns), "-y", str(rows),
                    "/bin/sh", "-c", wrapper)

@@ -4,37 +4,18 @@ real terminal, the cursor shown only while an entry waits, and Ctrl+C during
 an entry."""
 
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Cases, Quorvel, parse_arguments  # noqa: E402
+from harness import Cases, Quorvel, fixture_rows, parse_arguments, poll_until  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
 PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
-TITLE = [
-    "                     ┌───────────────────────────────────┐",
-    "                     │              Keldara              │",
-    "                     └───────────────────────────────────┘",
-    "",
-    "       ┌──────────────────────────────────────────────────────────────┐",
-    "       │       Release 2.1, 14 March 1991, by Oakfen Ledgerworks      │",
-    "       │  Copy and share this program freely, but leave it unaltered  │",
-    "       └──────────────────────────────────────────────────────────────┘",
-    "",
-    "   ┌───────────────────────────────────────────────────────────────────────┐",
-    "   │    Savings and retirement projections, compound growth and Canadian   │",
-    "   │    mortgage comparisons and schedules, on the screen or printed.      │",
-    "   └───────────────────────────────────────────────────────────────────────┘",
-    "",
-    "                   ┌────────────────────────────────────────────┐",
-    "                   │             Oakfen Ledgerworks             │",
-    "                   │         Box 417, Fernholm Crossing         │",
-    "                   │       ledgerworks@oakfen.example.org       │",
-    "                   └────────────────────────────────────────────┘",
-]
+TITLE = fixture_rows("title_screen.txt")
 COST = "Cost of investment...................."
 LATER_VALUE = "Present/Future value of investment...."
 YEARS = "Number of years investment held......."
@@ -60,6 +41,41 @@ def the_title_screen_waits_for_enter_and_ignores_what_is_typed():
         assert q.cursor()[2] is False, q.cursor()
         q.key("7")
         assert q.wait_exit() == 0
+
+
+# An 8-bit locale: the keyboard sends, and the terminal shows, ISO-8859-1.
+# (tmux itself takes a pane's output as UTF-8 and drops the Latin-1 bytes,
+# so what the terminal gets is read from the bytes written.)
+LATIN1_LOCALE = "en_US.ISO-8859-1"
+
+
+@cases.case
+def accented_letters_in_a_latin1_locale_are_echoed_as_themselves():
+    with Quorvel(ARGUMENTS.binary, locale=LATIN1_LOCALE) as q:
+        q.wait_for(lambda rows: rows[24] == PAUSE)
+        wait_cursor(q, 25, 53)
+        # "é" and "ñ" are in the screen's character set and the locale's: the
+        # terminal gets their Latin-1 bytes. "¤" is in the locale's only: it
+        # is refused with the beep and not shown.
+        before = len(q.raw_output())
+        q.send_bytes("éñ¤".encode("latin-1"))
+        poll_until(lambda: q.bells() == 1, 5, lambda: f"{q.bells()} bells")
+        q.wait_until_waiting()
+        written = q.raw_output()[before:]
+        shown = bytes(b for b in re.sub(rb"\x1b\[[0-9;? ]*[A-Za-z]", b"", written) if b >= 0x20)
+        assert shown == b"\xe9\xf1", written
+        q.key("Enter")
+        # A figure's entry takes "é" too; Ctrl+C there leaves the last screen
+        # on the normal screen, with "é" as its Latin-1 byte.
+        q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+        q.key("2")
+        wait_cursor(q, 6, 42)
+        q.send_bytes("é".encode("latin-1"))
+        q.wait_until_waiting()
+        q.key("C-c")
+        assert q.wait_exit() == 0
+        q.wait_terminal_restored()
+        assert COST.encode() + b" ? \xe9*Break*\r\n" in q.raw_output(), q.raw_output()[-600:]
 
 
 @cases.case

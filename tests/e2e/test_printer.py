@@ -5,10 +5,9 @@ no process left behind."""
 
 import os
 import signal
-import tempfile
 
 from cups import Cups
-from harness import (Cases, Quorvel, find_program, parse_arguments, poll_until, write_script)
+from harness import Cases, FakeTools, Quorvel, crash_signals, find_program, parse_arguments, poll_until
 
 ARGUMENTS = parse_arguments(__doc__)
 PRINT_JOB = find_program(ARGUMENTS.build_dir, "quorvel_print_job")
@@ -38,25 +37,6 @@ def printout(lines):
 def screen_rows(message):
     """The message as written at column 1: cut at 80 columns."""
     return [message[i:i + 80].rstrip(" ") for i in range(0, len(message), 80)]
-
-
-class FakeTools:
-    """A directory with an lp of the test's own, first on PATH."""
-
-    def __init__(self, script):
-        self.dir = tempfile.mkdtemp(prefix="quorvel-fake-lp-")
-        self.started = os.path.join(self.dir, "started")
-        write_script(os.path.join(self.dir, "lp"),
-                     f"#!/bin/sh\n: > {self.started}\n{script}\n")
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        for name in os.listdir(self.dir):
-            os.unlink(os.path.join(self.dir, name))
-        os.rmdir(self.dir)
-        return False
 
 
 def check_failure_end(q, lines, message, timeout):
@@ -148,6 +128,21 @@ def a_signal_during_a_stuck_printout_ends_at_once_and_takes_lp_along():
             assert status == 128 + number, f"signal {number}: status {status}"
             q.wait_terminal_restored()
             q.wait_no_leftovers()
+
+
+@cases.case
+def a_crash_during_a_printout_submits_nothing_and_takes_lp_along():
+    # A recording lp that stalls before it reads: were it left running, it
+    # would read the half printout and submit it as the whole.
+    script = 'sleep 600\ncat > "$0.part" && mv "$0.part" "$0.submitted"'
+    for number in crash_signals(ARGUMENTS.binary):
+        with FakeTools(script) as tools, \
+                Quorvel(PRINT_JOB, args=[str(MANY_LINES)], lp=tools.dir) as q:
+            poll_until(lambda: os.path.exists(tools.started), 10, lambda: "lp never started")
+            q.kill(number)
+            q.wait_ended_by_signal(number)
+            assert not [name for name in os.listdir(tools.dir) if name.endswith(".submitted")], \
+                f"signal {number}: a half printout was submitted"
 
 
 @cases.case

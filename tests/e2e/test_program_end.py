@@ -5,13 +5,17 @@ terminal type; and a terminal too small for the screen."""
 import os
 import pty
 import re
+import shlex
 import signal
 import subprocess
 
-from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, parse_arguments, poll_until
+from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, crash_signals, parse_arguments, \
+    poll_until
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
+
+USAGE = "usage: quorvel [--print-to FILE | --help | --version]\n"
 
 
 @cases.case
@@ -23,18 +27,9 @@ def terminating_signals_at_the_menu_restore_the_terminal_and_are_raised_again():
             q.wait_ended_by_signal(number)
 
 
-def sanitizer_build(binary):
-    with open(binary, "rb") as f:
-        return b"__asan_init" in f.read()
-
-
 @cases.case
 def a_crash_still_gives_the_terminal_back():
-    # Under AddressSanitizer the sanitizer reports the memory faults itself.
-    crashes = [signal.SIGABRT, signal.SIGILL]
-    if not sanitizer_build(ARGUMENTS.binary):
-        crashes += [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE]
-    for number in crashes:
+    for number in crash_signals(ARGUMENTS.binary):
         with Quorvel(ARGUMENTS.binary) as q:
             q.start_at_menu()
             q.kill(number)
@@ -105,14 +100,29 @@ def help_version_and_unknown_arguments():
 
     status, out, error = run("--help")
     assert (status, error) == (0, ""), (status, error)
-    assert out.startswith("usage: quorvel [--help | --version]\n") and "lpoptions -d" in out, out
+    assert out.startswith(USAGE) and "lpoptions -d" in out and "--print-to FILE" in out, out
     status, out, error = run("--version")
     assert (status, error) == (0, ""), (status, error)
     assert re.fullmatch(r"quorvel \d+\.\d+\.\d+\n", out), repr(out)
-    for arguments in (["--bogus"], ["extra"], ["--help", "--version"], ["-h"], [""]):
+    for arguments in (["--bogus"], ["extra"], ["--help", "--version"], ["-h"], [""],
+                      ["--print-to"], ["--print-to", ""], ["--print-to="], ["--print-tox"],
+                      ["--print-to", "a", "b"], ["--help", "--print-to", "a"]):
         status, out, error = run(*arguments)
-        assert (status, out, error) == (2, "", "usage: quorvel [--help | --version]\n"), \
-            (arguments, status, out, error)
+        assert (status, out, error) == (2, "", USAGE), (arguments, status, out, error)
+
+
+@cases.case
+def help_and_version_fail_when_their_output_is_lost():
+    # A full disk, and standard output closed.
+    for option in ("--help", "--version"):
+        for redirection, cause in ((">/dev/full", "No space left on device"),
+                                   (">&-", "Bad file descriptor")):
+            command = f"{shlex.quote(ARGUMENTS.binary)} {option} {redirection}"
+            result = subprocess.run(["/bin/sh", "-c", command], stdin=subprocess.DEVNULL,
+                                    capture_output=True, timeout=10)
+            error = result.stderr.decode()
+            assert (result.returncode, error) == (
+                1, f"quorvel: cannot write to standard output: {cause}\n"), (command, result)
 
 
 # When newterm() fails, ncurses keeps the little it allocated and offers no
@@ -131,5 +141,26 @@ def an_unknown_terminal_type_is_named_and_the_terminal_left_alone():
                               "set TERM to the name of your terminal\n"), repr(q.stderr())
         q.wait_terminal_restored()
 
+
+
+# Terminal types whose entries lack what the screen needs, and what each lacks.
+UNFIT_TERMINALS = [
+    ("dumb", "cannot address the cursor or clear the screen"),
+    ("glasstty", "cannot address the cursor"),
+    ("avatar", "cannot clear the screen"),
+]
+
+
+@cases.case
+def a_terminal_that_cannot_address_the_cursor_or_clear_is_refused():
+    for term, lacking in UNFIT_TERMINALS:
+        env = {"TERM": term,
+               "LSAN_OPTIONS": f"suppressions={NCURSES_PRESCREEN}:print_suppressions=0"}
+        with Quorvel(ARGUMENTS.binary, env=env) as q:
+            assert q.wait_exit() == 1, term
+            assert q.stderr() == (f'quorvel: the terminal type "{term}" {lacking}; '
+                                  "set TERM to the name of your terminal\n"), repr(q.stderr())
+            q.wait_terminal_restored()
+            assert q.raw_output() == b"", f"{term}: {q.raw_output()!r}"
 
 cases.run()

@@ -1,20 +1,14 @@
 #include "platform/key_decoder.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/installed_entry.h"
 #include "platform/scripted_key_input.h"
 #include "platform/terminfo.h"
-
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-// Last: its capability macros would rename what follows it.
-#include <term.h>
 
 namespace quorvel {
 namespace {
@@ -22,15 +16,7 @@ namespace {
 // The key sequences a terminal of this type gets bound at start-up, from
 // the terminfo entry installed on this machine.
 std::vector<KeySequence> sequencesOf(const char* terminalType) {
-  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  int status = 0;
-  const bool loaded = setupterm(terminalType, devNull, &status) == OK;
-  std::vector<EntryKey> keys;
-  if (loaded) keys = terminfoKeys();
-  if (loaded) del_curterm(cur_term);
-  close(devNull);
-  EXPECT_TRUE(loaded) << "no terminfo entry for " << terminalType;
-  return terminalKeySequences(keys);
+  return terminalKeySequences(testing::fromInstalledEntry(terminalType, terminfoKeys));
 }
 
 LocaleCharacters utf8Locale() { return {}; }

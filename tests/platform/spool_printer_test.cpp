@@ -35,6 +35,7 @@ struct LpRecord {
   bool inputClosed = false;
   bool killed = false;
   Spooler::Clock::time_point now{};
+  std::string waits;  // "s" when the screen is shown, "w" for each wait of lp
 };
 
 class FakeLp : public SpoolerProcess {
@@ -54,6 +55,7 @@ class FakeLp : public SpoolerProcess {
   void closeInput() override { record_.inputClosed = true; }
 
   Wake wait(Awaited awaited, int, std::chrono::milliseconds timeout) override {
+    record_.waits += 'w';
     if (behaviour_.interruptedWhileWaiting) return {.interrupted = true};
     if (!saidTaken_ && *behaviour_.says != '\0') return {.output = true};
     const bool comes = awaited == Awaited::Input ? behaviour_.takesAgain : ended();
@@ -187,6 +189,25 @@ TEST(SpoolPrinterTest, TheTimeOutComesAfterThirtySecondsWithoutProgress) {
   EXPECT_EQ(printJob(printer, Job), "Printer failure: printer not ready (time-out)");
   EXPECT_EQ(record.now - started, SpoolPrinter::ReadyTimeout);
   EXPECT_EQ(record.received, Job.substr(0, 4));
+}
+
+TEST(SpoolPrinterTest, WhatIsDrawnIsShownBeforeEachWaitForLpAndOnlyThen) {
+  const struct {
+    const char* what;
+    LpBehaviour lp;
+    const char* waits;
+  } cases[] = {
+      {"lp taking the job at once and queueing it", {}, ""},
+      {"a pipe that fills up twice", {.takesAtOnce = 8}, "swsw"},  // 22 bytes: 8, wait, 8, wait, 6
+      {"lp that does not queue the job", {.status = std::nullopt}, "sw"},
+  };
+  for (const auto& c : cases) {
+    LpRecord record;
+    const WaitInterruption showing{-1, [] {}, [&record] { record.waits += 's'; }};
+    SpoolPrinter printer(showing, std::make_unique<FakeSpooler>(c.lp, record, std::nullopt));
+    printJob(printer, Job);
+    EXPECT_EQ(record.waits, c.waits) << c.what;
+  }
 }
 
 TEST(SpoolPrinterTest, AnLpThatCannotStartIsThePrinterFailure) {

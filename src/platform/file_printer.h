@@ -1,0 +1,44 @@
+#pragma once
+// A printer for those who keep their printouts rather than print them
+// (--print-to FILE): every job is appended to one file, the same bytes the
+// print spooler would get. The file is opened on a job's first byte and
+// closed with the job, so the printouts of a run follow one another in it.
+// It is created when missing (mode 0644, less the umask) and never
+// truncated: what it held before is kept whatever happens.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "console/printer.h"
+#include "platform/spool_printer.h"
+
+namespace quorvel {
+
+class FilePrinter : public Printer {
+ public:
+  explicit FilePrinter(std::string path, WaitInterruption interruption = {});
+  ~FilePrinter() override;
+  FilePrinter(const FilePrinter&) = delete;
+  FilePrinter& operator=(const FilePrinter&) = delete;
+
+  // Throws the printer failure (ProgramEnd), with the system's cause, when
+  // the file cannot be opened or written, or takes nothing for
+  // SpoolPrinter::ReadyTimeout (a pipe or a device that stopped reading).
+  void write(std::string_view bytes) override;
+  // Closes the file; a failure to close is a failure to write.
+  void closeJob() override;
+
+ private:
+  void open();
+  // Waits until the file takes bytes again; the time-out ends the program.
+  void awaitRoom(std::chrono::steady_clock::time_point deadline);
+  [[noreturn]] void fail(std::string_view cause);
+  [[noreturn]] void failFrom(std::string_view doing, int error);
+
+  std::string path_;
+  WaitInterruption interruption_;
+  int file_ = -1;
+};
+
+}  // namespace quorvel

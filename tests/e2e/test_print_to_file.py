@@ -1,0 +1,190 @@
+"""--print-to FILE: every printout of a run appended to FILE, byte for byte
+what lp would have been given, lp left alone; FILE created when missing
+(mode 0644) and never truncated; a FILE that cannot be opened or written is
+the printer failure, with the system's cause, and what it held is kept."""
+
+import fcntl
+import os
+import signal
+import stat
+import struct
+import tempfile
+import termios
+
+from harness import Cases, Quorvel, parse_arguments, poll_until
+
+ARGUMENTS = parse_arguments(__doc__)
+cases = Cases()
+
+QUESTION = "    Do you want a printout, check that the printer is turned on"
+MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
+SCHEDULE_YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
+EARLIER = b"An earlier printout\r\n"
+# Linux's default pipe holds 64 KiB; a statement that does not fit whole in
+# what is left (at most PIPE_BUF, 4 KiB) waits.
+PIPE_NEARLY_FULL = 65536 - 4096
+
+# As root the program would write anywhere; without the override of file
+# permissions it meets a read-only directory as any user does.
+UNPRIVILEGED = (["setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"]
+                if os.geteuid() == 0 else [])
+
+# Files created by the tests get the usual umask, so "created 0644" is seen
+# as a user would see it.
+os.umask(0o022)
+
+
+def wait_for_menu(q):
+    q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+
+
+def ask_for_printout(q, entry):
+    q.key(entry)
+    q.wait_for(lambda rows: rows[0] == QUESTION)
+    q.type("y")
+
+
+def print_two_printouts(q):
+    """The instructions printed, then a one-year schedule printed; then 7."""
+    q.start_at_menu()
+    ask_for_printout(q, "5")
+    wait_for_menu(q)
+    ask_for_printout(q, "4")
+    q.wait_for(lambda rows: q.cursor()[2])  # the first entry waits
+    q.enter_figures(["100000", "10", "1"])
+    q.wait_for(lambda rows: rows[24] == SCHEDULE_YEAR_END)
+    q.type("e")
+    wait_for_menu(q)
+    q.key("7")
+    assert q.wait_exit() == 0
+    q.wait_terminal_restored()
+
+
+def file_mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+@cases.case
+def two_printouts_are_appended_as_lp_would_get_them():
+    with Quorvel(ARGUMENTS.binary) as q:
+        print_two_printouts(q)
+        jobs = q.printed_jobs()
+    assert len(jobs) == 2 and all(jobs), [len(job) for job in jobs]
+
+    with tempfile.TemporaryDirectory() as folder:
+        created = os.path.join(folder, "new printouts.txt")
+        kept = os.path.join(folder, "kept.txt")
+        with open(kept, "wb") as f:
+            f.write(EARLIER)
+        os.chmod(kept, 0o600)
+        for path, before, mode in ((created, b"", 0o644), (kept, EARLIER, 0o600)):
+            # The fake lp is on PATH, and must see nothing.
+            with Quorvel(ARGUMENTS.binary, args=["--print-to", path]) as q:
+                print_two_printouts(q)
+                assert q.printed_jobs() == [], "lp was used"
+                assert q.stderr() == "", q.stderr()
+            with open(path, "rb") as f:
+                written = f.read()
+            assert written == before + jobs[0] + jobs[1], \
+                f"{path}: {len(written)} bytes, expected {len(before)} + {len(jobs[0])} + {len(jobs[1])}"
+            assert file_mode(path) == mode, f"{path}: mode {file_mode(path):o}"
+
+
+def message_rows(message):
+    """The message as written from column 1: cut at 80 columns."""
+    return [message[i:i + 80].rstrip(" ") for i in range(0, len(message), 80)]
+
+
+def read_only_folder(folder):
+    inside = os.path.join(folder, "read-only")
+    os.mkdir(inside)
+    os.chmod(inside, 0o555)
+    return os.path.join(inside, "printouts.txt")
+
+
+def fifo_nobody_reads(folder):
+    path = os.path.join(folder, "fifo")
+    os.mkfifo(path)
+    return path
+
+
+def read_only_file(folder):
+    path = os.path.join(folder, "read-only.txt")
+    with open(path, "wb") as f:
+        f.write(EARLIER)
+    os.chmod(path, 0o444)
+    return path
+
+
+# name, the file (made in a folder of its own), the system's cause.
+FAILURES = [
+    ("a read-only directory", read_only_folder,
+     "cannot open the print-to file: Permission denied"),
+    ("a read-only file", read_only_file, "cannot open the print-to file: Permission denied"),
+    ("a directory", lambda folder: folder, "cannot open the print-to file: Is a directory"),
+    ("a full disk", lambda folder: "/dev/full", "cannot write the print-to file: No space left on device"),
+    ("a pipe nobody reads", fifo_nobody_reads,
+     "cannot open the print-to file: No such device or address"),
+]
+
+
+@cases.case
+def a_file_that_cannot_be_opened_or_written_is_the_printer_failure():
+    failed = []
+    for name, make_file, cause in FAILURES:
+        message = f"Printer failure: input/output error ({cause})"
+        with tempfile.TemporaryDirectory() as folder:
+            path = make_file(folder)
+            before = open(path, "rb").read() if os.path.isfile(path) else None
+            try:
+                with Quorvel(ARGUMENTS.binary, args=["--print-to", path],
+                             command_prefix=UNPRIVILEGED) as q:
+                    q.start_at_menu()
+                    ask_for_printout(q, "5")
+                    assert q.wait_exit() == 0
+                    q.wait_terminal_restored()
+                    assert q.stderr() == message + "\n", repr(q.stderr())
+                    rows = q.history()
+                    expected = message_rows(message)
+                    assert any(rows[i:i + len(expected)] == expected for i in range(len(rows))), \
+                        "the message is not on the last screen:\n" + "\n".join(rows)
+                    assert q.printed_jobs() == [], "lp was used"
+                    q.wait_no_leftovers()
+                after = open(path, "rb").read() if os.path.isfile(path) else None
+                assert after == before, f"the file changed: {before!r} -> {after!r}"
+            except AssertionError as error:
+                failed.append(f"{name}: {error}")
+            finally:
+                os.chmod(folder, 0o700)
+    assert not failed, "\n".join(failed)
+
+
+# Menu entry 1 printed: a table of 32767 years, far more than a pipe holds.
+LONG_TABLE = ["1000", "100", "5", "2", "32767", "1"]
+
+
+@cases.case
+def a_signal_ends_a_printout_into_a_pipe_that_stopped_reading():
+    with tempfile.TemporaryDirectory() as folder:
+        path = fifo_nobody_reads(folder)
+        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)  # there, but never reads
+        try:
+            with Quorvel(ARGUMENTS.binary, args=["--print-to", path]) as q:
+                q.start_at_menu()
+                q.send_keys([b"1", b"y", "Enter"])
+                for figure in LONG_TABLE:
+                    q.send_keys([figure.encode(), "Enter"])
+                q.send_keys(["Enter"] * 200)
+
+                def pipe_full():
+                    waiting = struct.unpack("i", fcntl.ioctl(reader, termios.FIONREAD, b"\0" * 4))[0]
+                    return waiting >= PIPE_NEARLY_FULL
+
+                poll_until(pipe_full, 20, lambda: "the pipe never filled")
+                q.kill(signal.SIGTERM)
+                q.wait_ended_by_signal(signal.SIGTERM)
+        finally:
+            os.close(reader)
+
+
+cases.run()
