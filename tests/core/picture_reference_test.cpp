@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -41,20 +42,30 @@ std::vector<PictureField> fieldShapes() {
   return shapes;
 }
 
+// The share of the full random sample that a run compares: 1, all of it,
+// unless QUORVEL_SAMPLE_SHARE says 1 in N. The cross-built tests run under an
+// emulator at a tenth of the speed, and set it to 4 there; every native
+// build compares the whole sample.
+int sampleShare() {
+  const char* given = std::getenv("QUORVEL_SAMPLE_SHARE");
+  const int share = given == nullptr ? 1 : std::atoi(given);
+  return share >= 1 ? share : 1;
+}
+
 // Values that make the rounding rules matter, from a fixed seed.
 class ValueSet {
  public:
-  ValueSet() : random_(20240617) {}
+  explicit ValueSet(int share) : random_(20240617), share_(share) {}
 
   std::vector<PictureValue> build() {
-    for (int i = 0; i < 300'000; ++i) addDouble(signed_(logUniform(-6, 16)));
-    for (int i = 0; i < 200'000; ++i) addDouble(moneyLike());
-    for (int i = 0; i < 60'000; ++i) addWithNeighbours(halfwayText(), 2);
-    for (int i = 0; i < 20'000; ++i) addWithNeighbours(significantHalfwayText(), 2);
-    for (int i = 0; i < 20'000; ++i) addDouble(anyFiniteDouble());
-    for (int i = 0; i < 100'000; ++i) addSingle(static_cast<float>(signed_(logUniform(-6, 16))));
-    for (int i = 0; i < 30'000; ++i) addSingleWithNeighbours(halfwayText());
-    for (int i = 0; i < 10'000; ++i) addSingleWithNeighbours(significantHalfwayText());
+    for (int i = 0; i < 300'000 / share_; ++i) addDouble(signed_(logUniform(-6, 16)));
+    for (int i = 0; i < 200'000 / share_; ++i) addDouble(moneyLike());
+    for (int i = 0; i < 60'000 / share_; ++i) addWithNeighbours(halfwayText(), 2);
+    for (int i = 0; i < 20'000 / share_; ++i) addWithNeighbours(significantHalfwayText(), 2);
+    for (int i = 0; i < 20'000 / share_; ++i) addDouble(anyFiniteDouble());
+    for (int i = 0; i < 100'000 / share_; ++i) addSingle(static_cast<float>(signed_(logUniform(-6, 16))));
+    for (int i = 0; i < 30'000 / share_; ++i) addSingleWithNeighbours(halfwayText());
+    for (int i = 0; i < 10'000 / share_; ++i) addSingleWithNeighbours(significantHalfwayText());
     for (int i = -32768; i <= 32767; ++i) values_.emplace_back(static_cast<Integer>(i));
     addCarryBoundaries();
     addExtremes();
@@ -164,6 +175,7 @@ class ValueSet {
   }
 
   std::mt19937_64 random_;
+  int share_;
   std::vector<PictureValue> values_;
 };
 
@@ -246,9 +258,10 @@ TEST(PictureReference, ReferenceShowsTheListedFigures) {
 }
 
 TEST(PictureReference, FormatFieldAgreesWithTheExactReference) {
-  const std::vector<PictureValue> values = ValueSet().build();
+  const int share = sampleShare();
+  const std::vector<PictureValue> values = ValueSet(share).build();
   const std::vector<PictureField> shapes = fieldShapes();
-  ASSERT_GE(values.size(), 1'000'000u);
+  ASSERT_GE(values.size(), 1'000'000u / share);
   ASSERT_GE(shapes.size(), 10u);
 
   std::mutex reportLock;
@@ -296,10 +309,10 @@ TEST(PictureReference, FormatFieldAgreesWithTheExactReference) {
     return text;
   }();
   // The sample reaches every rule, each many times.
-  EXPECT_GT(outcomes.fitted, 100'000);
-  EXPECT_GT(outcomes.tooWide, 10'000);
-  EXPECT_GT(outcomes.exponential, 10'000);
-  EXPECT_GT(outcomes.negativeZero, 10'000);
+  EXPECT_GT(outcomes.fitted, 100'000 / share);
+  EXPECT_GT(outcomes.tooWide, 10'000 / share);
+  EXPECT_GT(outcomes.exponential, 10'000 / share);
+  EXPECT_GT(outcomes.negativeZero, 10'000 / share);
   std::printf("compared %zu values x %zu field shapes: %ld fitted, %ld too wide, %ld exponential\n",
               values.size(), shapes.size(), outcomes.fitted, outcomes.tooWide, outcomes.exponential);
 }
