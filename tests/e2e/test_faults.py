@@ -7,11 +7,11 @@ and a number too large for an integer entry is an entry error, not an end."""
 import re
 
 from harness import Cases, Quorvel, parse_arguments
+from screen_texts import MENU_PROMPT
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
-MENU_PROMPT = "                         Enter 1, 2, 3, 4, 5, 6 or 7"
 BOX_TOP = "       ┌" + "─" * 62 + "┐"
 BOX_BOTTOM = "       └" + "─" * 62 + "┘"
 

@@ -11,18 +11,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until, screen_diff  # noqa: E402
+from screen_texts import ANOTHER, HELP_QUESTION, MENU_PROMPT, PAUSE, QUESTION  # noqa: E402
 import savings_reference as reference  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
-QUESTION = "    Do you want a printout, check that the printer is turned on"
-HELP_QUESTION = " " * 9 + " Do you wish use the entry help screens (Yes or <ENTER>)"
 NEXT_PAGE = " " * 14 + "Next Help Screen (Yes or <ENTER>)"
 FIGURES_MESSAGE = " " * 14 + "Enter your figures or the sample shown at the ?"
-PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
-ANOTHER = " " * 12 + " Do you wish to do another calculation (Yes or <ENTER>)"
-MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 RULE = "-" * 74
 
 LABELS = [

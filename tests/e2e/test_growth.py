@@ -10,6 +10,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Cases, Quorvel, format_screen, parse_arguments  # noqa: E402
+from screen_texts import MENU_PROMPT, PAUSE  # noqa: E402
 import mortgage_reference as reference  # noqa: E402
 from savings_reference import dbl, field, sgl  # noqa: E402
 from fractions import Fraction  # noqa: E402
@@ -17,8 +18,6 @@ from fractions import Fraction  # noqa: E402
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
-MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
-PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
 NOTICE = " " * 13 + "Error, there must be numbers entered in 1, 2, and 3"
 BOX = [
     "       ┌" + "─" * 62 + "┐",

@@ -10,16 +10,15 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Cases, Quorvel, fixture_rows, parse_arguments, poll_until  # noqa: E402
+from screen_texts import MENU_PROMPT, PAUSE  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
-PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
 TITLE = fixture_rows("title_screen.txt")
 COST = "Cost of investment...................."
 LATER_VALUE = "Present/Future value of investment...."
 YEARS = "Number of years investment held......."
-MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 
 
 def wait_cursor(q, row, column):

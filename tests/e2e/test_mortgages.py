@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until, screen_diff  # noqa: E402
+from screen_texts import ANOTHER, MENU_PROMPT, PAUSE, QUESTION  # noqa: E402
 import mortgage_reference as reference  # noqa: E402
 from savings_reference import field, sgl  # noqa: E402
 from fractions import Fraction  # noqa: E402
@@ -19,10 +20,6 @@ from fractions import Fraction  # noqa: E402
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
-MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
-QUESTION = "    Do you want a printout, check that the printer is turned on"
-PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
-ANOTHER = " " * 12 + " Do you wish to do another calculation (Yes or <ENTER>)"
 YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 
 

@@ -14,14 +14,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until  # noqa: E402
+from screen_texts import MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
-PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
-QUESTION = "    Do you want a printout, check that the printer is turned on"
-QUESTION_ANSWER = " " * 25 + "(Yes or <ENTER>)"
-MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 SCHEDULE_YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 
 # Box characters as a POSIX locale shows them (the terminal's line-drawing set).

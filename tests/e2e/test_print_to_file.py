@@ -12,12 +12,11 @@ import tempfile
 import termios
 
 from harness import Cases, Quorvel, parse_arguments, poll_until
+from screen_texts import MENU_PROMPT, QUESTION
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
-QUESTION = "    Do you want a printout, check that the printer is turned on"
-MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 SCHEDULE_YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 EARLIER = b"An earlier printout\r\n"
 # Linux's default pipe holds 64 KiB; a statement that does not fit whole in

@@ -8,16 +8,10 @@ import os
 import time
 
 from harness import POLL_INTERVAL, Cases, FakeTools, Quorvel, format_screen, parse_arguments, poll_until
+from screen_texts import ANOTHER, HELP_QUESTION, MENU_PROMPT, PRINTING_NOTICE as NOTICE, QUESTION, QUESTION_ANSWER
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
-
-QUESTION = "    Do you want a printout, check that the printer is turned on"
-QUESTION_ANSWER = " " * 25 + "(Yes or <ENTER>)"
-NOTICE = " " * 22 + "Printing, wait until finished"
-HELP_QUESTION = " " * 9 + " Do you wish use the entry help screens (Yes or <ENTER>)"
-ANOTHER = " " * 12 + " Do you wish to do another calculation (Yes or <ENTER>)"
-MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 
 
 # An lp that sleeps 1.5 s before it reads its job, then keeps it.

@@ -8,11 +8,10 @@ import os
 import signal
 
 from harness import Cases, FakeTools, Quorvel, parse_arguments, poll_until
+from screen_texts import QUESTION
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
-
-QUESTION = "    Do you want a printout, check that the printer is turned on"
 
 
 def ends_after_seven(q, command):

@@ -1,0 +1,10 @@
+"""The rows of the shared prompts and of the menu, as the screen shows them,
+for the journeys that wait for them."""
+
+QUESTION = "    Do you want a printout, check that the printer is turned on"
+QUESTION_ANSWER = " " * 25 + "(Yes or <ENTER>)"
+PRINTING_NOTICE = " " * 22 + "Printing, wait until finished"
+HELP_QUESTION = " " * 9 + " Do you wish use the entry help screens (Yes or <ENTER>)"
+PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
+ANOTHER = " " * 12 + " Do you wish to do another calculation (Yes or <ENTER>)"
+MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
