@@ -1,4 +1,4 @@
-"""The rows of the shared prompts and of the menu, as the screen shows them,
+"""The rows of the shared prompts, the schedule's year-end pause and the menu, as the screen shows them,
 for the journeys that wait for them."""
 
 QUESTION = "    Do you want a printout, check that the printer is turned on"
@@ -7,4 +7,5 @@ PRINTING_NOTICE = " " * 22 + "Printing, wait until finished"
 HELP_QUESTION = " " * 9 + " Do you wish use the entry help screens (Yes or <ENTER>)"
 PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
 ANOTHER = " " * 12 + " Do you wish to do another calculation (Yes or <ENTER>)"
+YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"

@@ -7,7 +7,7 @@ and a number too large for an integer entry is an entry error, not an end."""
 import re
 
 from harness import Cases, Quorvel, parse_arguments
-from screen_texts import MENU_PROMPT
+from screen_texts import MENU_PROMPT, YEAR_END
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -184,7 +184,8 @@ def a_number_too_large_for_an_integer_entry_is_asked_again():
         assert rows[10:12] == ["Overflow", "Redo from start"], rows[10:12]
         check_figures(rows)
         type_keys(q, answer("25"))
-        rows = q.wait_for(lambda rows: rows[0].startswith("Mortgage Amount"))
+        # The year-end pause is the last row drawn: the rows above are complete.
+        rows = q.wait_for(lambda rows: rows[24] == YEAR_END)
         assert rows[2] == "    $100,000.00                   10.00%                      25.00", rows[2]
         type_keys(q, key("e"))
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)

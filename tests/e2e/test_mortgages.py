@@ -12,15 +12,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until, screen_diff  # noqa: E402
-from screen_texts import ANOTHER, MENU_PROMPT, PAUSE, QUESTION  # noqa: E402
+from screen_texts import ANOTHER, MENU_PROMPT, PAUSE, QUESTION, YEAR_END  # noqa: E402
 import mortgage_reference as reference  # noqa: E402
 from savings_reference import field, sgl  # noqa: E402
 from fractions import Fraction  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
-
-YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 
 
 def box(title):

@@ -14,12 +14,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until  # noqa: E402
-from screen_texts import MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER  # noqa: E402
+from screen_texts import MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER, YEAR_END  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
-
-SCHEDULE_YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 
 # Box characters as a POSIX locale shows them (the terminal's line-drawing set).
 ACS_LETTERS = str.maketrans("┌─┐│└┘", "lqkxmj")
@@ -286,7 +284,7 @@ def instructions_after_the_schedule_has_widened_the_band():
             q.wait_for(lambda rows: q.cursor()[2])  # line entry waits with a visible cursor
             q.type(figure)
             q.key("Enter")
-        q.wait_for(lambda rows: rows[24] == SCHEDULE_YEAR_END)
+        q.wait_for(lambda rows: rows[24] == YEAR_END)
         q.type("e")
         wait_for_menu(q)
         q.key("5")
