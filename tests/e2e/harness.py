@@ -516,13 +516,25 @@ class Quorvel:
             os.close(fd)
 
     def wait_until_waiting(self, timeout=30):
-        """Waits until nothing typed is left unread and the program waits for
-        the next key; returns the screen. Keys sent a moment ago may not have
-        reached the terminal yet: wait for a sign of them first."""
+        """Waits until nothing typed is left unread, the program waits for the
+        next key and the pane shows all it wrote; returns the screen. Keys sent
+        a moment ago may not have reached the terminal yet: wait for a sign of
+        them first."""
         poll_until(lambda: self.typed_ahead() == 0 and waiting_for_a_key(self.program_pid()),
                    timeout, lambda: f"still busy after {timeout}s with {self.typed_ahead()} bytes "
                                     "typed ahead; last screen:\n" + format_screen(self.screen()))
-        return self.screen()
+        # tmux reads the program's last writes in its own time: the pane is
+        # complete once two looks in a row see the same screen and output.
+        looks = [None]
+
+        def settled():
+            look = (self.screen(), len(self.raw_output()))
+            same = look == looks[0]
+            looks[0] = look
+            return same
+
+        poll_until(settled, timeout, lambda: "the pane kept changing while the program waited")
+        return looks[0][0]
 
     def start_at_menu(self, timeout=10):
         """Waits for the title screen's pause, answers it with Enter, and waits

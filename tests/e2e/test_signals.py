@@ -98,7 +98,10 @@ def the_table_survives_a_small_terminal():
         open_first_entry(q)
         page = first_table_page(q)
         q.key("Enter")
-        second_page = q.wait_for(lambda rows: rows[24].endswith(PAUSE) and rows != page)
+        q.wait_for(lambda rows: rows != page)
+        # The page may still be half drawn: take it once the program waits.
+        second_page = q.wait_until_waiting()
+        assert second_page[24].endswith(PAUSE), format_screen(second_page)
 
     with Quorvel(ARGUMENTS.binary) as q:
         open_first_entry(q)
