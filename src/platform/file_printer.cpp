@@ -12,8 +12,8 @@
 
 namespace quorvel {
 
-FilePrinter::FilePrinter(std::string path, WaitInterruption interruption)
-    : path_(std::move(path)), interruption_(std::move(interruption)) {}
+FilePrinter::FilePrinter(std::string path, WaitInterruption interruption, std::chrono::milliseconds readyTimeout)
+    : path_(std::move(path)), interruption_(std::move(interruption)), readyTimeout_(readyTimeout) {}
 
 FilePrinter::~FilePrinter() {
   if (file_ >= 0) close(file_);
@@ -31,7 +31,7 @@ void FilePrinter::open() {
 
 void FilePrinter::write(std::string_view bytes) {
   if (file_ < 0) open();
-  const auto deadline = std::chrono::steady_clock::now() + SpoolPrinter::ReadyTimeout;
+  const auto deadline = std::chrono::steady_clock::now() + readyTimeout_;
   while (!bytes.empty()) {
     const ssize_t written = ::write(file_, bytes.data(), bytes.size());
     if (written > 0) {

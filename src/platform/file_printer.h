@@ -17,14 +17,16 @@ namespace quorvel {
 
 class FilePrinter : public Printer {
  public:
-  explicit FilePrinter(std::string path, WaitInterruption interruption = {});
+  // `readyTimeout`: how long a file that takes nothing may keep a job waiting.
+  explicit FilePrinter(std::string path, WaitInterruption interruption = {},
+                       std::chrono::milliseconds readyTimeout = SpoolPrinter::ReadyTimeout);
   ~FilePrinter() override;
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;
 
   // Throws the printer failure (ProgramEnd), with the system's cause, when
-  // the file cannot be opened or written, or takes nothing for
-  // SpoolPrinter::ReadyTimeout (a pipe or a device that stopped reading).
+  // the file cannot be opened or written, or takes nothing for the ready
+  // time-out (a pipe or a device that stopped reading).
   void write(std::string_view bytes) override;
   // Closes the file; a failure to close is a failure to write.
   void closeJob() override;
@@ -38,6 +40,7 @@ class FilePrinter : public Printer {
 
   std::string path_;
   WaitInterruption interruption_;
+  std::chrono::milliseconds readyTimeout_;
   int file_ = -1;
 };
 
