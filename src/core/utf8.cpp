@@ -1,52 +1,47 @@
 #include "core/utf8.h"
 
+#include <optional>
+
 namespace quorvel {
+
+namespace {
+
+constexpr char32_t Replacement = U'\uFFFD';
+
+// The character of one whole sequence of `length` bytes, or nothing when it
+// is not one UTF-8 allows.
+std::optional<char32_t> decodeSequence(std::string_view bytes, size_t length) {
+  if (bytes.size() < length) return std::nullopt;
+  constexpr unsigned char LeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  constexpr char32_t Shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t value = static_cast<unsigned char>(bytes[0]) & LeadBits[length];
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < Shortest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+size_t utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
 
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t value = 0;
-    if (lead < 0x80) {
-      value = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      value = lead & 0x07;
-    } else {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    if (i + static_cast<size_t>(extra) >= text.size()) {  // truncated sequence
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    bool valid = true;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-      if ((next & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      value = (value << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    out.push_back(value);
-    i += static_cast<size_t>(extra) + 1;
+  while (!text.empty()) {
+    const size_t length = utf8SequenceLength(static_cast<unsigned char>(text[0]));
+    const std::optional<char32_t> c = length == 0 ? std::nullopt : decodeSequence(text, length);
+    out.push_back(c.value_or(Replacement));
+    text.remove_prefix(c ? length : 1);
   }
   return out;
 }

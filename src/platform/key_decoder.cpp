@@ -71,22 +71,7 @@ KeyCode meaningOf(const std::string& capability) {
 
 bool ofUse(KeyCode key) { return key != KeyCode::Other && key != KeyCode::Function; }
 
-// Bytes of a UTF-8 character, from its first byte (0 for one that cannot start one).
-size_t utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 bool isContinuationByte(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
-
-// A character that UTF-8 of this length may stand for: not one of a shorter
-// form (overlong), not a surrogate, nothing beyond U+10FFFF.
-bool isUtf8Character(size_t length, char32_t c) {
-  constexpr char32_t Shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  return c >= Shortest[length] && (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF;
-}
 
 // A character from the locale: C1 control characters are controls.
 KeyEvent characterEvent(char32_t c) {
@@ -199,7 +184,7 @@ KeyEvent KeyDecoder::afterEscape(KeyInput& input) {
 // A character of a UTF-8 terminal arrives in one piece. A broken one is one
 // ignored key; a byte that cannot continue it starts the next key.
 KeyEvent KeyDecoder::utf8Character(unsigned char lead, KeyInput& input) {
-  const size_t length = utf8Length(lead);
+  const size_t length = utf8SequenceLength(lead);
   std::string bytes(1, static_cast<char>(lead));
   while (bytes.size() < length) {
     const std::optional<unsigned char> next = arrived(input);
@@ -211,8 +196,7 @@ KeyEvent KeyDecoder::utf8Character(unsigned char lead, KeyInput& input) {
     bytes += static_cast<char>(*next);
   }
   const std::u32string decoded = decodeUtf8(bytes);
-  if (length == 0 || bytes.size() != length || decoded.size() != 1 || decoded[0] == U'\uFFFD' ||
-      !isUtf8Character(length, decoded[0])) {
+  if (length == 0 || bytes.size() != length || decoded.size() != 1 || decoded[0] == U'\uFFFD') {
     return KeyEvent::key(KeyCode::Other);
   }
   return characterEvent(decoded[0]);
