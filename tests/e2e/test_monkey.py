@@ -80,6 +80,17 @@ def character(text):
     return text.encode("utf-8")
 
 
+def flowed(rows, width):
+    """The rows as the lines that were written: a row filled to the last
+    column runs on into the next, as the terminal wrapped it."""
+    lines = [""]
+    for row in rows:
+        lines[-1] += row
+        if len(row) < width:
+            lines.append("")
+    return lines[:-1] if lines[-1] == "" else lines
+
+
 class KeyChooser:
     """Random keys from one generator, so a seed gives the same keys again."""
 
@@ -287,6 +298,8 @@ class Session:
         error = self.q.stderr()
         history = self.q.history()
         left = "\n".join(history)
+        # Texts written at the cursor near the right margin go on in the next row.
+        lines = flowed(history, self.q.size[0])
         if error == "":
             assert character("7") in self.sent, "ended without a message and without entry 7"
             assert all(row == "" for row in history), "entry 7 must leave a blank screen:\n" + left
@@ -295,10 +308,10 @@ class Session:
         assert error == message + "\n", f"stderr: {error!r}"
         if message == BREAK_TEXT:
             assert BREAK in self.sent, "*Break* without Ctrl+C"
-            assert BREAK_TEXT in left, "*Break* is not on the last screen:\n" + left
+            assert any(BREAK_TEXT in line for line in lines), "*Break* is not on the last screen:\n" + left
             return "*Break*"
         assert message in FAULT_MESSAGES, f"an end that is not specified: {message!r}\n" + left
-        assert any(row.startswith(message) or row.endswith(message) for row in history), \
+        assert any(line.startswith(message) or line.endswith(message) for line in lines), \
             f"{message!r} is not on the last screen:\n" + left
         return message
 
