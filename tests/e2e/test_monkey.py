@@ -298,8 +298,9 @@ class Session:
         error = self.q.stderr()
         history = self.q.history()
         left = "\n".join(history)
-        # Texts written at the cursor near the right margin go on in the next row.
-        lines = flowed(history, self.q.size[0])
+        # A message is written at the cursor: it may stand at the start or end
+        # of a row, or run on past the right margin into the next row.
+        lines = history + flowed(history, self.q.size[0])
         if error == "":
             assert character("7") in self.sent, "ended without a message and without entry 7"
             assert all(row == "" for row in history), "entry 7 must leave a blank screen:\n" + left
