@@ -312,6 +312,12 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   const cchar_t blank = s.glyphFor(U' ');
   wbkgrndset(stdscr, &blank);
   werase(stdscr);
+  // Until its screen has once been suspended and resumed, ncurses 6 writes
+  // to the terminal after every cursor move (for programs that use only its
+  // low-level calls), some forty writes for the title screen. One suspend
+  // and resume now, before anything is drawn, lets each frame go out whole.
+  endwin();
+  doupdate();
 
   s.setCursorShape = terminfoString("Ss");
   s.resetCursorShape = terminfoString("Se");
