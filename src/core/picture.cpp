@@ -231,6 +231,17 @@ void roundToDigits(DecimalForm& form, int kept) {
   dropTrailingZeros(form);
 }
 
+// The decimal form as shown with `decimalPlaces` after the point.
+DecimalForm roundedToPlaces(DecimalForm form, int decimalPlaces) {
+  roundToDigits(form, form.pointPosition + decimalPlaces);
+  return form;
+}
+
+// Digits before the point once rounded: none for a magnitude below one.
+int integerDigitsOf(const DecimalForm& rounded) {
+  return rounded.isZero() ? 0 : std::max(rounded.pointPosition, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Writing a field
 // ---------------------------------------------------------------------------
@@ -289,10 +300,8 @@ void putExponentialForm(FieldText& text, const PictureField& field, DecimalForm 
 // is shown in full after a "%", a wider one in exponential form.
 void putField(FieldText& text, const PictureField& field, const DecimalForm& exact,
               ValueKind kind) {
-  DecimalForm rounded = exact;
-  roundToDigits(rounded, rounded.pointPosition + field.decimalPlaces);
-
-  const int integerDigits = rounded.isZero() ? 0 : std::max(rounded.pointPosition, 0);
+  const DecimalForm rounded = roundedToPlaces(exact, field.decimalPlaces);
+  const int integerDigits = integerDigitsOf(rounded);
   const int separators =
       field.thousandsSeparators && integerDigits > 0 ? (integerDigits - 1) / 3 : 0;
   int needed = integerDigits + separators + (field.floatingDollar ? 1 : 0) +
@@ -339,6 +348,31 @@ std::string formatField(const PictureField& field, PictureValue value) {
   FieldText text;
   formatInto(text, field, value);
   return std::string(text.view());
+}
+
+void appendPlainDecimal(std::string& out, PictureValue value, int decimalPlaces) {
+  if (decimalPlaces < 0 || decimalPlaces > MaxFieldWidth) {
+    throw std::invalid_argument("plain decimal places outside 0 to MaxFieldWidth");
+  }
+  if (!std::isfinite(value.value)) raiseFault(FaultOverflow);
+  const DecimalForm rounded = roundedToPlaces(decimalFormOf(value.value), decimalPlaces);
+  const int integerDigits = integerDigitsOf(rounded);
+
+  // Sized once and written in place: the command line writes millions of
+  // these, and the digits of a large magnitude (up to 309) must not go
+  // through a buffer of their own.
+  const size_t length = (rounded.negative ? 1 : 0) + static_cast<size_t>(std::max(integerDigits, 1)) +
+                        (decimalPlaces > 0 ? 1 + static_cast<size_t>(decimalPlaces) : 0);
+  const size_t start = out.size();
+  out.resize(start + length);
+  char* next = out.data() + start;
+  if (rounded.negative) *next++ = '-';
+  if (integerDigits == 0) *next++ = '0';
+  for (int i = 0; i < integerDigits; ++i) *next++ = rounded.digit(i);
+  if (decimalPlaces > 0) {
+    *next++ = '.';
+    for (int i = 0; i < decimalPlaces; ++i) *next++ = rounded.digit(rounded.pointPosition + i);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -97,6 +97,26 @@ struct PictureValue {
 // is a programming error, refused with std::invalid_argument.
 std::string formatField(const PictureField& field, PictureValue value);
 
+// The value as a plain decimal, for text meant for other programs (CSV,
+// JSON): "-" for a negative, "." before the decimal places (none for 0
+// places), never "$", ",", "%" or an exponent, however large. The digits are
+// those formatField shows in a field with as many decimal places that the
+// value fits: the same decimal form, rounded half away from zero, and a
+// magnitude that rounds to zero keeps its minus.
+//
+//   1.005 (double), 2                      -> "1.01"
+//   -0.001 (double), 2                     -> "-0.00"
+//   -0.0 (double), 2                       -> "0.00"
+//   123456789012 (double), 2               -> "123456789012.00"
+//   1e20 (double), 2                       -> "100000000000000000000.00"
+//   14.869800567626953f (single), 4        -> "14.8698"
+//   -2.5f (single), 0                      -> "-3"
+//
+// A non-finite value raises the "Overflow" fault, as formatField does.
+// decimalPlaces outside 0 to MaxFieldWidth is a programming error, refused
+// with std::invalid_argument.
+void appendPlainDecimal(std::string& out, PictureValue value, int decimalPlaces);
+
 // The text of one picture statement: the literal text around each field and
 // the fields filled in order. More values than fields run through the picture
 // again; fewer leave the text after the last filled field out. A picture

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -337,6 +340,128 @@ TEST(PictureStatements, ScreenAndPrinterGetTheSameCharacters) {
   EXPECT_EQ(trimmedRow(t.console.screen(), 5), row);
   EXPECT_EQ(t.console.screen().cursorRow(), 6);
   EXPECT_EQ(t.printer.openJob(), row + "\r\n");
+}
+
+
+std::string plainDecimal(PictureValue value, int decimalPlaces) {
+  std::string out;
+  appendPlainDecimal(out, value, decimalPlaces);
+  return out;
+}
+
+TEST(PlainDecimals, ShowTheFieldsDigitsWithoutDollarCommasOrExponent) {
+  struct Case {
+    PictureValue value;
+    int decimalPlaces;
+    std::string output;
+  };
+  const Case cases[] = {
+      {1.005, 2, "1.01"},
+      {2.675, 2, "2.68"},
+      {-1234567.89, 2, "-1234567.89"},
+      {std::nextafter(std::nextafter(1.005, 0.0), 0.0), 2, "1.00"},
+      {9.995, 2, "9.99"},  // 9.99499999999999921...
+      {9.996, 2, "10.00"},
+      {-9.996, 2, "-10.00"},
+      // Rounds to zero: the minus stays, as in "-$0.00"; an exact zero has none.
+      {-0.001, 2, "-0.00"},
+      {-1e-300, 2, "-0.00"},
+      {-0.4f, 0, "-0"},
+      {0.0, 2, "0.00"},
+      {-0.0, 2, "0.00"},
+      {-0.0f, 0, "0"},
+      {std::numeric_limits<double>::denorm_min(), 4, "0.0000"},
+      {0.00005, 4, "0.0001"},
+      {-0.00004999, 4, "-0.0000"},
+      // Where a field would overflow, the digits go on.
+      {123456789012.0, 2, "123456789012.00"},
+      {-99999999999.995, 2, "-100000000000.00"},
+      {1e20, 2, "100000000000000000000.00"},
+      {123456789012345678901234.0, 0, "123456789012345700000000"},
+      {-1e300, 1, "-1" + std::string(300, '0') + ".0"},
+      {std::numeric_limits<double>::max(), 0, "1797693134862316" + std::string(293, '0')},
+      // A single's own digits, never its 7-digit rounding.
+      {14.869800567626953f, 4, "14.8698"},
+      {1.005f, 2, "1.00"},
+      {2.5f, 0, "3"},
+      {-2.5f, 0, "-3"},
+      {3.4028235e38f, 0, "3402823466385289" + std::string(23, '0')},
+      {Integer{-32768}, 2, "-32768.00"},
+      {Integer{100}, 0, "100"},
+      {Integer{0}, 4, "0.0000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plainDecimal(c.value, c.decimalPlaces), c.output)
+        << c.value.value << " with " << c.decimalPlaces << " places";
+  }
+
+  std::string row = "year,7,";
+  appendPlainDecimal(row, 1234.565, 2);
+  EXPECT_EQ(row, "year,7,1234.57");
+}
+
+TEST(PlainDecimals, RefuseWhatFormatFieldRefuses) {
+  for (double value : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    EXPECT_TRUE(testing::endsInFailure([&] { plainDecimal(value, 2); }, "Overflow")) << value;
+  }
+  EXPECT_THROW(plainDecimal(1.0, -1), std::invalid_argument);
+  EXPECT_THROW(plainDecimal(1.0, MaxFieldWidth + 1), std::invalid_argument);
+  EXPECT_EQ(plainDecimal(0.5, MaxFieldWidth), "0.5" + std::string(MaxFieldWidth - 1, '0'));
+}
+
+// What formatField shows in a field the value fits, less its spaces, "$" and
+// commas, is the plain decimal, on seeded values of every kind.
+TEST(PlainDecimals, AreWhatFormatFieldShowsWhereTheValueFits) {
+  std::mt19937_64 random(20250301);
+  const auto logUniform = [&](double lowExponent, double highExponent) {
+    return std::pow(10.0, std::uniform_real_distribution<double>(lowExponent, highExponent)(random));
+  };
+  const auto signed_ = [&](double magnitude) { return random() & 1 ? -magnitude : magnitude; };
+  std::vector<PictureValue> values;
+  for (int i = 0; i < 40'000; ++i) values.emplace_back(signed_(logUniform(-10, 15)));
+  for (int i = 0; i < 20'000; ++i) values.emplace_back(static_cast<float>(signed_(logUniform(-10, 15))));
+  for (int i = 0; i < 20'000; ++i) {
+    // Halfway cases at 0, 2 and 4 places, where the rounding rule decides.
+    const std::string text = std::to_string(static_cast<long long>(random() % 10'000'000)) + "." +
+                             std::to_string(random() % 1000) + "5";
+    values.emplace_back(signed_(std::strtod(text.c_str(), nullptr)));
+    values.emplace_back(static_cast<float>(signed_(std::strtod(text.c_str(), nullptr))));
+  }
+  for (int i = std::numeric_limits<Integer>::min(); i <= std::numeric_limits<Integer>::max(); i += 7) {
+    values.emplace_back(static_cast<Integer>(i));
+  }
+
+  struct Field {
+    std::string_view picture;
+    bool fitsAll;  // wide enough for every value drawn, up to 1e15 with its sign
+  };
+  const Field fields[] = {
+      {"$$#,###,###,###,###", false},    {"$$#,###,###,###,###.##", false},
+      {"$$#,###,###,###.####", false},   {"######################", true},
+      {"#####################.##", true}, {"###################.####", true},
+  };
+  for (const auto& [picture, fitsAll] : fields) {
+    const PictureField field = onlyField(picture);
+    size_t compared = 0;
+    for (const PictureValue& value : values) {
+      const std::string shown = formatField(field, value);
+      if (shown.starts_with('%')) continue;
+      std::string stripped;
+      for (char c : shown) {
+        if (c != ' ' && c != '$' && c != ',') stripped += c;
+      }
+      const std::string plain = plainDecimal(value, field.decimalPlaces);
+      ASSERT_EQ(plain, stripped) << picture << " with " << value.value << " (" << std::hexfloat
+                                 << value.value << std::defaultfloat << ", kind "
+                                 << static_cast<int>(value.kind) << ")";
+      ++compared;
+    }
+    if (fitsAll) {
+      EXPECT_EQ(compared, values.size()) << picture;
+    } else {
+      EXPECT_GT(compared, values.size() * 9 / 10) << picture;
+    }
+  }
 }
 
 }  // namespace
