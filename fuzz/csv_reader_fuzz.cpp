@@ -1,0 +1,124 @@
+// The CSV reader on any bytes: it always comes to the end, each reading but
+// End taking at least one character and starting on a later line; a
+// malformed record names one of its three faults; a text without quotes
+// splits as plainly as it looks; and the records read, written back with
+// appendCsvRecord, read again as the same fields on the lines they were
+// written to.
+//
+// Input: the text itself. Its first byte also picks the line end the
+// records are written back with.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/csv.h"
+
+namespace quorvel {
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Lines `text` begins before its end: 1 and one per line end, CRLF once.
+size_t linesIn(std::string_view text) {
+  size_t lines = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
+  }
+  return lines;
+}
+
+// The readings before End.
+std::vector<CsvReading> readAll(std::string_view text) {
+  CsvReader reader(text);
+  std::vector<CsvReading> read;
+  size_t lastLine = 0;
+  const size_t lastPossibleLine = linesIn(text);
+  for (;;) {
+    CsvReading reading = reader.next();
+    check(reading.line >= 1 && reading.line <= lastPossibleLine);
+    if (reading.status == CsvReading::Status::End) {
+      check(reader.next().status == CsvReading::Status::End);
+      return read;
+    }
+    // Progress: a later line each time, so never more readings than lines.
+    check(reading.line > lastLine);
+    lastLine = reading.line;
+    check(read.size() < text.size());
+    if (reading.status == CsvReading::Status::Record) {
+      check(!reading.fields.empty() && reading.problem.empty());
+    } else {
+      check(reading.fields.empty());
+      check(reading.problem == "a quote inside an unquoted field" ||
+            reading.problem == "text after a closing quote" ||
+            reading.problem == "a quote left open at the end of text");
+    }
+    read.push_back(std::move(reading));
+  }
+}
+
+// Without a quote, records are the non-empty lines and fields what lies
+// between the commas.
+void checkPlainSplit(std::string_view text, const std::vector<CsvReading>& read) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::vector<std::vector<std::string>> expected;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && !isLineEnd(text[end])) ++end;
+    if (end > start) {
+      std::vector<std::string> fields(1);
+      for (size_t i = start; i < end; ++i) {
+        if (text[i] == ',') {
+          fields.emplace_back();
+        } else {
+          fields.back() += text[i];
+        }
+      }
+      expected.push_back(std::move(fields));
+    }
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  check(read.size() == expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    check(read[i].status == CsvReading::Status::Record);
+    check(read[i].fields == expected[i]);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quorvel;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::vector<CsvReading> read = readAll(text);
+  if (text.find('"') == std::string_view::npos) checkPlainSplit(text, read);
+
+  const std::string_view lineEnds[] = {"\r\n", "\n", "\r"};
+  const std::string_view lineEnd = size == 0 ? "\n" : lineEnds[data[0] % 3];
+  std::string written;
+  std::vector<const CsvReading*> records;
+  std::vector<size_t> lines;
+  for (const CsvReading& reading : read) {
+    if (reading.status != CsvReading::Status::Record) continue;
+    records.push_back(&reading);
+    lines.push_back(linesIn(written));
+    appendCsvRecord(written, reading.fields);
+    written += lineEnd;
+  }
+  const std::vector<CsvReading> again = readAll(written);
+  check(again.size() == records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    check(again[i].status == CsvReading::Status::Record);
+    check(again[i].fields == records[i]->fields);
+    check(again[i].line == lines[i]);
+  }
+  return 0;
+}

@@ -1,0 +1,139 @@
+#include "cli/csv.h"
+
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool endsField(char c) { return c == ',' || isLineEnd(c); }
+
+}  // namespace
+
+CsvReader::CsvReader(std::string_view text) : text_(text) {
+  if (text_.starts_with(ByteOrderMark)) position_ = ByteOrderMark.size();
+}
+
+CsvReading CsvReader::next() {
+  const size_t size = text_.size();
+  // Moves past the line end at position_ (CRLF, LF or CR alone), which
+  // begins the next line; returns its characters.
+  const auto passLineEnd = [&] {
+    const size_t length = text_.compare(position_, 2, "\r\n") == 0 ? 2 : 1;
+    const std::string_view ending = text_.substr(position_, length);
+    position_ += length;
+    ++line_;
+    return ending;
+  };
+
+  while (position_ < size && isLineEnd(text_[position_])) passLineEnd();
+  CsvReading reading;
+  reading.line = line_;
+  if (position_ == size) {
+    reading.status = CsvReading::Status::End;
+    return reading;
+  }
+
+  // The first thing wrong is the one reported; the rest of the record is
+  // still read by the same rules (a stray quote taken as text), so that it
+  // ends where a reader of the file would see it end.
+  const char* problem = nullptr;
+  const auto noteProblem = [&](const char* what) {
+    if (problem == nullptr) problem = what;
+  };
+  std::vector<std::string> fields;
+  for (;;) {
+    std::string field;
+    if (position_ < size && text_[position_] == '"') {
+      const size_t quoteAt = position_;
+      const size_t quoteLine = line_;
+      ++position_;
+      bool closed = false;
+      while (position_ < size && !closed) {
+        const char c = text_[position_];
+        if (c == '"') {
+          if (text_.compare(position_, 2, "\"\"") == 0) {
+            field += '"';
+            position_ += 2;
+          } else {
+            ++position_;
+            closed = true;
+          }
+        } else if (isLineEnd(c)) {
+          field += passLineEnd();
+        } else {
+          field += c;
+          ++position_;
+        }
+      }
+      if (!closed) {
+        // Most likely a stray quote rather than a field running to the end:
+        // go on at the first line end after it, so the lines it would have
+        // swallowed are read as records of their own.
+        noteProblem("a quote left open at the end of text");
+        position_ = quoteAt;
+        line_ = quoteLine;
+        while (position_ < size && !isLineEnd(text_[position_])) ++position_;
+        if (position_ < size) passLineEnd();
+        break;
+      }
+      while (position_ < size && !endsField(text_[position_])) {
+        noteProblem("text after a closing quote");
+        field += text_[position_++];
+      }
+    } else {
+      while (position_ < size && !endsField(text_[position_])) {
+        if (text_[position_] == '"') noteProblem("a quote inside an unquoted field");
+        field += text_[position_++];
+      }
+    }
+    fields.push_back(std::move(field));
+    if (position_ < size && text_[position_] == ',') {
+      ++position_;
+      continue;
+    }
+    if (position_ < size) passLineEnd();
+    break;
+  }
+
+  if (problem != nullptr) {
+    reading.status = CsvReading::Status::Malformed;
+    reading.problem = problem;
+  } else {
+    reading.status = CsvReading::Status::Record;
+    reading.fields = std::move(fields);
+  }
+  return reading;
+}
+
+void appendCsvField(std::string& out, std::string_view field) {
+  const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos ||
+                      field.starts_with(' ') || field.ends_with(' ') ||
+                      field.starts_with(ByteOrderMark);
+  if (!quoted) {
+    out.append(field);
+    return;
+  }
+  out += '"';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void appendCsvRecord(std::string& out, std::span<const std::string> fields) {
+  if (fields.size() == 1 && fields[0].empty()) {
+    out += "\"\"";
+    return;
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ',';
+    appendCsvField(out, fields[i]);
+  }
+}
+
+}  // namespace quorvel

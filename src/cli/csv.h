@@ -1,0 +1,67 @@
+#pragma once
+// CSV as RFC 4180 has it: records of comma-separated fields, a field in
+// double quotes may hold commas, line ends and "" for one quote. Read from a
+// whole text in memory (the --input file) and written into a string.
+//
+//   a,"b,c",""""      -> record {"a", "b,c", "\""}
+//   x,"two\nlines"    -> one record of line 1, {"x", "two\nlines"}
+//   ab"c,d            -> Malformed "a quote inside an unquoted field"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+// One step of a CsvReader.
+struct CsvReading {
+  enum class Status { Record, End, Malformed } status = Status::End;
+  // The 1-based line the record starts on (at End, the line the text ends
+  // on); a line end inside quotes counts, so this is the line an editor
+  // shows.
+  std::size_t line = 0;
+  // The record's fields, spaces around them kept; empty unless Record.
+  std::vector<std::string> fields;
+  // For Malformed, what is wrong, in a few plain words.
+  std::string problem;
+};
+
+// Reads the records of a text one at a time. A record ends at CRLF, LF, CR
+// or the end of the text; a final line end makes no empty record, and an
+// empty line is skipped. A UTF-8 byte-order mark at the very start is
+// skipped. A malformed record is reported once and reading goes on with the
+// next record, so one bad line never loses those after it:
+//   a quote inside an unquoted field   ab"c        the record ends at the next
+//   text after a closing quote         "ab"c        line end outside quotes
+//   a quote left open at the end of text  "ab...   the record ends at the
+//                                      first line end after that quote
+// Every call to next() but the End ones consumes at least one character;
+// End is returned from then on.
+class CsvReader {
+ public:
+  // The text must outlive the reader.
+  explicit CsvReader(std::string_view text);
+
+  CsvReading next();
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;  // the first character not yet read
+  std::size_t line_ = 1;      // the line `position_` is on
+};
+
+// Appends one field, in double quotes (and each quote doubled) when it holds
+// a comma, a quote, CR or LF, begins or ends with a space, or begins with a
+// UTF-8 byte-order mark (which a reader would take for the text's own);
+// otherwise as it stands.
+//   plain -> plain   a,b -> "a,b"   say "hi" -> "say ""hi"""   " x" -> "\" x\""
+void appendCsvField(std::string& out, std::string_view field);
+
+// Appends the fields of one record separated by commas, without a line end.
+// A record of one empty field is written "" since an empty line is no record.
+//   {"a", "b c"} -> a,b c   {""} -> ""   {"", ""} -> ,
+void appendCsvRecord(std::string& out, std::span<const std::string> fields);
+
+}  // namespace quorvel

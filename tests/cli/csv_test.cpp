@@ -1,0 +1,197 @@
+#include "cli/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+// A reading as one line of text: "2 <a><b,c>" for a record of line 2,
+// "3 ! what" for a malformed one.
+std::string describe(const CsvReading& reading) {
+  std::string text = std::to_string(reading.line) + " ";
+  if (reading.status == CsvReading::Status::Malformed) return text + "! " + reading.problem;
+  for (const std::string& field : reading.fields) text += "<" + field + ">";
+  return text;
+}
+
+// Every reading up to End; the line numbers only grow, and End stays End.
+std::vector<std::string> readAll(std::string_view text) {
+  // From a buffer that ends where the text does, so that a read past the end
+  // is caught by the sanitizer build rather than finding a literal's NUL.
+  const std::vector<char> exact(text.begin(), text.end());
+  CsvReader reader(std::string_view(exact.data(), exact.size()));
+  std::vector<std::string> readings;
+  size_t lastLine = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const CsvReading reading = reader.next();
+    if (reading.status == CsvReading::Status::End) {
+      EXPECT_EQ(reader.next().status, CsvReading::Status::End) << text;
+      return readings;
+    }
+    EXPECT_GT(reading.line, lastLine) << text;
+    lastLine = reading.line;
+    if (reading.status == CsvReading::Status::Malformed) {
+      EXPECT_TRUE(reading.fields.empty()) << text;
+    } else {
+      EXPECT_TRUE(reading.problem.empty()) << text;
+    }
+    readings.push_back(describe(reading));
+  }
+  ADD_FAILURE() << "more readings than characters in " << testing::PrintToString(std::string(text));
+  return readings;
+}
+
+struct TextCase {
+  std::string_view text;
+  std::vector<std::string> readings;
+};
+
+TEST(CsvReader, ReadsRecordsAsRfc4180HasThem) {
+  const TextCase cases[] = {
+      {"", {}},
+      {"a", {"1 <a>"}},
+      {"a,b\n", {"1 <a><b>"}},
+      {"a,b\r\nc,d\r\n", {"1 <a><b>", "2 <c><d>"}},
+      {"a\rb\r", {"1 <a>", "2 <b>"}},
+      {"a\n\r\n\rb", {"1 <a>", "4 <b>"}},
+      {"\n\r\n\ra", {"4 <a>"}},
+      {"\n\n", {}},
+      {",\n", {"1 <><>"}},
+      {"a,,b,", {"1 <a><><b><>"}},
+      {"\"\"", {"1 <>"}},
+      {"\"a,b\",\"c\"\"d\",\"\"\"\"\n", {"1 <a,b><c\"d><\">"}},
+      // Line ends inside quotes are the field's, and count as lines.
+      {"\"two\r\nlines\",x\ny", {"1 <two\r\nlines><x>", "3 <y>"}},
+      {"\"cr\ronly\"\n\"lf\nonly\"\nz", {"1 <cr\ronly>", "3 <lf\nonly>", "5 <z>"}},
+      // Spaces are the caller's to trim.
+      {" a , b \n \n", {"1 < a >< b >", "2 < >"}},
+      // A byte-order mark at the very start is the text's, anywhere else a field's.
+      {"\xEF\xBB\xBF" "a,b", {"1 <a><b>"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB\xBF\n\xEF\xBB\xBF" "a", {"2 <\xEF\xBB\xBF" "a>"}},
+      {"\xEF\xBB\xBF\"q\"", {"1 <q>"}},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(readAll(c.text), c.readings) << testing::PrintToString(std::string(c.text));
+  }
+}
+
+TEST(CsvReader, MalformedRecordIsReportedAndTheNextOnesStillRead) {
+  const std::string quoteInside = "1 ! a quote inside an unquoted field";
+  const std::string afterClosing = "1 ! text after a closing quote";
+  const std::string leftOpen = "1 ! a quote left open at the end of text";
+  const TextCase cases[] = {
+      {"ab\"c,d\nnext", {quoteInside, "2 <next>"}},
+      {" \"ab\"\nnext", {quoteInside, "2 <next>"}},
+      {"\"ab\"c,d\r\nnext", {afterClosing, "2 <next>"}},
+      {"\"ab\" \nnext", {afterClosing, "2 <next>"}},
+      {"x,\"ab\"\"\"c\"\nnext", {afterClosing, "2 <next>"}},
+      {"a,\"open", {leftOpen}},
+      // The open quote would swallow every line after it: they are read.
+      {"a,\"open\nb,c\rd", {leftOpen, "2 <b><c>", "3 <d>"}},
+      {"\"a\"\"\nb", {leftOpen, "2 <b>"}},
+      // The first fault is the one named; a quoted field after it still
+      // holds its line end, and the record ends at the next one outside quotes.
+      {"x\"y,\"z\nw\"\nnext", {quoteInside, "3 <next>"}},
+      {"ok\n\"bad\"x,\"\nok2\"\n\"ok3\"", {"1 <ok>", "2 ! text after a closing quote", "4 <ok3>"}},
+      {"ok\n\"bad\"x\nok2\n", {"1 <ok>", "2 ! text after a closing quote", "3 <ok2>"}},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(readAll(c.text), c.readings) << testing::PrintToString(std::string(c.text));
+  }
+}
+
+TEST(CsvWriter, QuotesOnlyTheFieldsThatNeedIt) {
+  struct Case {
+    std::string_view field;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"", ""},
+      {"in side", "in side"},
+      {"tab\t", "tab\t"},
+      {"1234.57", "1234.57"},
+      {"café", "café"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {" lead", "\" lead\""},
+      {"trail ", "\"trail \""},
+      {" ", "\" \""},
+      {"\xEF\xBB\xBFx", "\"\xEF\xBB\xBFx\""},
+      {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "<";
+    appendCsvField(out, c.field);
+    EXPECT_EQ(out, "<" + std::string(c.written)) << c.field;
+  }
+
+  struct RecordCase {
+    std::vector<std::string> fields;
+    std::string_view written;
+  };
+  const RecordCase records[] = {
+      {{"a", "b c", "d,e"}, "a,b c,\"d,e\""},
+      {{""}, "\"\""},
+      {{"", ""}, ","},
+      {{"x"}, "x"},
+  };
+  for (const RecordCase& r : records) {
+    std::string out;
+    appendCsvRecord(out, r.fields);
+    EXPECT_EQ(out, r.written);
+  }
+}
+
+// Lines before the end of `text`, a CRLF counted once.
+size_t linesBefore(std::string_view text) {
+  size_t lines = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
+  }
+  return lines;
+}
+
+TEST(CsvWriter, WhatItWritesReadsBackAsTheSameFields) {
+  std::mt19937_64 random(4180);
+  const std::string_view pieces[] = {"a", "Z", "9", " ", ",", "\"", "\r", "\n", "\r\n", "\t",
+                                     ".", "é", "\xEF\xBB\xBF", "\xFF", "'"};
+  const std::string_view lineEnds[] = {"\r\n", "\n", "\r"};
+  for (int round = 0; round < 200; ++round) {
+    std::string text = random() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+    std::vector<std::vector<std::string>> records(1 + random() % 8);
+    std::vector<size_t> lines;
+    for (std::vector<std::string>& record : records) {
+      record.resize(1 + random() % 5);
+      for (std::string& field : record) {
+        const size_t length = random() % 3 == 0 ? 0 : random() % 7;
+        for (size_t k = 0; k < length; ++k) field += pieces[random() % std::size(pieces)];
+      }
+      lines.push_back(linesBefore(text));
+      appendCsvRecord(text, record);
+      if (&record != &records.back() || random() % 2 == 0) text += lineEnds[random() % std::size(lineEnds)];
+    }
+
+    CsvReader reader(text);
+    for (size_t i = 0; i < records.size(); ++i) {
+      const CsvReading reading = reader.next();
+      ASSERT_EQ(reading.status, CsvReading::Status::Record) << reading.problem << " in "
+                                                              << testing::PrintToString(text);
+      EXPECT_EQ(reading.fields, records[i]) << testing::PrintToString(text);
+      EXPECT_EQ(reading.line, lines[i]) << testing::PrintToString(text);
+    }
+    EXPECT_EQ(reader.next().status, CsvReading::Status::End) << testing::PrintToString(text);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
