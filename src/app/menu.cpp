@@ -1,13 +1,15 @@
 #include "app/menu.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "calc/growth_finder.h"
 #include "calc/mortgage_comparison.h"
 #include "calc/mortgage_schedule.h"
 #include "calc/savings_projection.h"
-#include "console/keys.h"
 #include "core/program_end.h"
+#include "core/utf8.h"
 #include "forms/title_box.h"
 #include "pages/essay_pages.h"
 #include "pages/instruction_pages.h"
@@ -17,58 +19,81 @@ namespace quorvel {
 namespace {
 
 struct MenuEntry {
-  KeyText key;
-  const char* text;
-  Feature feature;
+  KeyText key;        // drawn before the title, and the one key that picks the entry
+  const char* title;  // drawn after "<key>..."
+  Feature feature;    // null for the entry that ends the program
 };
 
-constexpr std::array<MenuEntry, 6> FeatureEntries{{
-    {U'1', "1...Financial Calculator.", SavingsProjection},
-    {U'2', "2...Find Annual Compound growth", GrowthFinder},
-    {U'3', "3...Mortgage Comparisons", MortgageComparison},
-    {U'4', "4...Mortgage Detailed", MortgageSchedule},
-    {U'5', "5...How to use the Calculator", InstructionPages},
-    {U'6', "6...Quorvel", EssayPages},
+// The menu as drawn, top to bottom; the prompt names the keys in this order.
+constexpr std::array<MenuEntry, 7> MenuEntries{{
+    {U'1', "Financial Calculator.", SavingsProjection},
+    {U'2', "Find Annual Compound growth", GrowthFinder},
+    {U'3', "Mortgage Comparisons", MortgageComparison},
+    {U'4', "Mortgage Detailed", MortgageSchedule},
+    {U'5', "How to use the Calculator", InstructionPages},
+    {U'6', "Quorvel", EssayPages},
+    {U'7', "End Program", nullptr},
 }};
 
-constexpr const char* EndEntryText = "7...End Program";
-constexpr const char* MenuIndent = "                     ";  // 21 spaces
-constexpr const char* MenuPrompt = "                         Enter 1, 2, 3, 4, 5, 6 or 7 ";
+static_assert(std::count_if(MenuEntries.begin(), MenuEntries.end(),
+                            [](const MenuEntry& entry) { return entry.feature == nullptr; }) == 1,
+              "exactly one entry ends the program");
 
-KeyText readMenuChoice(Console& console) {
+constexpr KeyText EndKey =
+    std::find_if(MenuEntries.begin(), MenuEntries.end(), [](const MenuEntry& entry) {
+      return entry.feature == nullptr;
+    })->key;
+
+constexpr const char* MenuIndent = "                     ";        // 21 spaces
+constexpr const char* PromptIndent = "                         ";  // 25 spaces
+
+// "Enter 1, 2, 3, 4, 5, 6 or 7 ": the keys of the table in its order; the
+// last space is where the cursor waits.
+std::string menuPrompt() {
+  std::string prompt = std::string(PromptIndent) + "Enter ";
+  for (size_t i = 0; i < MenuEntries.size(); ++i) {
+    if (i > 0) prompt += i + 1 < MenuEntries.size() ? ", " : " or ";
+    appendUtf8(prompt, MenuEntries[i].key);
+  }
+  return prompt + " ";
+}
+
+// Any key but an entry's rings the bell and is forgotten.
+const MenuEntry& readMenuChoice(Console& console) {
   for (;;) {
     const KeyText key = readKey(console);
-    const double choice = numericValue(key);
-    if (choice >= 1 && choice <= 7) return key;
+    for (const MenuEntry& entry : MenuEntries) {
+      if (entry.key == key) return entry;
+    }
     console.soundBell();
   }
 }
 
 }  // namespace
 
+KeyText mainMenuEndKey() { return EndKey; }
+
 void drawMainMenu(Console& console) {
   console.clearViewport();
   printTitleBox(console);
   for (int i = 0; i < 3; ++i) console.printLine(Destination::Screen, "");
-  for (const MenuEntry& entry : FeatureEntries) {
-    console.printLine(Destination::Screen, std::string(MenuIndent) + entry.text);
+  for (const MenuEntry& entry : MenuEntries) {
+    std::string line = MenuIndent;
+    appendUtf8(line, entry.key);
+    console.printLine(Destination::Screen, line + "..." + entry.title);
     console.printLine(Destination::Screen, "");
   }
-  console.printLine(Destination::Screen, std::string(MenuIndent) + EndEntryText);
   console.printLine(Destination::Screen, "");
-  console.printLine(Destination::Screen, "");
-  console.printText(Destination::Screen, MenuPrompt, LineEnding::Stay);
+  console.printText(Destination::Screen, menuPrompt(), LineEnding::Stay);
 }
 
 void runMainMenu(Session& session) {
   Console& console = session.console;
   for (;;) {
     drawMainMenu(console);
-    const KeyText choice = readMenuChoice(console);
-    if (choice == U'7') endProgram(console);
-    for (const MenuEntry& entry : FeatureEntries) {
-      if (entry.key == choice) entry.feature(session);
-    }
+    const MenuEntry& choice = readMenuChoice(console);
+    if (choice.key == EndKey) endProgram(console);
+    choice.feature(session);
     // One printout is one print job: it is printed when its feature is done.
     console.closePrintJob();
   }

@@ -1,13 +1,18 @@
 #pragma once
 // The main menu: the program's only loop, and the exit.
 
+#include "console/keys.h"
 #include "forms/session.h"
 
 namespace quorvel {
 
-// Draws the menu, reads keys until "1" to "7", runs the feature, draws the
-// menu again. Returns only by ending the program (ProgramEnd).
+// Draws the menu, reads keys until one of the menu's keys, runs its feature,
+// draws the menu again. Returns only by ending the program (ProgramEnd), on
+// the end key.
 [[noreturn]] void runMainMenu(Session& session);
+
+// The key of the menu's entry that ends the program ("7...End Program" -> '7').
+KeyText mainMenuEndKey();
 
 // Clears the whole screen and ends the program with exit status 0.
 [[noreturn]] void endProgram(Console& console);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/program_end.h"
+#include "core/utf8.h"
 #include "support/printout_checks.h"
 #include "support/screen_asserts.h"
 
@@ -36,6 +37,9 @@ const std::vector<std::string> MenuRows = {
     "                         Enter 1, 2, 3, 4, 5, 6 or 7",
 };
 
+// The end key as typed, to end a run of the menu.
+const std::string EndKey = encodeUtf8(std::u32string(1, mainMenuEndKey()));
+
 EndReason runMenu(TestConsole& t) {
   Session session{t.console};
   try {
@@ -53,9 +57,9 @@ TEST(MainMenu, DrawsExactlyWithCursorAtRowTwentyTwoColumnFiftyFour) {
   EXPECT_EQ(t.console.screen().cursorColumn(), 54);
 }
 
-TEST(MainMenu, RejectsKeysOutsideOneToSevenWithOneBellEach) {
+TEST(MainMenu, RejectsKeysOfNoEntryWithOneBellEach) {
   TestConsole t;
-  t.terminal.type("089a %\r").press(KeyCode::Up).press(KeyCode::Function).press(KeyCode::Other).type("7");
+  t.terminal.type("089a %\r").press(KeyCode::Up).press(KeyCode::Function).press(KeyCode::Other).type(EndKey);
   EXPECT_EQ(runMenu(t), EndReason::Exit);
   EXPECT_EQ(t.terminal.bells(), 10);
   // Every key was read with the menu on the screen and the cursor hidden in place.
@@ -71,15 +75,15 @@ TEST(MainMenu, RejectsKeysOutsideOneToSevenWithOneBellEach) {
 
 TEST(MainMenu, LooksTheSameWhenAFeatureLeftTheWholeScreenScrolling) {
   TestConsole t;
-  t.terminal.type("7");
+  t.terminal.type(EndKey);
   t.console.setWholeScreenViewport();  // as after a feature: the menu looks the same
   EXPECT_EQ(runMenu(t), EndReason::Exit);
   EXPECT_TRUE(testing::frameMatches(t.terminal.framesAtKeyReads().front(), MenuRows));
 }
 
-TEST(MainMenu, EntrySevenLeavesABlankScreenWithCursorHome) {
+TEST(MainMenu, TheEndKeyLeavesABlankScreenWithCursorHome) {
   TestConsole t;
-  t.terminal.type("7");
+  t.terminal.type(EndKey);
   EXPECT_EQ(runMenu(t), EndReason::Exit);
   EXPECT_SCREEN(t.console.screen(), {});
   EXPECT_EQ(t.console.screen().cursorRow(), 1);
@@ -89,7 +93,7 @@ TEST(MainMenu, EntrySevenLeavesABlankScreenWithCursorHome) {
 TEST(MainMenu, EntryFiveRunsTheInstructionPagesAndClosesThePrintJob) {
   TestConsole t;
   // Entry 5 with the pages, entry 5 with the printout, then the end.
-  t.terminal.type("5n\r\r\r\r\r\r\r5y7");
+  t.terminal.type("5n\r\r\r\r\r\r\r5y" + EndKey);
   Session session{t.console};
   EXPECT_THROW(runMainMenu(session), ProgramEnd);
   EXPECT_EQ(t.terminal.keysLeft(), 0u);
@@ -101,7 +105,7 @@ TEST(MainMenu, EntryFiveRunsTheInstructionPagesAndClosesThePrintJob) {
 
 TEST(MainMenu, EntrySixRunsTheEssayPagesAndClosesThePrintJob) {
   TestConsole t;
-  t.terminal.type("6n" + std::string(13, '\r') + "6y7");
+  t.terminal.type("6n" + std::string(13, '\r') + "6y" + EndKey);
   Session session{t.console};
   EXPECT_THROW(runMainMenu(session), ProgramEnd);
   EXPECT_EQ(t.terminal.keysLeft(), 0u);

@@ -1,5 +1,5 @@
 """The rows of the shared prompts, the schedule's year-end pause and the menu, as the screen shows them,
-for the journeys that wait for them."""
+for the journeys that wait for them; and the key that leaves the menu."""
 
 QUESTION = "    Do you want a printout, check that the printer is turned on"
 QUESTION_ANSWER = " " * 25 + "(Yes or <ENTER>)"
@@ -9,3 +9,5 @@ PAUSE = " " * 24 + "Press <ENTER> to Continue ?"
 ANOTHER = " " * 12 + " Do you wish to do another calculation (Yes or <ENTER>)"
 YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
+# The menu's key that ends the program: its last entry, "7...End Program".
+END_KEY = "7"

@@ -7,7 +7,7 @@ and a number too large for an integer entry is an entry error, not an end."""
 import re
 
 from harness import Cases, Quorvel, parse_arguments
-from screen_texts import MENU_PROMPT, YEAR_END
+from screen_texts import END_KEY, MENU_PROMPT, YEAR_END
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -189,7 +189,7 @@ def a_number_too_large_for_an_integer_entry_is_asked_again():
         assert rows[2] == "    $100,000.00                   10.00%                      25.00", rows[2]
         type_keys(q, key("e"))
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
         q.wait_terminal_restored()
         assert q.stderr() == ""

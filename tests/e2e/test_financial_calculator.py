@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until, screen_diff  # noqa: E402
-from screen_texts import ANOTHER, HELP_QUESTION, MENU_PROMPT, PAUSE, QUESTION  # noqa: E402
+from screen_texts import ANOTHER, END_KEY, HELP_QUESTION, MENU_PROMPT, PAUSE, QUESTION  # noqa: E402
 import savings_reference as reference  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
@@ -160,7 +160,7 @@ def a_projection_with_examples_pages_and_printout():
         lines = printed_job(q)
         expected = expected_printout(FIGURES)
         assert lines == expected, "printout differs:\n" + screen_diff(expected, lines)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -177,7 +177,7 @@ def withdrawals_in_current_dollars_without_a_printout():
             q.key("Enter")
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
         assert q.printed_jobs() == []
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -199,7 +199,7 @@ def the_printout_through_a_real_cups_server():
         expected = "".join(line + "\r\n" for line in expected_printout(figures)).encode("ascii")
         assert jobs[0] == expected, "printout differs:\n" + screen_diff(
             expected.decode().split("\r\n"), jobs[0].decode(errors="replace").split("\r\n"))
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 

@@ -10,7 +10,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Cases, Quorvel, format_screen, parse_arguments  # noqa: E402
-from screen_texts import MENU_PROMPT, PAUSE  # noqa: E402
+from screen_texts import END_KEY, MENU_PROMPT, PAUSE  # noqa: E402
 import mortgage_reference as reference  # noqa: E402
 from savings_reference import dbl, field, sgl  # noqa: E402
 from fractions import Fraction  # noqa: E402
@@ -71,7 +71,7 @@ def two_investments_then_a_missing_figure():
         assert notice[11] == "", format_screen(notice)
         q.key("Enter")
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 

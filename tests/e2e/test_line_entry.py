@@ -10,7 +10,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Cases, Quorvel, fixture_rows, parse_arguments, poll_until  # noqa: E402
-from screen_texts import MENU_PROMPT, PAUSE  # noqa: E402
+from screen_texts import END_KEY, MENU_PROMPT, PAUSE  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -38,7 +38,7 @@ def the_title_screen_waits_for_enter_and_ignores_what_is_typed():
         assert menu[1].strip() == "│              QUORVEL              │", menu[1]
         # At the menu, outside line entry, no cursor is shown.
         assert q.cursor()[2] is False, q.cursor()
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -169,7 +169,7 @@ def a_line_longer_than_the_row_wraps_and_the_pause_takes_it():
         assert rows[0] == TITLE[1], rows[0]
         q.key("Enter")
         q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 

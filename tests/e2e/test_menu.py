@@ -1,8 +1,9 @@
 """The main menu on the real terminal: drawn exactly, refused keys ring one
-bell each and change nothing, entry 7 leaves a blank screen and the terminal
-as it was."""
+bell each and change nothing, the end key leaves a blank screen and the
+terminal as it was."""
 
 from harness import Cases, Quorvel, parse_arguments, poll_until
+from screen_texts import END_KEY
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -69,8 +70,8 @@ def refused_keys_ring_one_bell_each_and_change_nothing():
             poll_until(lambda: q.bells() >= total, 5, lambda: f"{q.bells()} bells, expected {total}")
             assert q.screen() == expected, "a refused key changed the screen"
             assert q.cursor() == MENU_CURSOR, f"cursor moved to {q.cursor()}"
-            # The menu takes the next "7" at once, so no bell can still be on its way.
-            q.key("7")
+            # The menu takes the end key at once, so no bell can still be on its way.
+            q.key(END_KEY)
             assert q.wait_exit() == 0
             raw = q.raw_output()
             bells = raw.count(b"\x07")
@@ -82,11 +83,11 @@ def refused_keys_ring_one_bell_each_and_change_nothing():
 
 
 @cases.case
-def entry_seven_leaves_a_blank_screen_and_the_terminal_as_it_was():
+def the_end_key_leaves_a_blank_screen_and_the_terminal_as_it_was():
     for locale in ("C.UTF-8", "POSIX"):
         with Quorvel(ARGUMENTS.binary, locale=locale) as q:
             q.start_at_menu()
-            q.key("7")
+            q.key(END_KEY)
             assert q.wait_exit() == 0
             q.wait_terminal_restored()
             # No last screen is written back: the normal screen stays empty.

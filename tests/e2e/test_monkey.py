@@ -4,7 +4,7 @@ size, now and then a terminal too small for the screen; across every menu
 entry, with printouts going to a fake lp, in a UTF-8 and a POSIX locale.
 
 The program passes when it only ever ends in one of its specified ways
-(entry 7 on a blank screen, a fault message, "*Break*") with status 0 and the
+(the end key on a blank screen, a fault message, "*Break*") with status 0 and the
 terminal restored; never writes a control byte it did not mean nor shows
 one; never sends the printer anything but plain lines; and always comes back
 to wait for the next key: no progress for STUCK_SECONDS while keys wait is a
@@ -17,6 +17,7 @@ import traceback
 
 from harness import (Cases, Quorvel, bytes_read, format_screen, parse_arguments, proc_file,
                      waiting_for_a_key)
+from screen_texts import END_KEY
 
 
 def add_arguments(parser):
@@ -302,9 +303,9 @@ class Session:
         # of a row, or run on past the right margin into the next row.
         lines = history + flowed(history, self.q.size[0])
         if error == "":
-            assert character("7") in self.sent, "ended without a message and without entry 7"
-            assert all(row == "" for row in history), "entry 7 must leave a blank screen:\n" + left
-            return "entry 7"
+            assert character(END_KEY) in self.sent, "ended without a message and without the end key"
+            assert all(row == "" for row in history), "the end key must leave a blank screen:\n" + left
+            return "the end key"
         message = error.rstrip("\n")
         assert error == message + "\n", f"stderr: {error!r}"
         if message == BREAK_TEXT:

@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until, screen_diff  # noqa: E402
-from screen_texts import ANOTHER, MENU_PROMPT, PAUSE, QUESTION, YEAR_END  # noqa: E402
+from screen_texts import ANOTHER, END_KEY, MENU_PROMPT, PAUSE, QUESTION, YEAR_END  # noqa: E402
 import mortgage_reference as reference  # noqa: E402
 from savings_reference import field, sgl  # noqa: E402
 from fractions import Fraction  # noqa: E402
@@ -98,7 +98,7 @@ def comparisons_repeated_with_yes_and_a_term_stepped_through_zero():
         assert expected[17] == "   0       8.00%       $60,000.00      No payment over a term of zero years", \
             format_screen(expected)
         assert q.printed_jobs() == [], "the comparison table printed something"
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -174,7 +174,7 @@ def a_schedule_to_its_end_printed_through_a_real_cups_server():
         assert len(jobs) == 1, f"{len(jobs)} jobs"
         expected = expected_printout(schedule, 3)
         assert jobs[0] == expected, printout_differs(expected, jobs[0])
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -208,7 +208,7 @@ def a_schedule_stopped_at_the_second_year_end_and_entries_it_refuses():
             q.key("Enter")
             q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
         assert len(q.printed_jobs()) == 1, "a refused schedule printed something"
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 

@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cups import Cups  # noqa: E402
 from harness import Cases, Quorvel, format_screen, parse_arguments, poll_until  # noqa: E402
-from screen_texts import MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER, YEAR_END  # noqa: E402
+from screen_texts import END_KEY, MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER, YEAR_END  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -267,7 +267,7 @@ def instructions_show_seven_pages_then_the_menu():
         read_pages(q, instruction_pages(viewport_bottom=24))
         wait_for_menu(q)
         assert q.printed_jobs() == []
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -292,7 +292,7 @@ def instructions_after_the_schedule_has_widened_the_band():
         q.key("Enter")
         read_pages(q, instruction_pages(viewport_bottom=25))
         wait_for_menu(q)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -305,7 +305,7 @@ def essay_shows_thirteen_pages_then_the_menu_in_a_posix_locale():
         q.type("n")
         read_pages(q, essay_pages(), box_letters=True)
         wait_for_menu(q)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -317,7 +317,7 @@ def instructions_print_117_lines_without_a_pause():
         lines = printed_lines(q, 117)
         wait_for_menu(q)
         check_printout(lines, 117, INSTRUCTION_TEXT_LINES, 3, INSTRUCTION_FIXED)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -329,7 +329,7 @@ def essay_prints_177_lines_without_a_pause():
         lines = printed_lines(q, 177)
         wait_for_menu(q)
         check_printout(lines, 177, ESSAY_TEXT_LINES, 2, ESSAY_FIXED)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -342,7 +342,7 @@ def instructions_print_through_a_real_cups_server():
         jobs = cups.wait_for_jobs(1)
         assert len(jobs) == 1, f"{len(jobs)} jobs"
         check_printout(job_lines(jobs[0]), 117, INSTRUCTION_TEXT_LINES, 3, INSTRUCTION_FIXED)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 

@@ -12,7 +12,7 @@ import tempfile
 import termios
 
 from harness import Cases, Quorvel, parse_arguments, poll_until
-from screen_texts import MENU_PROMPT, QUESTION
+from screen_texts import END_KEY, MENU_PROMPT, QUESTION
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -44,7 +44,7 @@ def ask_for_printout(q, entry):
 
 
 def print_two_printouts(q):
-    """The instructions printed, then a one-year schedule printed; then 7."""
+    """The instructions printed, then a one-year schedule printed; then the end key."""
     q.start_at_menu()
     ask_for_printout(q, "5")
     wait_for_menu(q)
@@ -54,7 +54,7 @@ def print_two_printouts(q):
     q.wait_for(lambda rows: rows[24] == SCHEDULE_YEAR_END)
     q.type("e")
     wait_for_menu(q)
-    q.key("7")
+    q.key(END_KEY)
     assert q.wait_exit() == 0
     q.wait_terminal_restored()
 

@@ -8,7 +8,7 @@ import os
 import time
 
 from harness import POLL_INTERVAL, Cases, FakeTools, Quorvel, format_screen, parse_arguments, poll_until
-from screen_texts import ANOTHER, HELP_QUESTION, MENU_PROMPT, PRINTING_NOTICE as NOTICE, QUESTION, QUESTION_ANSWER
+from screen_texts import ANOTHER, END_KEY, HELP_QUESTION, MENU_PROMPT, PRINTING_NOTICE as NOTICE, QUESTION, QUESTION_ANSWER
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -50,7 +50,7 @@ def the_printing_notice_stands_on_row_five_while_lp_takes_the_job():
                 f"entry {entry}:\n" + format_screen(rows)
             wait_for_menu(q, spooler)
             assert spooler.job_lines() == lines, f"entry {entry}: {spooler.job_lines()} lines printed"
-            q.key("7")
+            q.key(END_KEY)
             assert q.wait_exit() == 0
 
 
@@ -79,7 +79,7 @@ def a_printed_projection_keeps_its_last_screen_while_lp_takes_the_job():
             time.sleep(POLL_INTERVAL)
         assert seen > 0, "lp took the job before the screen could be looked at"
         wait_for_menu(q, spooler)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 

@@ -11,6 +11,7 @@ import subprocess
 
 from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, crash_signals, parse_arguments, \
     poll_until
+from screen_texts import END_KEY
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -51,7 +52,7 @@ def waiting_at_the_menu_takes_no_processor_time():
     with Quorvel(ARGUMENTS.binary) as q:
         q.start_at_menu()
         q.assert_idle("at the menu")
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
 
 
@@ -65,7 +66,7 @@ def a_small_terminal_shows_a_notice_and_the_screen_comes_back_when_enlarged():
         poll_until(lambda: q.bells() == 1, 5, lambda: f"{q.bells()} bells")
         q.resize(80, 25)
         q.wait_for_screen(menu)
-        q.key("7")
+        q.key(END_KEY)
         assert q.wait_exit() == 0
         q.wait_terminal_restored()
 

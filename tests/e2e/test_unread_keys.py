@@ -1,22 +1,22 @@
 """Keys the program was sent and had not read when it ended never reach the
-shell that gets the terminal back: a command pasted after "7", after Ctrl+C
-in an entry, during a printout whose spooler then fails, and before a
-terminating signal does not run."""
+shell that gets the terminal back: a command pasted after the menu's end key,
+after Ctrl+C in an entry, during a printout whose spooler then fails, and
+before a terminating signal does not run."""
 
 import contextlib
 import os
 import signal
 
 from harness import Cases, FakeTools, Quorvel, parse_arguments, poll_until
-from screen_texts import QUESTION
+from screen_texts import END_KEY, QUESTION
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
 
-def ends_after_seven(q, command):
+def ends_after_the_end_key(q, command):
     q.start_at_menu()
-    q.send_keys([b"7" + command])
+    q.send_keys([END_KEY.encode() + command])
     return 0
 
 
@@ -55,7 +55,7 @@ def ends_by_a_signal_during_a_printout(number):
 
 # name, how it ends (returns the exit status), the script of lp (None: the harness's own).
 ENDS = [
-    ("entry 7", ends_after_seven, None),
+    ("the end key", ends_after_the_end_key, None),
     ("Ctrl+C in an entry", ends_by_break_in_an_entry, None),
     ("a printer that fails", ends_by_a_failing_printer,
      'echo "lp: no default destination" >&2\nexit 1'),
