@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-#include "calc/projection.h"
+#include "figures/projection.h"
 #include "console/console.h"
 #include "console/print_picture.h"
 #include "platform/terminal_run.h"

@@ -4,20 +4,28 @@
 #
 #   core      number model (on GNU MPFR), number reader, pictures, UTF-8,
 #             code page: no I/O
+#   figures   each calculator's figures alone, row by row: no console, no I/O
 #   console   screen model, print statements, keys, line entry, the ports
+#   reports   each calculator's headings, rows and totals written through the
+#             console, to the screen or the printer
 #   forms     Session, shared prompts, form figures, page runner, title box
-#   calc      the calculators
+#   calc      the calculator screens: forms, pages of rows, pauses
 #   pages     instruction and essay pages
 #   app       main menu and title screen: the only layer that knows every feature
-#   platform  ncursesw terminal, signals, the lp spooler, the run and its ends
+#   cli       the command line: subcommands, options, text, CSV and JSON
+#   platform  ncursesw terminal, signals, the lp spooler, the standard
+#             streams of the command line, the run and its ends
 set(QUORVEL_LAYERS
     "core"
+    "figures:core"
     "console:core"
+    "reports:console,figures"
     "forms:console"
-    "calc:forms"
+    "calc:forms,reports"
     "pages:forms"
     "app:calc,pages"
-    "platform:console")
+    "cli:reports"
+    "platform:console,cli")
 
 # Makes every layer but those in EXCLUDE (the platform needs ncurses, which
 # the fuzz build leaves out).

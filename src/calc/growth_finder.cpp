@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "console/print_picture.h"
 #include "forms/form_figure.h"
 #include "forms/prompts.h"
+#include "reports/growth_report.h"
 
 namespace quorvel {
 
@@ -29,42 +29,20 @@ constexpr FormPlace CostPlace{6, 40};
 constexpr FormPlace LaterValuePlace{8, 40};
 constexpr FormPlace YearsHeldPlace{10, 40};
 
-// The working values of one visit, all zero when it starts.
-struct GrowthForm {
-  double cost = 0;
-  double laterValue = 0;
-  float yearsHeld = 0;
-};
-
 }  // namespace
-
-AnnualGrowth findAnnualGrowth(double cost, double laterValue, float yearsHeld) {
-  AnnualGrowth growth;
-  const Extended reciprocalYears = divide(1, yearsHeld);
-  const Extended ratio = divide(laterValue, cost);
-  const Extended logRatio = naturalLog(ratio);
-  growth.logGrowth = roundToDouble(reciprocalYears * logRatio);
-  // From the stored double, not from the extended product.
-  const Extended growthFactor = exponential(growth.logGrowth);
-  growth.growthFraction = roundToSingle(growthFactor - 1);
-  growth.growthPercent = roundToSingle(Extended(growth.growthFraction) * 100);
-  return growth;
-}
 
 void GrowthFinder(Session& session) {
   Console& console = session.console;
   showForm(console, FormLines);
 
-  GrowthForm form;
-  form.cost = readFigure(console, CostPlace, EntryKind::Double, PIC_MONEY).asDouble();
-  form.laterValue = readFigure(console, LaterValuePlace, EntryKind::Double, PIC_MONEY).asDouble();
-  form.yearsHeld = readFigure(console, YearsHeldPlace, EntryKind::Single, PIC_DECIMAL).asSingle();
+  // The working values of one visit, all zero when it starts.
+  GrowthEntries entries;
+  entries.cost = readFigure(console, CostPlace, EntryKind::Double, PIC_MONEY).asDouble();
+  entries.laterValue = readFigure(console, LaterValuePlace, EntryKind::Double, PIC_MONEY).asDouble();
+  entries.yearsHeld = readFigure(console, YearsHeldPlace, EntryKind::Single, PIC_DECIMAL).asSingle();
 
-  if (!entriesPresent(console, {form.cost, form.laterValue, form.yearsHeld})) return;
-  const AnnualGrowth growth = findAnnualGrowth(form.cost, form.laterValue, form.yearsHeld);
-  console.printLine(Destination::Screen, "");
-  printWithPicture(console, Destination::Screen, PIC_GROWTH_RESULT,
-                   {form.cost, growth.growthPercent, form.yearsHeld, form.laterValue}, LineEnding::NewLine);
+  if (!entriesPresent(console, {entries.cost, entries.laterValue, entries.yearsHeld})) return;
+  writeGrowthAnswer(console, Destination::Screen, entries, findAnnualGrowth(entries));
   ContinuePause(console);
 }
 

@@ -1,24 +1,10 @@
 #pragma once
 // Menu entry 2: the annual compound rate that turns a cost into a later
-// value over a number of years, found through the logarithm:
-//   1000 -> 2000 over 5 years   -> 14.8698 %
-//   1000 -> 500 over 5 years    -> -12.9449 %
-//   1000 -> 2000 over -5 years  -> -12.9449 % (negative years are accepted)
+// value over a number of years (its figures in figures/growth.h).
 
-#include "core/number.h"
 #include "forms/session.h"
 
 namespace quorvel {
-
-struct AnnualGrowth {
-  double logGrowth = 0;      // ln(laterValue / cost) / yearsHeld
-  float growthFraction = 0;  // e^logGrowth - 1
-  float growthPercent = 0;   // the rate shown; only about seven digits mean anything
-};
-
-// A zero cost or zero years is a "Division by zero" fault, cost and value
-// of opposite signs the "Illegal function call" of the logarithm.
-AnnualGrowth findAnnualGrowth(double cost, double laterValue, float yearsHeld);
 
 // The form, the answer in one sentence on row 12, a pause, back to the menu.
 void GrowthFinder(Session& session);

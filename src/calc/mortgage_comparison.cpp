@@ -4,9 +4,9 @@
 
 #include "calc/mortgage_form.h"
 #include "console/keys.h"
-#include "console/print_picture.h"
 #include "forms/form_figure.h"
 #include "forms/prompts.h"
+#include "reports/comparison_report.h"
 
 namespace quorvel {
 
@@ -24,31 +24,18 @@ constexpr std::array<std::string_view, 9> FormLines{{
     "Vary increase in amounts related to that entry...",
 }};
 
-constexpr std::array<std::string_view, 3> TableHeader{{
-    "Number   Interest       Mortgage       Monthly          Total            Total",
-    "Years      Rate          Amount         P + I          Interest         Payments",
-    "------   -------        ---------    ----------       ---------       ----------",
-}};
-
 // Each figure is read on its label's row: amount 5, rate 6, then these.
 constexpr int16_t RateRow = 6;
 constexpr FormPlace TermPlace{7, MortgageEntryColumn};
 constexpr FormPlace ChoicePlace{8, MortgageEntryColumn};
 constexpr FormPlace StepPlace{9, MortgageEntryColumn};
 
-constexpr int RowsPerTable = 10;
-
 // The working values of one run, all zero when it starts.
-struct ComparisonForm {
-  LoanFigures loan;
-  float termYears = 0;
-  Integer varyChoice = 0;
-  float stepSize = 0;
-};
-
-ComparisonForm readForm(Console& console) {
-  ComparisonForm form;
-  form.loan = readLoanFigures(console, RateRow);
+ComparisonEntries readForm(Console& console) {
+  const LoanFigures loan = readLoanFigures(console, RateRow);
+  ComparisonEntries form;
+  form.loanAmount = loan.loanAmount;
+  form.interestPercent = loan.interestPercent;
   form.termYears = readFigure(console, TermPlace, EntryKind::Single, PIC_WHOLE).asSingle();
   form.varyChoice = readFigure(console, ChoicePlace, EntryKind::Integer, PIC_WHOLE).asInteger();
   // The step is shown back only once the table is sure to follow.
@@ -74,27 +61,11 @@ void showStep(Console& console, Integer varyChoice, float stepSize) {
   }
 }
 
-void printRow(Console& console, const ComparisonRowValues& row) {
-  const ComparisonFigures figures = comparisonRowFigures(row);
-  if (figures.gap == PaymentGap::None) {
-    printWithPicture(console, Destination::Screen, PIC_COMPARISON_ROW,
-                     {row.termYears, row.interestPercent, row.loanAmount, figures.monthlyPayment,
-                      figures.totalInterest, figures.totalPayments},
-                     LineEnding::NewLine);
-    return;
-  }
-  // The term, rate and amount as in any row, the notice under the figures.
-  printWithPicture(console, Destination::Screen, PIC_COMPARISON_ROW,
-                   {row.termYears, row.interestPercent, row.loanAmount}, LineEnding::Stay);
-  console.printLine(Destination::Screen, paymentGapNotice(figures.gap));
-}
-
-void printTable(Console& console, const ComparisonForm& form) {
-  console.printLine(Destination::Screen, "");
-  console.printLines(Destination::Screen, TableHeader);
-  ComparisonRowValues row = firstComparisonRow(form.loan.loanAmount, form.loan.interestPercent, form.termYears);
+void printTable(Console& console, const ComparisonEntries& form) {
+  writeComparisonHeader(console, Destination::Screen);
+  ComparisonRowValues row = firstComparisonRow(form);
   for (int rowNumber = 1; rowNumber <= RowsPerTable; ++rowNumber) {
-    printRow(console, row);
+    writeComparisonRow(console, Destination::Screen, row, comparisonRowFigures(row));
     row = nextComparisonRow(row, form.varyChoice, form.stepSize);
   }
 }
@@ -102,68 +73,14 @@ void printTable(Console& console, const ComparisonForm& form) {
 // One run: form, check, table. False when the check sent the user back.
 bool runComparison(Console& console) {
   showForm(console, FormLines);
-  const ComparisonForm form = readForm(console);
-  if (!entriesPresent(console, {form.loan.loanAmount, form.loan.interestPercent, form.termYears})) return false;
+  const ComparisonEntries form = readForm(console);
+  if (!entriesPresent(console, {form.loanAmount, form.interestPercent, form.termYears})) return false;
   showStep(console, form.varyChoice, form.stepSize);
   printTable(console, form);
   return true;
 }
 
 }  // namespace
-
-ComparisonRowValues firstComparisonRow(double loanAmount, float interestPercent, float termYears) {
-  ComparisonRowValues row;
-  row.loanAmount = loanAmount;
-  row.interestPercent = interestPercent;
-  row.rateFraction = roundToDouble(Extended(interestPercent) / 100);
-  row.termYears = termYears;
-  return row;
-}
-
-ComparisonRowValues nextComparisonRow(ComparisonRowValues row, Integer varyChoice, float stepSize) {
-  switch (varyChoice) {
-    case VaryAmount:
-      row.loanAmount = roundToDouble(Extended(stepSize) + row.loanAmount);
-      break;
-    case VaryRate:
-      row.rateFraction = roundToDouble(Extended(stepSize) / 100 + row.rateFraction);
-      row.interestPercent = roundToSingle(Extended(row.interestPercent) + stepSize);
-      break;
-    case VaryTerm:
-      row.termYears = roundToSingle(Extended(row.termYears) + stepSize);
-      break;
-    default:
-      break;
-  }
-  return row;
-}
-
-ComparisonFigures comparisonRowFigures(const ComparisonRowValues& row) {
-  ComparisonFigures shownWithoutPayment;
-  if (row.interestPercent <= -200) {
-    shownWithoutPayment.gap = PaymentGap::RateAtOrBelowMinusTwoHundred;
-    return shownWithoutPayment;
-  }
-  if (row.interestPercent == 0) {
-    shownWithoutPayment.gap = PaymentGap::ZeroRate;
-    return shownWithoutPayment;
-  }
-  return comparisonFigures(row.loanAmount, row.rateFraction, row.termYears);
-}
-
-std::string_view paymentGapNotice(PaymentGap gap) {
-  switch (gap) {
-    case PaymentGap::ZeroTerm:
-      return "    No payment over a term of zero years";
-    case PaymentGap::ZeroRate:
-      return "    No payment at a rate of zero";
-    case PaymentGap::RateAtOrBelowMinusTwoHundred:
-      return "    No payment at a rate of -200% or below";
-    case PaymentGap::None:
-      break;
-  }
-  return "";
-}
 
 void MortgageComparison(Session& session) {
   Console& console = session.console;

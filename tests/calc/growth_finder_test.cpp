@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/number.h"
 #include "core/program_end.h"
 #include "support/failure_checks.h"
 #include "support/feature_run.h"

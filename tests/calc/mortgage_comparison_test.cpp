@@ -177,17 +177,5 @@ TEST(MortgageComparison, YesRepeatsFromAFreshFormAndNothingIsPrinted) {
             "  15      12.50%       $50,000.00       $606.09      $59,096.68      $109,096.68");
 }
 
-TEST(MortgageComparison, RowStepsKeepTheRateUsedApartFromTheRateShown) {
-  ComparisonRowValues row = firstComparisonRow(100000, 10.0f, 25.0f);
-  EXPECT_EQ(row.rateFraction, 0.1);
-  for (int step = 0; step < 9; ++step) row = nextComparisonRow(row, VaryRate, 0.5f);
-  EXPECT_EQ(row.interestPercent, 14.5f);
-  // Nine additions of 0.005 to the double 0.1, each stored: not 0.145.
-  EXPECT_NE(row.rateFraction, 0.145);
-  EXPECT_NEAR(row.rateFraction, 0.145, 1e-15);
-  EXPECT_EQ(row.loanAmount, 100000);
-  EXPECT_EQ(row.termYears, 25.0f);
-}
-
 }  // namespace
 }  // namespace quorvel

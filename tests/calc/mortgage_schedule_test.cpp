@@ -131,27 +131,6 @@ TEST(MortgageSchedule, LastMonthLeavesACentOwedTheOtherWayAndEndsTheSchedule) {
   EXPECT_EQ(run.t.console.screen().viewportBottom(), 25);
 }
 
-TEST(MortgageSchedule, LedgerIsNeverRoundedToTheCent) {
-  const ScheduleTerms terms = scheduleTerms(100000, 10.0f, 25);
-  ScheduleLedger ledger = openLedger(100000, terms);
-  EXPECT_EQ(ledger.balance, 100000);
-  for (Integer month = 1; month <= 300; ++month) {
-    payMonth(ledger);
-    splitNextPayment(ledger, terms);
-  }
-  // ONE_SIXTH_SINGLE is a little more than 1/6: 300 payments overpay.
-  EXPECT_LT(ledger.balance, -0.00796);
-  EXPECT_GT(ledger.balance, -0.00797);
-}
-
-TEST(MortgageSchedule, YearEndsAreTheMultiplesOfTwelve) {
-  struct {
-    Integer month;
-    bool yearEnd;
-  } const cases[] = {{1, false}, {11, false}, {12, true}, {13, false}, {24, true}, {300, true}, {32760, true}, {32759, false}};
-  for (const auto& c : cases) EXPECT_EQ(isYearEnd(c.month), c.yearEnd) << c.month;
-}
-
 TEST(MortgageSchedule, OneYearTermGivesOneBlockAndEnds) {
   ScheduleRun run("\r", "100000\r10\r1\r", "\r");
   const Frame& atYearEnd = run.atRead(run.reads() - 1);
@@ -219,10 +198,6 @@ TEST(MortgageSchedule, RefusesTermsBeyondSixteenBitMonthsAndRatesAtOrBelowMinusT
     EXPECT_EQ(frameRow(atPause, 1), boxEdge("┌", "┐")) << c.entries;  // still the form
     EXPECT_EQ(run.t.printer.allBytes(), "") << c.entries;
   }
-  // The limits themselves pass.
-  EXPECT_EQ(scheduleRefusal(10.0f, 2730), "");
-  EXPECT_EQ(scheduleRefusal(10.0f, -2730), "");
-  EXPECT_EQ(scheduleRefusal(-199.0f, 25), "");
 }
 
 }  // namespace

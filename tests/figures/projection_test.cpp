@@ -1,4 +1,4 @@
-#include "calc/projection.h"
+#include "figures/projection.h"
 
 #include <gtest/gtest.h>
 

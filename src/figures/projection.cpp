@@ -1,4 +1,4 @@
-#include "calc/projection.h"
+#include "figures/projection.h"
 
 namespace quorvel {
 
@@ -93,6 +93,20 @@ void advanceYear(ProjectionState& state) {
 
 ProjectionTotals projectionTotals(const ProjectionState& state) {
   return {state.yearCount, state.totalInvested, state.totalWithdrawn, state.finalValue};
+}
+
+ProjectionYears::ProjectionYears(const ProjectionInputs& inputs)
+    : state_(beginProjection(inputs)), done_(state_.lastYear < 1) {}
+
+void ProjectionYears::advance() {
+  advanceYear(state_);
+  // Tested before the increment: a last year of 32767 must not wrap the
+  // 16-bit counter round to -32768.
+  if (year_ == state_.lastYear) {
+    done_ = true;
+  } else {
+    ++year_;
+  }
 }
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-#include "calc/canadian_payment.h"
+#include "figures/canadian_payment.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 //
 // Calling order: beginProjection; for year = 1 .. lastYear: takeRow, show it,
 // advanceYear; then projectionTotals. Nothing is stored per row.
+// ProjectionYears keeps that order for its callers.
 
 #include "core/number.h"
 
@@ -77,5 +78,25 @@ void advanceYear(ProjectionState& state);
 
 // All zero when no row was taken.
 ProjectionTotals projectionTotals(const ProjectionState& state);
+
+// The rows of one projection, one at a time, in the calling order above:
+//   while (!years.done()) { row = years.takeRow(); show row; years.advance(); }
+// then years.totals().
+class ProjectionYears {
+ public:
+  explicit ProjectionYears(const ProjectionInputs& inputs);
+
+  bool done() const { return done_; }
+  // The current year's row, added to the totals.
+  ProjectionRow takeRow() { return quorvel::takeRow(state_, year_); }
+  // The next year's figures; done() after the last year's.
+  void advance();
+  ProjectionTotals totals() const { return projectionTotals(state_); }
+
+ private:
+  ProjectionState state_;
+  Integer year_ = 1;
+  bool done_ = false;
+};
 
 }  // namespace quorvel
