@@ -10,36 +10,24 @@
 
 #include "app/menu.h"
 #include "app/title_screen.h"
+#include "cli/options.h"
 #include "forms/session.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_run.h"
 
 namespace {
 
-constexpr const char* Usage = "usage: quorvel [--print-to FILE | --help | --version]\n";
-
-constexpr const char* Help =
+constexpr const char* Usage =
     "usage: quorvel [--print-to FILE | --help | --version]\n"
-    "\n"
-    "A personal-finance calculator for an 80 x 25 terminal: savings and\n"
-    "retirement projections, compound growth, Canadian mortgage payments and\n"
-    "schedules, with instructions and an essay on saving. Choose from the menu\n"
-    "with the keys 1 to 7; 7 ends the program.\n"
-    "\n"
-    "Printouts go to the system print spooler (lp), one job per printout, on\n"
-    "the default printer: choose it with lpoptions -d NAME or PRINTER=NAME.\n"
-    "\n"
-    "  --print-to FILE  append every printout to FILE instead of printing it;\n"
-    "                   FILE is created when missing and never truncated\n"
-    "  --help           show this text and exit\n"
-    "  --version        show the version and exit\n";
+    "       quorvel SUBCOMMAND [OPTION...]   (quorvel --help for the subcommands)\n";
 
 constexpr std::string_view PrintToOption = "--print-to";
 
 // Writes `text` to standard output. Output that is lost (a full disk, a
 // closed descriptor) is an error the caller must hear of, as from any
 // command-line tool: a message on stderr and status 1.
-int writeToStandardOutput(const char* text) {
-  if (std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0) return 0;
+int writeToStandardOutput(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return 0;
   std::fprintf(stderr, "quorvel: cannot write to standard output: %s\n", std::strerror(errno));
   return 1;
 }
@@ -62,7 +50,11 @@ std::optional<std::string> printFileOption(const std::vector<std::string_view>& 
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && arguments[0] == "--help") return writeToStandardOutput(Help);
+  // A first argument that is no option names a subcommand.
+  if (!arguments.empty() && !arguments[0].starts_with('-')) {
+    return quorvel::runCommandLineOnStandardStreams(arguments);
+  }
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) return writeToStandardOutput(quorvel::programHelp());
   if (arguments.size() == 1 && arguments[0] == "--version") {
     return writeToStandardOutput("quorvel " QUORVEL_VERSION "\n");
   }

@@ -16,7 +16,8 @@ from screen_texts import END_KEY
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
-USAGE = "usage: quorvel [--print-to FILE | --help | --version]\n"
+USAGE = ("usage: quorvel [--print-to FILE | --help | --version]\n"
+         "       quorvel SUBCOMMAND [OPTION...]")
 
 
 @cases.case
@@ -99,17 +100,23 @@ def help_version_and_unknown_arguments():
                                 capture_output=True, timeout=10)
         return result.returncode, result.stdout.decode(), result.stderr.decode()
 
-    status, out, error = run("--help")
-    assert (status, error) == (0, ""), (status, error)
-    assert out.startswith(USAGE) and "lpoptions -d" in out and "--print-to FILE" in out, out
+    for option in ("--help", "-h"):
+        status, out, error = run(option)
+        assert (status, error) == (0, ""), (status, error)
+        assert out.startswith(USAGE) and "lpoptions -d" in out and "--print-to FILE" in out, out
     status, out, error = run("--version")
     assert (status, error) == (0, ""), (status, error)
     assert re.fullmatch(r"quorvel \d+\.\d+\.\d+\n", out), repr(out)
-    for arguments in (["--bogus"], ["extra"], ["--help", "--version"], ["-h"], [""],
+    for arguments in (["--bogus"], ["--help", "--version"], ["-h", "-h"],
                       ["--print-to"], ["--print-to", ""], ["--print-to="], ["--print-tox"],
                       ["--print-to", "a", "b"], ["--help", "--print-to", "a"]):
         status, out, error = run(*arguments)
-        assert (status, out, error) == (2, "", USAGE), (arguments, status, out, error)
+        assert (status, out) == (2, "") and error.startswith(USAGE) and error.count("\n") == 2, (arguments, status, out, error)
+    # A first argument that is no option names a subcommand.
+    for name in ("extra", ""):
+        status, out, error = run(name, "--print-to", "a")
+        expected = f'quorvel: unknown subcommand "{name}"\nTry \'quorvel --help\'.\n'
+        assert (status, out, error) == (2, "", expected), (name, status, out, error)
 
 
 @cases.case

@@ -1,0 +1,323 @@
+#include "cli/cases.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "console/console.h"
+#include "reports/comparison_report.h"
+#include "reports/growth_report.h"
+#include "reports/projection_report.h"
+#include "reports/schedule_report.h"
+
+namespace quorvel {
+
+namespace {
+
+// ---- Entries ----------------------------------------------------------------
+
+// The form's check: its three figures must each be entered and not zero.
+void requireEntered(const SubcommandSpec& spec, std::initializer_list<double> figures) {
+  for (double figure : figures) {
+    if (figure != 0) continue;
+    throw UsageError{"--" + std::string(spec.entries[0].name) + ", --" + std::string(spec.entries[1].name) +
+                     " and --" + std::string(spec.entries[2].name) + " must be numbers other than 0"};
+  }
+}
+
+void requireSchedulable(const ScheduleEntries& entries) {
+  switch (scheduleProblem(entries)) {
+    case ScheduleProblem::TermBeyondSixteenBitMonths:
+      throw UsageError{"--years: the term must be from -2730 to 2730 years"};
+    case ScheduleProblem::RateAtOrBelowMinusTwoHundred:
+      throw UsageError{"--rate: the rate must be above -200%"};
+    case ScheduleProblem::None:
+      break;
+  }
+}
+
+// ---- Pictures ---------------------------------------------------------------
+
+// The fields each figure is shown through on the screen, so the table's
+// digits are the screen's.
+struct ShownFields {
+  NumericPicture projectionRow = parsePicture(PIC_PROJECTION_ROW);
+  NumericPicture moneyRow = parsePicture(PIC_MONEY_ROW);
+  NumericPicture growthResult = parsePicture(PIC_GROWTH_RESULT);
+  NumericPicture comparisonRow = parsePicture(PIC_COMPARISON_ROW);
+  NumericPicture money = parsePicture(PIC_MONEY);
+  NumericPicture interestSummary = parsePicture(PIC_INTEREST_SUMMARY);
+  NumericPicture yearTotals = parsePicture(PIC_YEAR_TOTALS);
+};
+
+const ShownFields& shownFields() {
+  static const ShownFields fields;
+  return fields;
+}
+
+Cell shown(PictureValue value, const NumericPicture& picture, size_t field) {
+  return Cell::number(value, picture.fields[field]);
+}
+
+// ---- Tables -----------------------------------------------------------------
+
+constexpr std::array<std::string_view, 4> ProjectionColumns = {"year", "invested", "income", "value"};
+constexpr std::array<std::string_view, 4> GrowthColumns = {"cost", "value", "years", "growth_percent"};
+constexpr std::array<std::string_view, 8> ComparisonColumns = {
+    "row", "years", "rate_percent", "amount", "monthly_payment", "total_interest", "total_payments", "note"};
+constexpr std::array<std::string_view, 7> ScheduleColumns = {
+    "month", "payment", "interest", "principal", "balance", "interest_to_date", "principal_to_date"};
+
+void projectionTable(const ProjectionInputs& inputs, std::optional<int> caseNumber, TableOutput& table) {
+  const ShownFields& f = shownFields();
+  const std::array<NamedCell, 6> entries = {{
+      {"start", Cell::stored(inputs.startingAmount)},
+      {"add", Cell::stored(inputs.amountAdded)},
+      {"rate", Cell::stored(inputs.ratePercent)},
+      {"inflation", Cell::stored(inputs.inflationPercent)},
+      {"years", Cell::stored(inputs.years)},
+      {"withdraw", Cell::stored(inputs.withdrawalPercent)},
+  }};
+  table.beginCase(caseNumber, entries);
+  ProjectionYears years(inputs);
+  while (!years.done()) {
+    const ProjectionRow row = years.takeRow();
+    const std::array<Cell, 4> cells = {shown(row.year, f.projectionRow, 0), shown(row.invested, f.projectionRow, 1),
+                                       shown(row.income, f.projectionRow, 2), shown(row.value, f.projectionRow, 3)};
+    table.row(cells);
+    years.advance();
+  }
+  const ProjectionTotals totals = years.totals();
+  const std::array<NamedCell, 4> named = {{
+      {"years", shown(totals.yearCount, f.moneyRow, 0)},
+      {"invested", shown(totals.totalInvested, f.moneyRow, 1)},
+      {"withdrawn", shown(totals.totalWithdrawn, f.moneyRow, 2)},
+      {"value", shown(totals.finalValue, f.moneyRow, 3)},
+  }};
+  const std::array<Cell, 4> totalRow = {Cell::words("total"), named[1].cell, named[2].cell, named[3].cell};
+  table.endCase(named, totalRow);
+}
+
+void growthTable(const GrowthEntries& entries, std::optional<int> caseNumber, TableOutput& table) {
+  const ShownFields& f = shownFields();
+  const std::array<NamedCell, 3> named = {{
+      {"cost", Cell::stored(entries.cost)},
+      {"value", Cell::stored(entries.laterValue)},
+      {"years", Cell::stored(entries.yearsHeld)},
+  }};
+  table.beginCase(caseNumber, named);
+  const AnnualGrowth growth = findAnnualGrowth(entries);
+  const std::array<Cell, 4> cells = {shown(entries.cost, f.growthResult, 0), shown(entries.laterValue, f.growthResult, 3),
+                                     shown(entries.yearsHeld, f.growthResult, 2),
+                                     shown(growth.growthPercent, f.growthResult, 1)};
+  table.row(cells);
+  table.endCase({}, {});
+}
+
+// The notice without the indent it has on the screen.
+std::string_view noticeText(PaymentGap gap) {
+  std::string_view notice = paymentGapNotice(gap);
+  notice.remove_prefix(std::min(notice.find_first_not_of(' '), notice.size()));
+  return notice;
+}
+
+Cell varyCell(Integer varyChoice) {
+  const std::span<const std::string_view> words = findSubcommand("compare")->entries[3].choices;
+  if (varyChoice >= 1 && varyChoice <= static_cast<Integer>(words.size())) return Cell::words(words[varyChoice - 1]);
+  return Cell::stored(varyChoice);
+}
+
+void comparisonTable(const ComparisonEntries& entries, std::optional<int> caseNumber, TableOutput& table) {
+  const ShownFields& f = shownFields();
+  const std::array<NamedCell, 5> named = {{
+      {"amount", Cell::stored(entries.loanAmount)},
+      {"rate", Cell::stored(entries.interestPercent)},
+      {"years", Cell::stored(entries.termYears)},
+      {"vary", varyCell(entries.varyChoice)},
+      {"step", Cell::stored(entries.stepSize)},
+  }};
+  table.beginCase(caseNumber, named);
+  ComparisonRowValues row = firstComparisonRow(entries);
+  for (int rowNumber = 1; rowNumber <= RowsPerTable; ++rowNumber) {
+    const ComparisonFigures figures = comparisonRowFigures(row);
+    std::array<Cell, 8> cells = {Cell::stored(static_cast<Integer>(rowNumber)), shown(row.termYears, f.comparisonRow, 0),
+                                 shown(row.interestPercent, f.comparisonRow, 1),
+                                 shown(row.loanAmount, f.comparisonRow, 2)};
+    if (figures.gap == PaymentGap::None) {
+      cells[4] = shown(figures.monthlyPayment, f.comparisonRow, 3);
+      cells[5] = shown(figures.totalInterest, f.comparisonRow, 4);
+      cells[6] = shown(figures.totalPayments, f.comparisonRow, 5);
+    } else {
+      cells[7] = Cell::words(noticeText(figures.gap));
+    }
+    table.row(cells);
+    row = nextComparisonRow(row, entries.varyChoice, entries.stepSize);
+  }
+  table.endCase({}, {});
+}
+
+void scheduleTable(const ScheduleEntries& entries, std::optional<int> caseNumber, TableOutput& table) {
+  const ShownFields& f = shownFields();
+  const std::array<NamedCell, 3> named = {{
+      {"amount", Cell::stored(entries.loanAmount)},
+      {"rate", Cell::stored(entries.interestPercent)},
+      {"years", Cell::stored(entries.termYears)},
+  }};
+  table.beginCase(caseNumber, named);
+  const ScheduleTerms terms = scheduleTerms(entries.loanAmount, entries.interestPercent, entries.termYears);
+  const Cell payment = shown(terms.monthlyPayment, f.money, 0);
+  ScheduleMonths months(entries, terms);
+  ScheduleMonth last;
+  while (!months.done()) {
+    last = months.payMonth();
+    const std::array<Cell, 7> cells = {shown(last.month, f.moneyRow, 0),        payment,
+                                       shown(last.interest, f.moneyRow, 1),     shown(last.principal, f.moneyRow, 2),
+                                       shown(last.balance, f.moneyRow, 3),      shown(last.interestToDate, f.yearTotals, 0),
+                                       shown(last.principalToDate, f.yearTotals, 1)};
+    table.row(cells);
+    months.splitNextPayment();
+  }
+  const std::array<NamedCell, 5> totals = {{
+      {"monthly_payment", payment},
+      {"total_interest", shown(terms.totalInterest, f.interestSummary, 2)},
+      {"months", Cell::stored(last.month)},
+      {"interest_to_date", shown(last.interestToDate, f.yearTotals, 0)},
+      {"principal_to_date", shown(last.principalToDate, f.yearTotals, 1)},
+  }};
+  table.endCase(totals, {});
+}
+
+// ---- Text -------------------------------------------------------------------
+
+// Nothing is ever read or shown: only the printer side of the console is used.
+class NoTerminal : public Terminal {
+ public:
+  void present(const ScreenModel&, CursorStyle) override {}
+  KeyEvent readKey() override { throw std::logic_error("the command line reads no keys"); }
+  void bell() override {}
+};
+
+// The printer's bytes go to the output.
+class OutputPrinter : public Printer {
+ public:
+  explicit OutputPrinter(OutputBuffer& out) : out_(out) {}
+  void write(std::string_view bytes) override {
+    out_.text() += bytes;
+    out_.rowDone();
+  }
+  void closeJob() override {}
+
+ private:
+  OutputBuffer& out_;
+};
+
+constexpr Destination Paper = Destination::Printer;
+
+void projectionText(Console& console, const ProjectionInputs& inputs) {
+  writeProjectionEcho(console, inputs);
+  ProjectionYears years(inputs);
+  writeProjectionHeader(console, Paper);
+  while (!years.done()) {
+    writeProjectionRow(console, Paper, years.takeRow());
+    years.advance();
+  }
+  writeProjectionFooter(console, Paper);
+  writeProjectionTotals(console, Paper, years.totals());
+}
+
+void comparisonText(Console& console, const ComparisonEntries& entries) {
+  writeComparisonHeader(console, Paper);
+  ComparisonRowValues row = firstComparisonRow(entries);
+  for (int rowNumber = 1; rowNumber <= RowsPerTable; ++rowNumber) {
+    writeComparisonRow(console, Paper, row, comparisonRowFigures(row));
+    row = nextComparisonRow(row, entries.varyChoice, entries.stepSize);
+  }
+}
+
+void scheduleText(Console& console, const ScheduleEntries& entries) {
+  // The printout starts only once the terms are known, as on paper.
+  const ScheduleTerms terms = scheduleTerms(entries.loanAmount, entries.interestPercent, entries.termYears);
+  writeLoanTerms(console, Paper, entries);
+  writePaymentSummary(console, Paper, entries, terms);
+  ScheduleMonths months(entries, terms);
+  while (!months.done()) {
+    const ScheduleMonth month = months.payMonth();
+    writeMonth(console, Paper, month);
+    months.splitNextPayment();
+    if (month.yearEnd) writeYearTotals(console, Paper, month);
+  }
+}
+
+template <class... Ways>
+struct Overloaded : Ways... {
+  using Ways::operator()...;
+};
+
+}  // namespace
+
+CaseEntries caseEntries(const SubcommandSpec& spec, std::span<const EntryValue> values) {
+  switch (spec.id) {
+    case Subcommand::Project:
+      return ProjectionInputs{values[0].asDouble(), values[1].asDouble(), values[2].asSingle(),
+                              values[3].asSingle(), values[4].asSingle(), values[5].asSingle()};
+    case Subcommand::Growth: {
+      const GrowthEntries entries{values[0].asDouble(), values[1].asDouble(), values[2].asSingle()};
+      requireEntered(spec, {entries.cost, entries.laterValue, entries.yearsHeld});
+      return entries;
+    }
+    case Subcommand::Compare: {
+      const ComparisonEntries entries{values[0].asDouble(), values[1].asSingle(), values[2].asSingle(),
+                                      values[3].asInteger(), values[4].asSingle()};
+      requireEntered(spec, {entries.loanAmount, entries.interestPercent, entries.termYears});
+      return entries;
+    }
+    case Subcommand::Schedule: {
+      const ScheduleEntries entries{values[0].asDouble(), values[1].asSingle(), values[2].asInteger()};
+      requireEntered(spec, {entries.loanAmount, entries.interestPercent, static_cast<double>(entries.termYears)});
+      requireSchedulable(entries);
+      return entries;
+    }
+  }
+  throw std::logic_error("unknown subcommand");
+}
+
+std::span<const std::string_view> tableColumns(Subcommand subcommand) {
+  switch (subcommand) {
+    case Subcommand::Project:
+      return ProjectionColumns;
+    case Subcommand::Growth:
+      return GrowthColumns;
+    case Subcommand::Compare:
+      return ComparisonColumns;
+    case Subcommand::Schedule:
+      return ScheduleColumns;
+  }
+  return {};
+}
+
+void writeCaseTable(const CaseEntries& entries, std::optional<int> caseNumber, TableOutput& table) {
+  std::visit(Overloaded{
+                 [&](const ProjectionInputs& e) { projectionTable(e, caseNumber, table); },
+                 [&](const GrowthEntries& e) { growthTable(e, caseNumber, table); },
+                 [&](const ComparisonEntries& e) { comparisonTable(e, caseNumber, table); },
+                 [&](const ScheduleEntries& e) { scheduleTable(e, caseNumber, table); },
+             },
+             entries);
+}
+
+void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {
+  NoTerminal terminal;
+  OutputPrinter printer(out);
+  Console console(terminal, printer);
+  std::visit(Overloaded{
+                 [&](const ProjectionInputs& e) { projectionText(console, e); },
+                 [&](const GrowthEntries& e) {
+                   writeGrowthAnswer(console, Paper, e, findAnnualGrowth(e));
+                 },
+                 [&](const ComparisonEntries& e) { comparisonText(console, e); },
+                 [&](const ScheduleEntries& e) { scheduleText(console, e); },
+             },
+             entries);
+}
+
+}  // namespace quorvel

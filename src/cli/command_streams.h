@@ -1,0 +1,35 @@
+#pragma once
+// The command line's port to the outside: standard output, standard error
+// and the input of many cases. The platform implements it on the real
+// streams; tests use strings.
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// Standard output could not take what was written: a reader that closed the
+// pipe (quiet, as every filter is), or a failure to report.
+struct OutputLost {
+  bool readerGone = false;
+  std::string reason;
+};
+
+// The input of many cases could not be read.
+struct InputUnreadable {
+  std::string reason;
+};
+
+class CommandStreams {
+ public:
+  virtual ~CommandStreams() = default;
+  // Writes to standard output. Throws OutputLost.
+  virtual void write(std::string_view bytes) = 0;
+  // One line on standard error; the line end is added.
+  virtual void error(std::string_view line) = 0;
+  // The whole text of the file, or of standard input for "-". Throws
+  // InputUnreadable.
+  virtual std::string readInput(std::string_view path) = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,198 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/utf8.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> VaryChoices = {"amount", "rate", "years"};
+
+constexpr std::array<EntryOption, 6> ProjectEntries = {{
+    {"start", EntryKind::Double, "A", "starting amount the first year, in dollars"},
+    {"add", EntryKind::Double, "A", "amount added each year from year 2, in dollars"},
+    {"rate", EntryKind::Single, "R", "annual interest/growth rate, in percent"},
+    {"inflation", EntryKind::Single, "R", "annual anticipated inflation rate, in percent"},
+    {"years", EntryKind::Single, "Y", "invested for how many years"},
+    {"withdraw", EntryKind::Single, "R", "annual percent of the current amount withdrawn as income"},
+}};
+
+constexpr std::array<EntryOption, 3> GrowthEntries = {{
+    {"cost", EntryKind::Double, "A", "cost of the investment, in dollars"},
+    {"value", EntryKind::Double, "A", "present or future value of the investment, in dollars"},
+    {"years", EntryKind::Single, "Y", "number of years the investment is held"},
+}};
+
+constexpr std::array<EntryOption, 5> CompareEntries = {{
+    {"amount", EntryKind::Double, "A", "amount of the mortgage, in dollars"},
+    {"rate", EntryKind::Single, "R", "interest rate, in percent"},
+    {"years", EntryKind::Single, "Y", "amortization period, in years"},
+    {"vary", EntryKind::Integer, "amount|rate|years", "the entry stepped from row to row", VaryChoices},
+    {"step", EntryKind::Single, "S", "what the varied entry grows by from row to row"},
+}};
+
+constexpr std::array<EntryOption, 3> ScheduleEntries = {{
+    {"amount", EntryKind::Double, "A", "principal amount of the mortgage, in dollars"},
+    {"rate", EntryKind::Single, "R", "rate of interest, in percent"},
+    {"years", EntryKind::Integer, "Y", "amortized over how many years, -2730 to 2730"},
+}};
+
+constexpr std::array<SubcommandSpec, 4> Subcommands = {{
+    {Subcommand::Project, "project", "year-by-year savings and retirement income projection", ProjectEntries,
+     "quorvel project --start 1200 --add 1200 --rate 10 --years 25"},
+    {Subcommand::Growth, "growth", "annual compound growth rate from a cost to a later value", GrowthEntries,
+     "quorvel growth --cost 1000 --value 2000 --years 5"},
+    {Subcommand::Compare, "compare", "ten rows of Canadian monthly mortgage payments", CompareEntries,
+     "quorvel compare --amount 100000 --rate 10 --years 25 --vary rate --step 0.5"},
+    {Subcommand::Schedule, "schedule", "month-by-month Canadian mortgage schedule", ScheduleEntries,
+     "quorvel schedule --amount 100000 --rate 10 --years 25 --format csv"},
+}};
+
+// The options every subcommand has besides its entries.
+constexpr std::string_view FormatOption = "format";
+constexpr std::string_view InputOption = "input";
+constexpr std::array<std::string_view, 3> FormatNames = {"text", "csv", "json"};
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+OutputFormat formatNamed(std::string_view name) {
+  const auto* found = std::ranges::find(FormatNames, name);
+  if (found == FormatNames.end()) {
+    throw UsageError{"--format: " + quoted(name) + " is not one of text, csv, json"};
+  }
+  return static_cast<OutputFormat>(found - FormatNames.begin());
+}
+
+// The position of the entry called `name`, or nothing.
+std::optional<size_t> entryIndex(const SubcommandSpec& spec, std::string_view name) {
+  for (size_t i = 0; i < spec.entries.size(); ++i) {
+    if (spec.entries[i].name == name) return i;
+  }
+  return std::nullopt;
+}
+
+void setOption(const SubcommandSpec& spec, CommandRequest& request, std::string_view name, std::string_view value) {
+  if (name == FormatOption) {
+    request.format = formatNamed(value);
+  } else if (name == InputOption) {
+    if (value.empty()) throw UsageError{"--input: the file name is empty"};
+    request.inputPath = std::string(value);
+  } else {
+    request.entryTexts[*entryIndex(spec, name)] = std::string(value);
+  }
+}
+
+bool takesValue(const SubcommandSpec& spec, std::string_view name) {
+  return name == FormatOption || name == InputOption || entryIndex(spec, name).has_value();
+}
+
+std::string_view failureText(EntryFailure failure) {
+  return failure == EntryFailure::Overflow ? "is too large for this entry" : "is not a number";
+}
+
+}  // namespace
+
+std::span<const SubcommandSpec> subcommandSpecs() { return Subcommands; }
+
+const SubcommandSpec* findSubcommand(std::string_view name) {
+  for (const SubcommandSpec& spec : Subcommands) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+CommandRequest parseCommandLine(const SubcommandSpec& spec, std::span<const std::string_view> arguments) {
+  CommandRequest request;
+  request.entryTexts.resize(spec.entries.size());
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "-h" || argument == "--help") {
+      request.help = true;
+      continue;
+    }
+    if (!argument.starts_with("--") || argument.size() == 2) {
+      throw UsageError{"unexpected argument " + quoted(argument)};
+    }
+    const size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+    if (!takesValue(spec, name)) throw UsageError{"unknown option " + quoted(argument.substr(0, equals))};
+    if (equals != std::string_view::npos) {
+      setOption(spec, request, name, argument.substr(equals + 1));
+    } else if (i + 1 < arguments.size()) {
+      setOption(spec, request, name, arguments[++i]);
+    } else {
+      throw UsageError{"--" + std::string(name) + ": a value is needed"};
+    }
+  }
+  return request;
+}
+
+EntryValue readEntryOption(const EntryOption& option, const std::optional<std::string>& text) {
+  if (!text) return readEntryLine(U"", option.kind).value;
+  const std::string_view given = *text;
+  if (const auto word = std::ranges::find(option.choices, given); word != option.choices.end()) {
+    return readEntryLine(decodeUtf8(std::to_string(word - option.choices.begin() + 1)), option.kind).value;
+  }
+  const EntryReading reading = readEntryLine(decodeUtf8(given), option.kind);
+  if (reading.failure != EntryFailure::None) {
+    throw UsageError{"--" + std::string(option.name) + ": " + quoted(given) + " " +
+                     std::string(failureText(reading.failure))};
+  }
+  return reading.value;
+}
+
+std::string programHelp() {
+  std::string help =
+      "usage: quorvel [--print-to FILE | --help | --version]\n"
+      "       quorvel SUBCOMMAND [OPTION...]\n"
+      "\n"
+      "A personal-finance calculator for an 80 x 25 terminal: savings and\n"
+      "retirement projections, compound growth, Canadian mortgage payments and\n"
+      "schedules, with instructions and an essay on saving. Choose from the menu\n"
+      "with the keys 1 to 7; 7 ends the program.\n"
+      "\n"
+      "Printouts go to the system print spooler (lp), one job per printout, on\n"
+      "the default printer: choose it with lpoptions -d NAME or PRINTER=NAME.\n"
+      "\n"
+      "  --print-to FILE  append every printout to FILE instead of printing it;\n"
+      "                   FILE is created when missing and never truncated\n"
+      "  --help           show this text and exit\n"
+      "  --version        show the version and exit\n"
+      "\n"
+      "With a subcommand it computes without the screen and writes the figures\n"
+      "as text, CSV or JSON (quorvel SUBCOMMAND --help for its options):\n";
+  for (const SubcommandSpec& spec : Subcommands) {
+    std::string line = "  " + std::string(spec.name);
+    line.resize(12, ' ');
+    help += line + std::string(spec.summary) + "\n";
+  }
+  return help;
+}
+
+std::string subcommandHelp(const SubcommandSpec& spec) {
+  std::string help = "usage: quorvel " + std::string(spec.name);
+  for (const EntryOption& option : spec.entries) {
+    help += " --" + std::string(option.name) + " " + std::string(option.valueName);
+  }
+  help += "\n\n" + std::string(1, static_cast<char>(spec.summary[0] - 'a' + 'A')) +
+          std::string(spec.summary.substr(1)) + ".\nAn entry left out is 0, as an empty line of the form is.\n\n";
+  const auto optionLine = [](std::string_view left, std::string_view text) {
+    std::string line = "  " + std::string(left);
+    line.resize(std::max<size_t>(line.size() + 2, 30), ' ');
+    return line + std::string(text) + "\n";
+  };
+  for (const EntryOption& option : spec.entries) {
+    help += optionLine("--" + std::string(option.name) + " " + std::string(option.valueName), option.help);
+  }
+  help += optionLine("--format text|csv|json", "what to write: the printout's text (the default), CSV or JSON");
+  help += optionLine("--input FILE", "many cases from a CSV file (- for standard input) whose header");
+  help += optionLine("", "names the options; each row is one case");
+  help += optionLine("-h, --help", "show this text and exit");
+  help += "\nExample:\n  " + std::string(spec.example) + "\n";
+  return help;
+}
+
+}  // namespace quorvel

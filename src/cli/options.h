@@ -1,0 +1,72 @@
+#pragma once
+// The subcommands and their options: one table feeds the parser and the
+// help, and the help feeds the shell's completion, so none can disagree.
+//
+//   quorvel compare --amount 100000 --rate=10 --years 25 --vary rate --step 0.5
+//     -> compare, entries {100000, 10, 25, 2, 0.5}, format text
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/number_reader.h"
+
+namespace quorvel {
+
+enum class Subcommand { Project, Growth, Compare, Schedule };
+enum class OutputFormat { Text, Csv, Json };
+
+// One figure of a calculator's form, given as an option.
+struct EntryOption {
+  std::string_view name;  // without the leading "--": "amount"
+  EntryKind kind;         // how the form stores it: Double, Single or Integer
+  std::string_view valueName;
+  std::string_view help;
+  // Words that stand for the numbers 1, 2, 3, ... ("amount", "rate", "years").
+  std::span<const std::string_view> choices = {};
+};
+
+struct SubcommandSpec {
+  Subcommand id;
+  std::string_view name;
+  std::string_view summary;
+  std::span<const EntryOption> entries;  // in the order of the form
+  std::string_view example;
+};
+
+std::span<const SubcommandSpec> subcommandSpecs();
+// Nothing for a name that is none of them.
+const SubcommandSpec* findSubcommand(std::string_view name);
+
+// A command line that cannot be run: one line saying why ("--rate: \"5,5\"
+// is not a number"), the subcommand's name and the hint added by the caller.
+struct UsageError {
+  std::string message;
+};
+
+// What the options after the subcommand ask for.
+struct CommandRequest {
+  bool help = false;
+  OutputFormat format = OutputFormat::Text;
+  std::optional<std::string> inputPath;  // "-" for standard input
+  // The text given for each entry, in the spec's order; nothing when left out.
+  std::vector<std::optional<std::string>> entryTexts;
+};
+
+// "--name value" and "--name=value"; -h and --help. Throws UsageError for an
+// unknown option, a missing value or an argument that is no option.
+CommandRequest parseCommandLine(const SubcommandSpec& spec, std::span<const std::string_view> arguments);
+
+// The value of an entry as its form would store it: the same number reader
+// as line entry (so "1e5", "100000!" and "-2.5" read as there), or one of its
+// choice words. Nothing given is 0, as an empty form line is. Throws
+// UsageError naming the option.
+EntryValue readEntryOption(const EntryOption& option, const std::optional<std::string>& text);
+
+// The help of the program (no subcommand) and of one subcommand.
+std::string programHelp();
+std::string subcommandHelp(const SubcommandSpec& spec);
+
+}  // namespace quorvel

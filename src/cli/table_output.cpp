@@ -1,0 +1,149 @@
+#include "cli/table_output.h"
+
+#include <charconv>
+
+#include "cli/csv.h"
+#include "cli/json.h"
+
+namespace quorvel {
+
+namespace {
+
+// Output is passed on in pieces of about this size.
+constexpr size_t OutputPieceSize = 64 * 1024;
+
+void appendJsonCell(std::string& out, const Cell& cell) {
+  switch (cell.kind) {
+    case Cell::Kind::Empty:
+      out += "null";
+      return;
+    case Cell::Kind::Number:
+      out += cell.text;
+      return;
+    case Cell::Kind::Text:
+      appendJsonString(out, cell.text);
+      return;
+  }
+}
+
+void appendJsonObject(std::string& out, std::span<const NamedCell> fields) {
+  out += '{';
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ", ";
+    appendJsonString(out, fields[i].name);
+    out += ": ";
+    appendJsonCell(out, fields[i].cell);
+  }
+  out += '}';
+}
+
+void appendCsvRow(std::string& out, std::string_view prefix, std::span<const Cell> cells) {
+  out += prefix;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += ',';
+    appendCsvField(out, cells[i].text);
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+Cell Cell::number(PictureValue value, const PictureField& field) {
+  Cell cell{Kind::Number, {}};
+  appendPlainDecimal(cell.text, value, field.decimalPlaces);
+  return cell;
+}
+
+Cell Cell::stored(PictureValue value) {
+  // Fixed notation: the largest double has 309 digits before the point.
+  char digits[400];
+  constexpr auto Plain = std::chars_format::fixed;
+  const auto end = value.kind == ValueKind::Single
+                       ? std::to_chars(digits, digits + sizeof digits, static_cast<float>(value.value), Plain).ptr
+                       : std::to_chars(digits, digits + sizeof digits, value.value, Plain).ptr;
+  return {Kind::Number, std::string(digits, end)};
+}
+
+void OutputBuffer::rowDone() {
+  if (!holdEachCase_ && text_.size() >= OutputPieceSize) commit();
+}
+
+void OutputBuffer::commit() {
+  if (text_.empty()) return;
+  streams_.write(text_);
+  text_.clear();
+}
+
+CsvTable::CsvTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases) : out_(out) {
+  std::string& text = out_.text();
+  if (manyCases) text += "case,";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) text += ',';
+    text += columns[i];
+  }
+  text += "\r\n";
+  out_.commit();
+}
+
+void CsvTable::beginCase(std::optional<int> caseNumber, std::span<const NamedCell>) {
+  casePrefix_ = caseNumber ? std::to_string(*caseNumber) + "," : "";
+}
+
+void CsvTable::row(std::span<const Cell> cells) {
+  appendCsvRow(out_.text(), casePrefix_, cells);
+  out_.rowDone();
+}
+
+void CsvTable::endCase(std::span<const NamedCell>, std::span<const Cell> totalRow) {
+  if (!totalRow.empty()) appendCsvRow(out_.text(), casePrefix_, totalRow);
+}
+
+JsonTable::JsonTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases)
+    : out_(out), columns_(columns), manyCases_(manyCases) {
+  if (manyCases_) {
+    out_.text() += "[";
+    out_.commit();
+  }
+}
+
+void JsonTable::beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) {
+  std::string& text = out_.text();
+  if (manyCases_) text += firstCase_ ? "\n" : ",\n";
+  text += '{';
+  if (caseNumber) text += "\"case\": " + std::to_string(*caseNumber) + ", ";
+  text += "\"entries\": ";
+  appendJsonObject(text, entries);
+  text += ", \"rows\": [";
+  firstRow_ = true;
+}
+
+void JsonTable::row(std::span<const Cell> cells) {
+  std::string& text = out_.text();
+  text += firstRow_ ? "\n  {" : ",\n  {";
+  firstRow_ = false;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) text += ", ";
+    appendJsonString(text, columns_[i]);
+    text += ": ";
+    appendJsonCell(text, cells[i]);
+  }
+  text += '}';
+  out_.rowDone();
+}
+
+void JsonTable::endCase(std::span<const NamedCell> totals, std::span<const Cell>) {
+  std::string& text = out_.text();
+  text += firstRow_ ? "], \"totals\": " : "\n], \"totals\": ";
+  appendJsonObject(text, totals);
+  text += manyCases_ ? "}" : "}\n";
+  firstCase_ = false;
+}
+
+void JsonTable::finish() {
+  if (manyCases_) {
+    out_.text() += firstCase_ ? "]\n" : "\n]\n";
+    out_.commit();
+  }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,104 @@
+#pragma once
+// The figures of one or many cases as CSV (RFC 4180, a header row) or as
+// one JSON document, written as they come, one row at a time.
+//
+//   CSV:  month,payment,interest,...      JSON: {"entries": {...},
+//         1,894.49,816.48,...                    "rows": [{"month": 1, ...}, ...],
+//                                                "totals": {...}}
+// With many cases CSV gains a first column "case" and JSON is an array of
+// such documents, each with its "case".
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/command_streams.h"
+#include "core/picture.h"
+
+namespace quorvel {
+
+// A figure of a row: a number as the picture rounds it, a text, or nothing.
+struct Cell {
+  enum class Kind { Empty, Number, Text } kind = Kind::Empty;
+  std::string text;
+
+  // The value with the decimal places of `field`, exactly as the screen
+  // rounds it: 1.005 (double), 2 places -> "1.01".
+  static Cell number(PictureValue value, const PictureField& field);
+  // An entry as stored, in the fewest digits that read back to it:
+  // 7.3f -> "7.3".
+  static Cell stored(PictureValue value);
+  static Cell words(std::string_view text) { return {Kind::Text, std::string(text)}; }
+};
+
+struct NamedCell {
+  std::string_view name;
+  Cell cell;
+};
+
+// What a buffer of output does when it is written: passed on once large
+// (one case), or kept whole until the case is known to be good (many
+// cases, where a bad case's output is left out).
+class OutputBuffer {
+ public:
+  OutputBuffer(CommandStreams& streams, bool holdEachCase) : streams_(streams), holdEachCase_(holdEachCase) {}
+
+  std::string& text() { return text_; }
+  // Passes the text on when it is large, unless cases are held.
+  void rowDone();
+  // The case's output is good: pass it on.
+  void commit();
+  // The case failed: what it wrote since the last commit is dropped.
+  void discard() { text_.clear(); }
+
+ private:
+  CommandStreams& streams_;
+  bool holdEachCase_;
+  std::string text_;
+};
+
+class TableOutput {
+ public:
+  virtual ~TableOutput() = default;
+  // A case begins; its number when there are many.
+  virtual void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) = 0;
+  // One row, its cells in the order of the columns.
+  virtual void row(std::span<const Cell> cells) = 0;
+  // The case ends with its totals; `totalRow` is the last row CSV gets for
+  // them, if any.
+  virtual void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) = 0;
+  // After the last case.
+  virtual void finish() = 0;
+};
+
+class CsvTable : public TableOutput {
+ public:
+  CsvTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases);
+  void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
+  void row(std::span<const Cell> cells) override;
+  void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
+  void finish() override {}
+
+ private:
+  OutputBuffer& out_;
+  std::string casePrefix_;  // "7," with many cases
+};
+
+class JsonTable : public TableOutput {
+ public:
+  JsonTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases);
+  void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
+  void row(std::span<const Cell> cells) override;
+  void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
+  void finish() override;
+
+ private:
+  OutputBuffer& out_;
+  std::span<const std::string_view> columns_;
+  bool manyCases_;
+  bool firstCase_ = true;
+  bool firstRow_ = true;
+};
+
+}  // namespace quorvel
