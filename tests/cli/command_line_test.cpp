@@ -1,0 +1,204 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+// Standard output and error as strings; the input text given up front; a
+// write that fails on demand.
+class StringStreams : public CommandStreams {
+ public:
+  std::string out;
+  std::string err;
+  std::string input;
+  std::optional<OutputLost> failWrites;
+
+  void write(std::string_view bytes) override {
+    if (failWrites) throw *failWrites;
+    out += bytes;
+  }
+  void error(std::string_view line) override {
+    err += line;
+    err += '\n';
+  }
+  std::string readInput(std::string_view path) override {
+    if (path != "-") throw InputUnreadable{"cannot open \"" + std::string(path) + "\": No such file or directory"};
+    return input;
+  }
+};
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(std::vector<std::string_view> arguments, std::string input = "") {
+  StringStreams streams;
+  streams.input = std::move(input);
+  const int status = runCommandLine(arguments, streams);
+  return {status, streams.out, streams.err};
+}
+
+TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
+  struct {
+    std::vector<std::string_view> arguments;
+    const char* message;
+  } const cases[] = {
+      {{"compare", "--rate", "5,5"}, "quorvel: compare: --rate: \"5,5\" is not a number"},
+      {{"compare", "--rate=5,5"}, "quorvel: compare: --rate: \"5,5\" is not a number"},
+      {{"compare", "--rate"}, "quorvel: compare: --rate: a value is needed"},
+      {{"compare", "--bogus", "1"}, "quorvel: compare: unknown option \"--bogus\""},
+      {{"compare", "--bogus=1"}, "quorvel: compare: unknown option \"--bogus\""},
+      {{"compare", "--"}, "quorvel: compare: unexpected argument \"--\""},
+      {{"project", "100"}, "quorvel: project: unexpected argument \"100\""},
+      {{"schedule", "--years", "40000"}, "quorvel: schedule: --years: \"40000\" is too large for this entry"},
+      {{"growth", "--years", "7.5%"}, "quorvel: growth: --years: \"7.5%\" is not a number"},
+      {{"compare", "--vary", "term"}, "quorvel: compare: --vary: \"term\" is not a number"},
+      {{"growth", "--format", "xml"}, "quorvel: growth: --format: \"xml\" is not one of text, csv, json"},
+      {{"growth", "--input="}, "quorvel: growth: --input: the file name is empty"},
+      // What the forms answer with their entry notice.
+      {{"growth", "--cost", "1000", "--years", "5"},
+       "quorvel: growth: --cost, --value and --years must be numbers other than 0"},
+      {{"compare", "--amount", "100000", "--rate", "10"},
+       "quorvel: compare: --amount, --rate and --years must be numbers other than 0"},
+      {{"schedule", "--amount", "1", "--rate", "10", "--years", "2731"},
+       "quorvel: schedule: --years: the term must be from -2730 to 2730 years"},
+      {{"schedule", "--amount", "1", "--rate", "-200", "--years", "25"},
+       "quorvel: schedule: --rate: the rate must be above -200%"},
+  };
+  for (const auto& c : cases) {
+    const Outcome result = run(c.arguments);
+    const std::string subcommand(c.arguments[0]);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.err, std::string(c.message) + "\nTry 'quorvel " + subcommand + " --help'.\n");
+    EXPECT_EQ(result.out, "") << c.message;
+  }
+  const Outcome unknown = run({"loan"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "quorvel: unknown subcommand \"loan\"\nTry 'quorvel --help'.\n");
+}
+
+TEST(CommandLine, ValuesReadAsTheFormsReadThemWithEitherSpelling) {
+  const Outcome plain = run({"compare", "--amount", "100000", "--rate", "10", "--years", "25", "--vary", "rate",
+                         "--step", "0.5", "--format", "csv"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out.substr(0, plain.out.find("\r\n", plain.out.find("\r\n") + 2) + 2),
+            "row,years,rate_percent,amount,monthly_payment,total_interest,total_payments,note\r\n"
+            "1,25,10.00,100000.00,894.49,168346.17,268346.17,\r\n");
+  EXPECT_NE(plain.out.find("\r\n10,25,14.50,100000.00,1209.92,"), std::string::npos) << plain.out;
+  for (const std::vector<std::string_view>& spelling : {
+           std::vector<std::string_view>{"compare", "--amount=1e5", "--rate=10", "--years=25", "--vary=2",
+                                         "--step=.5", "--format=csv"},
+           std::vector<std::string_view>{"compare", "--format", "csv", "--step", "0.5", "--vary", "rate", "--years",
+                                         "25", "--rate", "10%", "--amount", "100000!"},
+       }) {
+    const Outcome other = run(spelling);
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(other.out, plain.out);
+  }
+}
+
+TEST(CommandLine, AFaultNamesItselfAfterTheRowsBeforeIt) {
+  const Outcome text = run({"growth", "--cost", "-250000", "--value", "400000", "--years", "7"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out, "");
+  EXPECT_EQ(text.err, "quorvel: growth: Illegal function call\n");
+
+  const Outcome csv = run({"growth", "--cost", "-250000", "--value", "400000", "--years", "7", "--format", "csv"});
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_EQ(csv.out, "cost,value,years,growth_percent\r\n");
+}
+
+TEST(CommandLine, ManyCasesKeepTheGoodOnesAndNameTheBadOnesByLine) {
+  const std::string input =
+      "amount,rate,years\n"
+      "100000,10,25\n"
+      "1,x,1\n"
+      "50000,\"5\",5\n"
+      "1,2\n"
+      "0,10,25\n";
+  const Outcome result = run({"compare", "--input", "-", "--vary", "rate", "--step", "0.5", "--format", "csv"}, input);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "quorvel: compare: line 3: --rate: \"x\" is not a number\n"
+            "quorvel: compare: line 5: has 2 fields where the header has 3\n"
+            "quorvel: compare: line 6: --amount, --rate and --years must be numbers other than 0\n");
+  EXPECT_EQ(result.out.substr(0, result.out.find("\r\n") + 2),
+            "case,row,years,rate_percent,amount,monthly_payment,total_interest,total_payments,note\r\n");
+  // Ten rows for each good case, numbered by its place among the cases.
+  int firstCase = 0;
+  int thirdCase = 0;
+  for (size_t at = result.out.find("\r\n"); at + 2 < result.out.size(); at = result.out.find("\r\n", at + 2)) {
+    const std::string_view line = std::string_view(result.out).substr(at + 2);
+    firstCase += line.starts_with("1,");
+    thirdCase += line.starts_with("3,");
+    EXPECT_TRUE(line.starts_with("1,") || line.starts_with("3,")) << line.substr(0, 20);
+  }
+  EXPECT_EQ(firstCase, 10);
+  EXPECT_EQ(thirdCase, 10);
+  EXPECT_NE(result.out.find("\r\n3,1,5,5.00,50000.00,"), std::string::npos) << result.out;
+
+  // A fault in one case leaves the others; the text of each good case follows the last.
+  const Outcome growth = run({"growth", "--input", "-"}, "cost,value,years\r\n-1,2,3\r\n1000,2000,5\r\n");
+  EXPECT_EQ(growth.status, 1);
+  EXPECT_EQ(growth.err, "quorvel: growth: line 2: Illegal function call\n");
+  EXPECT_EQ(growth.out,
+            "\r\n   $1,000.00 at  14.8698% compounded annually for  5.00 years =      $2,000.00\r\n");
+}
+
+TEST(CommandLine, AnInputThatCannotRunAtAllIsOneError) {
+  struct {
+    std::vector<std::string_view> arguments;
+    std::string input;
+    int status;
+    const char* err;
+  } const cases[] = {
+      {{"schedule", "--input", "loans.csv"}, "", 1,
+       "quorvel: schedule: --input: cannot open \"loans.csv\": No such file or directory\n"},
+      {{"schedule", "--input", "-"}, "", 2,
+       "quorvel: schedule: --input: there is no header line\nTry 'quorvel schedule --help'.\n"},
+      {{"schedule", "--input", "-"}, "amount,term\n1,2\n", 2,
+       "quorvel: schedule: --input: line 1: \"term\" is not an entry of schedule\nTry 'quorvel schedule --help'.\n"},
+      {{"schedule", "--input", "-"}, "amount, amount\n", 2,
+       "quorvel: schedule: --input: line 1: \"amount\" is named twice\nTry 'quorvel schedule --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome result = run(c.arguments, c.input);
+    EXPECT_EQ(result.status, c.status) << c.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "") << c.err;
+  }
+}
+
+TEST(CommandLine, LostOutputIsReportedButAClosedPipeIsQuiet) {
+  const std::vector<std::string_view> schedule = {"schedule", "--amount", "100000", "--rate", "10", "--years", "25"};
+  for (const bool readerGone : {true, false}) {
+    StringStreams streams;
+    streams.failWrites = OutputLost{readerGone, "No space left on device"};
+    EXPECT_EQ(runCommandLine(schedule, streams), 1);
+    EXPECT_EQ(streams.err, readerGone ? "" : "quorvel: cannot write to standard output: No space left on device\n");
+  }
+}
+
+TEST(CommandLine, EachSubcommandsHelpListsItsOptionsInTheFormsOrder) {
+  const Outcome help = run({"compare", "-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  size_t at = 0;
+  for (const char* option : {"\n  --amount A", "\n  --rate R", "\n  --years Y", "\n  --vary amount|rate|years",
+                             "\n  --step S", "\n  --format text|csv|json", "\n  --input FILE", "\n  -h, --help",
+                             "\nExample:\n  quorvel compare --amount"}) {
+    const size_t found = help.out.find(option, at);
+    EXPECT_NE(found, std::string::npos) << option << "\n" << help.out;
+    at = found == std::string::npos ? at : found;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
