@@ -1,11 +1,11 @@
 // The line editor and line entry on fuzzed key sequences. The editor alone:
 // the line never passes 255 characters, the insertion point stays inside it
 // and every character in it is a glyph of the screen. Line entry on a console
-// with a fuzzed TextViewport, starting cell and prompt length: every frame
+// with a fuzzed viewport, starting cell and prompt length: every frame
 // shows glyphs only, a visible cursor stands on a real cell, and the entry
 // ends (or breaks) once the keys run out.
 //
-// Input: bytes 0-4 choose the TextViewport, the starting row and column, the
+// Input: bytes 0-4 choose the viewport, the starting row and column, the
 // prompt length and the kind; the rest are keys: a byte picks the key code
 // (mod the number of codes) and, for a character, the next byte picks it.
 

@@ -1,9 +1,9 @@
 // formatField against the exact reference on fuzzed values and fields, and
 // printWithPicture against the parsed picture on fuzzed picture texts.
 //
-// Input: byte 0 chooses the kind (mod 3), a PictureTable field or a made-up
+// Input: byte 0 chooses the kind (mod 3), a PIC_ field or a made-up
 // one (bit 2) and how many times the value fills a statement (bits 3-4);
-// then the field (one byte for a PictureTable field, two for a made-up one:
+// then the field (one byte for a PIC_ field, two for a made-up one:
 // "$$", ",", "." flags and the count of "#", then decimal places); then the
 // value's bits (8 bytes double, 4 single, 2 integer); the rest is a picture
 // text, printable ASCII, for one statement.

@@ -1,6 +1,6 @@
 // The screen model and the print statements on fuzzed sequences of
 // operations, against a plain model of the same rules kept here: after every
-// operation the 25 x 80 cells, the cursor, the TextViewport, both used-column
+// operation the 25 x 80 cells, the cursor, the viewport, both used-column
 // counts, the bells and every printer byte must agree. Besides, the printer
 // only ever gets printable ASCII in lines of at most 80 characters, each
 // ended by one carriage return and one line feed, and an operation with
@@ -200,7 +200,7 @@ void compareState(const Console& console, const CountingTerminal& terminal, cons
   const ScreenModel& screen = console.screen();
   if (screen.cursorRow() != model.row || screen.cursorColumn() != model.column) disagree("the cursor", operation);
   if (screen.viewportTop() != model.top || screen.viewportBottom() != model.bottom) {
-    disagree("the TextViewport", operation);
+    disagree("the viewport", operation);
   }
   if (console.usedColumns(Destination::Screen) != model.used(Destination::Screen) ||
       console.usedColumns(Destination::Printer) != model.used(Destination::Printer)) {

@@ -9,7 +9,7 @@
 namespace quorvel {
 
 // Runs calculations until the user declines another; leaves the
-// TextViewport at rows 1 to 25.
+// viewport at rows 1 to 25.
 void SavingsProjection(Session& session);
 
 }  // namespace quorvel

@@ -1,7 +1,7 @@
 #pragma once
 // The console: the screen model and the printer's line position, the print
 // statements that write to either, the bell and the single-key read. It owns
-// the shared state of the output side (the TextViewport lives in the
+// the shared state of the output side (the viewport lives in the
 // screen model) and the two I/O ports. No globals: every test builds its own.
 
 #include <chrono>
@@ -30,7 +30,7 @@ class Console {
   // Screen operations.
   void clearViewport();
   void setViewport(int16_t top, int16_t bottom);
-  // The TextViewport over rows 1 to 25: the whole screen scrolls, row 25
+  // The viewport over rows 1 to 25: the whole screen scrolls, row 25
   // included.
   void setWholeScreenViewport();
   void placeCursor(int16_t row, int16_t column);

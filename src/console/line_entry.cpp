@@ -19,7 +19,7 @@ constexpr const char* TypeMismatchText = "Type mismatch";
 
 // Where the typed line stands on the screen. It is laid out by the screen's
 // own writing rules from the position after "? ": a line longer than the rest
-// of its row goes on at column 1 of the next row, and at the TextViewport's
+// of its row goes on at column 1 of the next row, and at the viewport's
 // bottom row (or row 25) the band scrolls up to make that row, carrying the
 // rows of the line inside the band with it. Each row the line has reached is
 // kept, so redrawing the line after an edit never scrolls a second time.

@@ -1,6 +1,6 @@
 #pragma once
 // The 80 x 25 text screen: cells, the cursor with its line-full column 81 and
-// the TextViewport (the band that scrolls and that clearing empties). Pure
+// the viewport (the band that scrolls and that clearing empties). Pure
 // and deterministic: tests assert on this model, and the terminal backend
 // only copies it out.
 
@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-// Row 25, the bottom row: below the TextViewport unless a screen widens it,
+// Row 25, the bottom row: below the viewport unless a screen widens it,
 // it holds the prompts, is cleared with the viewport and may take the cursor.
 inline constexpr int16_t BottomRow = 25;
 
@@ -35,14 +35,14 @@ class ScreenModel {
 
   // One character at the cursor; a line-full cursor first takes a new line.
   void writeCharacter(char32_t character);
-  // Column 1 of the next row, scrolling the TextViewport at its bottom row.
+  // Column 1 of the next row, scrolling the viewport at its bottom row.
   // Row 25 counts as the bottom row, also when it lies outside the band.
   void newLine();
-  // Blanks the TextViewport and row 25; cursor to column 1 of the top row.
+  // Blanks the viewport and row 25; cursor to column 1 of the top row.
   void clearViewport();
   // Requires 1 <= top <= bottom <= 25; cursor to column 1 of `top`.
   void setViewport(int top, int bottom);
-  // Requires column 1 to 80 and a row inside the TextViewport or row 25.
+  // Requires column 1 to 80 and a row inside the viewport or row 25.
   void placeCursor(int row, int column);
   // Puts the cursor back where line entry left it on its own line: any row,
   // column 1 to 81 (81 being the line-full state a line that fills its row

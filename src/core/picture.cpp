@@ -383,7 +383,7 @@ std::string formatStatement(std::string_view picture, std::span<const PictureVal
   std::string statement;
   const FieldSpan first = nextField(picture, 0);
   if (first.begin == picture.size()) {
-    // Every picture of the PictureTable has a field; one without any is
+    // Every PIC_ picture has a field; one without any is
     // written once as it stands and takes no value.
     statement = picture;
   } else {

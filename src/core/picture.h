@@ -17,7 +17,7 @@
 
 namespace quorvel {
 
-// The PictureTable.
+// The pictures every figure is shown through.
 inline constexpr std::string_view PIC_PROJECTION_ROW =
     "###          #,###,###.##       ##,###,###.##         #,###,####.##";
 inline constexpr std::string_view PIC_MONEY_ROW =
@@ -49,8 +49,8 @@ struct PictureField {
 };
 
 // No field is wider than this: a longer run of field characters ends its
-// field here, and what follows begins the next one. No picture of the
-// PictureTable comes near it (the widest field has 15 characters).
+// field here, and what follows begins the next one. None of the PIC_
+// pictures comes near it (the widest field has 15 characters).
 inline constexpr int MaxFieldWidth = 24;
 // The longest text formatField gives: a field of MaxFieldWidth written with
 // "%" and four exponent characters, and one more where the sign has no

@@ -17,7 +17,7 @@ struct FormPlace {
   int16_t column;
 };
 
-// Clears the TextViewport and writes the form's lines from row 1, so that
+// Clears the viewport and writes the form's lines from row 1, so that
 // each label stands on its row before the figures are read.
 void showForm(Console& console, std::span<const std::string_view> lines);
 

@@ -19,7 +19,7 @@ constexpr int16_t ErrorNoticeColumn = 14;
 constexpr int16_t AnotherCalculationColumn = 13;
 
 // The pause's prompt on row 25 and a line of text thrown away; the entry's
-// new line from row 25 scrolls the TextViewport up by one row.
+// new line from row 25 scrolls the viewport up by one row.
 void waitForEnter(Console& console) {
   console.placeCursor(PromptRow, PauseColumn);
   lineEntry(console, PausePrompt, EntryKind::Text);

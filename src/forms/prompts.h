@@ -10,11 +10,11 @@
 namespace quorvel {
 
 // "Do you want a printout..." at the top row; "y" or "Y" sets the
-// PrintoutFlag to 1, any other key to 0. Leaves the question on the screen.
+// printoutFlag to 1, any other key to 0. Leaves the question on the screen.
 void PrintoutQuestion(Session& session);
 
 // "Press <ENTER> to Continue ? " at row 25, column 25; any line without a
-// comma; then the TextViewport and row 25 are cleared.
+// comma; then the viewport and row 25 are cleared.
 void ContinuePause(Console& console);
 
 // An error line at row 20, column 14, then the pause without the clearing.

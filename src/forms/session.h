@@ -1,5 +1,5 @@
 #pragma once
-// What a feature receives: the console and the PrintoutFlag, the two pieces
+// What a feature receives: the console and the printoutFlag, the two pieces
 // of state that outlive a feature.
 
 #include "console/console.h"

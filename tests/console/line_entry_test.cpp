@@ -133,9 +133,9 @@ TEST(LineEntry, TheTwoHundredFiftySixthCharacterIsRefusedWithABeep) {
   EXPECT_EQ(t.console.screen().cursorRow(), 5);
 }
 
-// Row 25 lies outside the TextViewport (rows 1 to 24): the pause's line wraps
+// Row 25 lies outside the viewport (rows 1 to 24): the pause's line wraps
 // by scrolling the band, and Enter's new line scrolls it once more.
-TEST(LineEntry, WrappingOnRowTwentyFiveScrollsTheTextViewport) {
+TEST(LineEntry, WrappingOnRowTwentyFiveScrollsTheViewport) {
   TestConsole t;
   markRows(t.console);
   t.console.placeCursor(25, 25);

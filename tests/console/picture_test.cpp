@@ -39,7 +39,7 @@ PictureField onlyField(std::string_view picture) {
   return parsed.fields.at(0);
 }
 
-TEST(PictureTable, FieldsAreReadAsLaidOut) {
+TEST(Pictures, FieldsAreReadAsLaidOut) {
   struct Layout {
     std::string_view picture;
     std::vector<std::string> literals;
@@ -88,7 +88,7 @@ TEST(PictureTable, FieldsAreReadAsLaidOut) {
   }
 }
 
-TEST(PictureTable, FieldBoundariesFollowTheFieldCharacters) {
+TEST(Pictures, FieldBoundariesFollowTheFieldCharacters) {
   struct Case {
     std::string_view picture;
     std::vector<std::string> literals;

@@ -123,7 +123,7 @@ TEST(ScreenModel, SetViewportMovesCursorButClearsNothing) {
 // refuses; the next character then wraps by the screen's own rule.
 TEST(ScreenModel, MoveCursorToTheLineFullColumnWrapsOnTheNextCharacter) {
   struct Case {
-    int top, bottom;  // TextViewport
+    int top, bottom;  // viewport
     int row;
     int wrappedRow;   // where the next character lands
   };

@@ -1,5 +1,5 @@
 // formatField against the exact reference: over a million values of every
-// kind, through every field shape of the PictureTable and a few more.
+// kind, through every field shape of the PIC_ pictures and a few more.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace {
 using reference::exactDecimalForm;
 using reference::exactFormatField;
 
-// Every distinct field of the PictureTable, and the odd shapes the language
+// Every distinct field of the PIC_ pictures, and the odd shapes the language
 // allows: no integer positions, one position, the widest field.
 std::vector<PictureField> fieldShapes() {
   std::vector<PictureField> shapes;

@@ -104,7 +104,7 @@ TEST(ContinuePause, NarrowBandKeepsTheRowsOutsideIt) {
 
 TEST(EntryErrorNotice, LeavesTheNoticeOnRowNineteenAfterTheClosingScroll) {
   struct Case {
-    int bottom;    // of the TextViewport, whose top is row 1
+    int bottom;    // of the viewport, whose top is row 1
     int pauseRow;  // where the pause text ends up
   };
   for (const Case c : {Case{24, 25}, Case{25, 24}}) {
