@@ -84,12 +84,13 @@ std::vector<size_t> headerColumns(const SubcommandSpec& spec, const CsvReading& 
     size_t index = 0;
     while (index < spec.entries.size() && spec.entries[index].name != name) ++index;
     if (index == spec.entries.size()) {
-      throw UsageError{"--input: line " + std::to_string(header.line) + ": \"" + std::string(name) +
-                       "\" is not an entry of " + std::string(spec.name)};
+      throw UsageError{"--input: line " + std::to_string(header.line) + ": " + quoted(name) + " is not an entry of " +
+                       std::string(spec.name)};
     }
     for (size_t seen : columns) {
-      if (seen == index) throw UsageError{"--input: line " + std::to_string(header.line) + ": \"" +
-                                          std::string(name) + "\" is named twice"};
+      if (seen == index) {
+        throw UsageError{"--input: line " + std::to_string(header.line) + ": " + quoted(name) + " is named twice"};
+      }
     }
     columns.push_back(index);
   }
@@ -151,7 +152,7 @@ int runManyCases(const SubcommandSpec& spec, const CommandRequest& request, Comm
 int runCommandLine(std::span<const std::string_view> arguments, CommandStreams& streams) {
   const SubcommandSpec* spec = findSubcommand(arguments[0]);
   if (spec == nullptr) {
-    streams.error("quorvel: unknown subcommand \"" + std::string(arguments[0]) + "\"");
+    streams.error("quorvel: unknown subcommand " + quoted(arguments[0]));
     streams.error("Try 'quorvel --help'.");
     return StatusUsage;
   }

@@ -56,8 +56,6 @@ constexpr std::string_view FormatOption = "format";
 constexpr std::string_view InputOption = "input";
 constexpr std::array<std::string_view, 3> FormatNames = {"text", "csv", "json"};
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 OutputFormat formatNamed(std::string_view name) {
   const auto* found = std::ranges::find(FormatNames, name);
   if (found == FormatNames.end()) {
@@ -94,6 +92,25 @@ std::string_view failureText(EntryFailure failure) {
 }
 
 }  // namespace
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      constexpr char Hex[] = "0123456789abcdef";
+      out += "\\x";
+      out += Hex[byte >> 4];
+      out += Hex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
 
 std::span<const SubcommandSpec> subcommandSpecs() { return Subcommands; }
 

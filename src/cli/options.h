@@ -46,6 +46,11 @@ struct UsageError {
   std::string message;
 };
 
+// A text of the user's in a message, in double quotes, with its control
+// characters, quotes and backslashes escaped, so the message stays one line
+// and the terminal never acts on what it quotes: a\nb -> "a\x0ab".
+std::string quoted(std::string_view text);
+
 // What the options after the subcommand ask for.
 struct CommandRequest {
   bool help = false;

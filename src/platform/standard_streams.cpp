@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/options.h"
 
 namespace quorvel {
 
@@ -41,7 +42,7 @@ class StandardStreams : public CommandStreams {
     const bool standardInput = path == "-";
     const std::string name(path);
     const int descriptor = standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) throw InputUnreadable{"cannot open \"" + name + "\": " + std::strerror(errno)};
+    if (descriptor < 0) throw InputUnreadable{"cannot open " + quoted(name) + ": " + std::strerror(errno)};
     std::string text;
     char piece[64 * 1024];
     for (;;) {
@@ -50,7 +51,7 @@ class StandardStreams : public CommandStreams {
       if (got < 0) {
         const int cause = errno;
         if (!standardInput) ::close(descriptor);
-        throw InputUnreadable{"cannot read \"" + name + "\": " + std::strerror(cause)};
+        throw InputUnreadable{"cannot read " + quoted(name) + ": " + std::strerror(cause)};
       }
       if (got == 0) break;
       text.append(piece, static_cast<size_t>(got));

@@ -62,6 +62,8 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
       {{"compare", "--vary", "term"}, "quorvel: compare: --vary: \"term\" is not a number"},
       {{"growth", "--format", "xml"}, "quorvel: growth: --format: \"xml\" is not one of text, csv, json"},
       {{"growth", "--input="}, "quorvel: growth: --input: the file name is empty"},
+      // A message stays one line, and the terminal is never sent what the user typed raw.
+      {{"growth", "--cost", "1\n\x1b[2J\"\\"}, "quorvel: growth: --cost: \"1\\x0a\\x1b[2J\\\"\\\\\" is not a number"},
       // What the forms answer with their entry notice.
       {{"growth", "--cost", "1000", "--years", "5"},
        "quorvel: growth: --cost, --value and --years must be numbers other than 0"},

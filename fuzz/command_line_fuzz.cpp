@@ -1,0 +1,99 @@
+// The command line on fuzzed arguments and input: it never crashes, hangs
+// or throws; the status is 0, 1 or 2; a usage error is exactly two lines
+// (the reason, then the hint naming the subcommand's help); a run that
+// succeeded said nothing on standard error; and every CSV it writes reads
+// back as records of as many fields as its header.
+//
+// Input: byte 0 chooses the subcommand (mod 4) and, in its top bits, the
+// format; the rest is arguments separated by NUL bytes, then, after a 0x01
+// byte, the text of standard input for "--input -".
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/csv.h"
+#include "cli/options.h"
+
+namespace quorvel {
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+class FuzzStreams : public CommandStreams {
+ public:
+  std::string out;
+  std::string err;
+  std::string input;
+
+  void write(std::string_view bytes) override { out += bytes; }
+  void error(std::string_view line) override {
+    err += line;
+    err += '\n';
+  }
+  std::string readInput(std::string_view path) override {
+    if (path != "-") throw InputUnreadable{"no files while fuzzing"};
+    return input;
+  }
+};
+
+// Every record of the CSV has the header's number of fields.
+void checkCsv(std::string_view text) {
+  CsvReader reader(text);
+  const CsvReading header = reader.next();
+  check(header.status == CsvReading::Status::Record);
+  for (CsvReading record = reader.next(); record.status != CsvReading::Status::End; record = reader.next()) {
+    check(record.status == CsvReading::Status::Record);
+    check(record.fields.size() == header.fields.size());
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quorvel;
+  // Long schedules and projections are fine, but thousands of them a run
+  // only slow the fuzzer down.
+  if (size < 1 || size > 600) return 0;
+  const SubcommandSpec& spec = subcommandSpecs()[data[0] % 4];
+  const char* formats[] = {"text", "csv", "json", "csv"};
+  const std::string_view format = formats[(data[0] >> 6) & 3];
+
+  const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const size_t inputAt = rest.find('\x01');
+  FuzzStreams streams;
+  if (inputAt != std::string_view::npos) streams.input = std::string(rest.substr(inputAt + 1));
+
+  std::vector<std::string> pieces;
+  const std::string_view argumentText = rest.substr(0, inputAt);
+  for (size_t start = 0; start <= argumentText.size();) {
+    const size_t end = std::min(argumentText.find('\0', start), argumentText.size());
+    if (end > start) pieces.emplace_back(argumentText.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<std::string_view> arguments = {spec.name, "--format", format};
+  for (const std::string& piece : pieces) arguments.push_back(piece);
+
+  const int status = runCommandLine(arguments, streams);
+  check(status == 0 || status == 1 || status == 2);
+  if (status == 0) check(streams.err.empty());
+  if (status == 2) {
+    const std::string hint = "Try 'quorvel " + std::string(spec.name) + " --help'.\n";
+    check(streams.err.ends_with(hint));
+    check(std::count(streams.err.begin(), streams.err.end(), '\n') == 2);
+    check(streams.out.empty());
+  }
+  // A later --format or --help among the fuzzed arguments may change what was written.
+  const bool formatKept = std::find_if(pieces.begin(), pieces.end(), [](const std::string& piece) {
+                            return piece.starts_with("--format") || piece == "-h" || piece.starts_with("--help");
+                          }) == pieces.end();
+  if (format == "csv" && formatKept && !streams.out.empty()) checkCsv(streams.out);
+  return 0;
+}
