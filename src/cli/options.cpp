@@ -57,7 +57,7 @@ constexpr std::string_view InputOption = "input";
 constexpr std::array<std::string_view, 3> FormatNames = {"text", "csv", "json"};
 
 OutputFormat formatNamed(std::string_view name) {
-  const auto* found = std::ranges::find(FormatNames, name);
+  const auto* found = std::find(FormatNames.begin(), FormatNames.end(), name);
   if (found == FormatNames.end()) {
     throw UsageError{"--format: " + quoted(name) + " is not one of text, csv, json"};
   }
@@ -150,7 +150,7 @@ CommandRequest parseCommandLine(const SubcommandSpec& spec, std::span<const std:
 EntryValue readEntryOption(const EntryOption& option, const std::optional<std::string>& text) {
   if (!text) return readEntryLine(U"", option.kind).value;
   const std::string_view given = *text;
-  if (const auto word = std::ranges::find(option.choices, given); word != option.choices.end()) {
+  if (const auto word = std::find(option.choices.begin(), option.choices.end(), given); word != option.choices.end()) {
     return readEntryLine(decodeUtf8(std::to_string(word - option.choices.begin() + 1)), option.kind).value;
   }
   const EntryReading reading = readEntryLine(decodeUtf8(given), option.kind);
