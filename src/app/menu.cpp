@@ -22,6 +22,9 @@ struct MenuEntry {
   KeyText key;        // drawn before the title, and the one key that picks the entry
   const char* title;  // drawn after "<key>..."
   Feature feature;    // null for the entry that ends the program
+  // The entry without a feature. A flag of its own, since a function's
+  // address is no constant for the static_assert in a sanitizer build.
+  bool endsProgram = false;
 };
 
 // The menu as drawn, top to bottom; the prompt names the keys in this order.
@@ -32,16 +35,16 @@ constexpr std::array<MenuEntry, 7> MenuEntries{{
     {U'4', "Mortgage Detailed", MortgageSchedule},
     {U'5', "How to use the Calculator", InstructionPages},
     {U'6', "Quorvel", EssayPages},
-    {U'7', "End Program", nullptr},
+    {U'7', "End Program", nullptr, true},
 }};
 
 static_assert(std::count_if(MenuEntries.begin(), MenuEntries.end(),
-                            [](const MenuEntry& entry) { return entry.feature == nullptr; }) == 1,
+                            [](const MenuEntry& entry) { return entry.endsProgram; }) == 1,
               "exactly one entry ends the program");
 
 constexpr KeyText EndKey =
     std::find_if(MenuEntries.begin(), MenuEntries.end(), [](const MenuEntry& entry) {
-      return entry.feature == nullptr;
+      return entry.endsProgram;
     })->key;
 
 constexpr const char* MenuIndent = "                     ";        // 21 spaces
