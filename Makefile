@@ -41,8 +41,10 @@ sanitize:
 	  CMAKE_FLAGS="$(CMAKE_FLAGS) -DQUORVEL_SANITIZE=ON"
 
 # The benchmarks, in a Release build of their own: one table of figures,
-# each with its target (bench/run_bench.py).
-bench: setup
+# each with its target (bench/run_bench.py). Their setup adds the spreadsheet
+# the command line races (gnumeric).
+bench:
+	@scripts/setup bench
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
 	@ninja -C build-bench quorvel benchmarks
 	@python3 bench/run_bench.py --build-dir build-bench

@@ -11,6 +11,9 @@ LC_ALL=C.UTF-8), as a user's terminal would, and measures:
   - keystroke to echo in line entry;
   - the 32,767-year projection and the 2,730-year schedule, printed through a
     fake `lp`, with every key typed ahead: rows a second and peak memory;
+  - the command line's CSV: the 2,730-year schedule, rows a second and peak
+    memory (GNU time's max RSS) beside a 100-year one; 100,000 random loans'
+    comparisons beside gnumeric's ssconvert recalculating the same payments;
   - formatField beside snprintf, from the Google Benchmark picture_bench;
   - each Extended operation beside the same on long double, from extended_bench.
 
@@ -24,8 +27,12 @@ Python 3 standard library only.
 """
 
 import argparse
+import collections
+import csv
+import decimal
 import json
 import os
+import random
 import re
 import shutil
 import statistics
@@ -428,6 +435,175 @@ def schedule_figures(bench):
     ]
 
 
+# ---- the command line: CSV for scripts and spreadsheets ---------------------------
+
+# GNU time reports a child's peak memory from its own wait4. Python's wait4 on
+# the child cannot: a process that execs keeps the high-water mark of the
+# image it replaced, so every child of this script would show the script's
+# own peak (tens of MiB) in place of the program's few.
+GNU_TIME = "/usr/bin/time"
+
+
+def command_environment(bench):
+    return dict(bench.environment, LC_ALL="C.UTF-8")
+
+
+def timed_run(bench, argv, output_path):
+    """Wall seconds of one run, its output to output_path."""
+    with open(output_path, "wb") as output, open(output_path + ".err", "wb") as errors:
+        started = clock()
+        status = subprocess.run(argv, stdout=output, stderr=errors, env=command_environment(bench)).returncode
+        seconds = clock() - started
+    if status != 0:
+        with open(output_path + ".err", "rb") as errors:
+            raise RuntimeError(f"{' '.join(argv)} ended with status {status}:\n{errors.read().decode(errors='replace')}")
+    return seconds
+
+
+def peak_memory_run(bench, argv, output_path):
+    """Peak memory (max RSS, KiB) of one run, as its parent's wait4 sees it."""
+    if not os.access(GNU_TIME, os.X_OK):
+        raise RuntimeError(f"no GNU time ({GNU_TIME}): scripts/setup bench installs it")
+    report = output_path + ".peak"
+    timed_run(bench, [GNU_TIME, "-f", "%M", "-o", report] + argv, output_path)
+    with open(report) as file:
+        return int(file.read().split()[-1])
+
+
+def csv_rows(path, *columns):
+    """The rows of a CSV file with a header, each as the tuple of the named columns."""
+    with open(path, newline="") as file:
+        reader = csv.reader(file)
+        header = next(reader)
+        picked = [header.index(column) for column in columns]
+        return [tuple(row[index] for index in picked) for row in reader]
+
+
+def schedule_argv(bench, years):
+    return [bench.binary, "schedule", "--amount", "100000", "--rate", "10", "--years", str(years), "--format", "csv"]
+
+
+def cli_schedule_figures(bench, runs):
+    output = os.path.join(bench.directory, "schedule.csv")
+    seconds = []
+    for _ in range(runs):
+        seconds.append(timed_run(bench, schedule_argv(bench, 2730), output))
+        months = len(csv_rows(output, "month"))
+        if months != 32760:
+            raise RuntimeError(f"quorvel schedule wrote {months} months of a 2,730-year schedule")
+    median, best = statistics.median(seconds), min(seconds)
+    short_peak = peak_memory_run(bench, schedule_argv(bench, 100), output)
+    peak = peak_memory_run(bench, schedule_argv(bench, 2730), output)
+    return [
+        Figure("quorvel schedule --format csv, 2,730 years", f"{32760 / median:,.0f} rows/s (median of {runs})",
+               f"best {32760 / best:,.0f} rows/s ({best * 1000:.1f} ms)", ">= 500,000 rows/s",
+               32760 / median >= 500000,
+               note="100,000 at 10 % for 2,730 years, 32,760 month rows to a file, each run timed from start to exit "
+               "and its rows counted; peak memory is GNU time's %M, the max RSS its wait4 reports"),
+        Figure("  its peak memory (max RSS)", mebibytes(peak), f"100 years: {mebibytes(short_peak)}",
+               "within 10% of 100 years", peak <= short_peak * 1.10),
+    ]
+
+
+COMPARE_LOANS = 100000
+COMPARE_STEP = "0.25"
+COMPARE_SEED = 1200
+
+
+def write_loans(path, loans):
+    """Seeded random loans: 1,000.00 to 1,000,000.00 at 0.50 to 20.00 % over 1 to 40 years."""
+    draw = random.Random(COMPARE_SEED)
+    with open(path, "w") as file:
+        file.write("amount,rate,years\n")
+        for _ in range(loans):
+            amount, rate, years = draw.randint(100000, 100000000), draw.randint(50, 2000), draw.randint(1, 40)
+            file.write(f"{amount // 100}.{amount % 100:02d},{rate // 100}.{rate % 100:02d},{years}\n")
+
+
+def write_payment_formulas(path, rows, loans):
+    """One line per loan, one cell per comparison row: the spreadsheet's own
+    Canadian payment for that row's rate, years and amount, to the cent.
+    rows: our (rate, years, amount, payment), ten a loan."""
+    with open(path, "w") as file:
+        for loan in range(loans):
+            cells = (f'"=ROUND(PMT((1+{rate}/200)^(1/6)-1,12*{years},-{amount}),2)"'
+                     for rate, years, amount, _ in rows[10 * loan:10 * loan + 10])
+            file.write(",".join(cells) + "\n")
+
+
+def cents(text):
+    """A figure in whole cents, or None for a cell that holds no number (an error value)."""
+    try:
+        return round(decimal.Decimal(text.strip()) * 100)
+    except decimal.InvalidOperation:
+        return None
+
+
+def payment_differences(rows, sheet_path):
+    """How many of our payments exceed the spreadsheet's by each number of
+    cents, and how many it wrote. rows: our (rate, years, amount, payment)."""
+    with open(sheet_path) as file:
+        sheet = [cell for line in file for cell in line.strip().split(",")]
+    if len(sheet) > len(rows):
+        raise RuntimeError(f"the spreadsheet wrote {len(sheet)} payments for {len(rows)} rows")
+    gaps = collections.Counter()
+    for row, cell in zip(rows, sheet):
+        theirs = cents(cell)
+        gaps["no number" if theirs is None else cents(row[3]) - theirs] += 1
+    return gaps, len(sheet)
+
+
+def cli_compare_figures(bench, runs, sheet_loans):
+    loans_path = os.path.join(bench.directory, "loans.csv")
+    write_loans(loans_path, COMPARE_LOANS)
+    output = os.path.join(bench.directory, "comparisons.csv")
+    argv = [bench.binary, "compare", "--input", loans_path, "--vary", "rate", "--step", COMPARE_STEP, "--format", "csv"]
+    seconds = [timed_run(bench, argv, output) for _ in range(runs)]
+    rows = csv_rows(output, "rate_percent", "years", "amount", "monthly_payment")
+    if len(rows) != 10 * COMPARE_LOANS or not all(row[3] for row in rows):
+        raise RuntimeError(f"quorvel compare wrote {len(rows)} rows for {COMPARE_LOANS} loans, or some without a payment")
+    median = statistics.median(seconds)
+    ours = len(rows) / median
+    measured = f"{ours:,.0f} rows/s (median of {runs}, {median:.2f} s)"
+    name = f"quorvel compare --format csv, {COMPARE_LOANS:,} loans"
+    ssconvert = shutil.which("ssconvert")
+    if not ssconvert:
+        print("bench: no ssconvert (gnumeric; scripts/setup bench installs it): the spreadsheet left out", file=sys.stderr)
+        return [Figure(name, measured, "no spreadsheet (gnumeric missing)", ">= 10 x the spreadsheet's cells/s", None)]
+
+    sheet_loans = min(sheet_loans, COMPARE_LOANS)
+    formulas = os.path.join(bench.directory, "payments.csv")
+    recalculated = os.path.join(bench.directory, "recalculated.csv")
+    write_payment_formulas(formulas, rows, sheet_loans)
+    cells = 10 * sheet_loans
+    started = clock()
+    sheet_peak = peak_memory_run(bench, [ssconvert, "--recalc", formulas, recalculated], recalculated + ".log")
+    sheet_seconds = clock() - started
+    theirs = cells / sheet_seconds
+    differences, compared = payment_differences(rows, recalculated)
+    if compared != cells:
+        raise RuntimeError(f"the spreadsheet wrote {compared} payments of {cells}")
+    differing = compared - differences[0]
+    spread = ", ".join(f"{count:,} by {gap:+d}" if isinstance(gap, int) else f"{count:,} {gap}"
+                       for gap, count in sorted(differences.items(), key=str) if gap != 0)
+    return [
+        Figure(name, measured,
+               f"ssconvert --recalc: {theirs:,.0f} cells/s ({cells:,} cells, {sheet_seconds:.1f} s)",
+               ">= 10 x the spreadsheet's cells/s", ours >= 10 * theirs,
+               note=f"{COMPARE_LOANS:,} seeded random loans (1,000 to 1,000,000 at 0.50 to 20.00 % over 1 to 40 years), "
+               f"--vary rate --step {COMPARE_STEP}, ten rows each, to a file; the spreadsheet is gnumeric's ssconvert "
+               "recalculating a CSV of one formula =ROUND(PMT((1+r/200)^(1/6)-1,12*y,-a),2) per row, with that "
+               "row's rate, years and amount, and writing the payments as CSV, timed for its whole run; "
+               f"ratio {ours / theirs:.1f}; the spreadsheet's peak memory {mebibytes(sheet_peak)}"),
+        Figure("  its payments beside the spreadsheet's", f"{compared - differing:,} of {compared:,} equal to the cent",
+               f"{differing:,} differ ({spread or 'none'}; cents ours minus theirs)", "-", None,
+               note="ours hold the rate entered in single precision and take the sixth root with an exponent "
+               "stored in single precision, a hair above 1/6; the spreadsheet takes the decimal rate and 1/6 itself, "
+               "so a payment within a hair of a half cent can land a cent apart: above from the exponent, below "
+               "from a rate held a hair low"),
+    ]
+
+
 # ---- formatField and snprintf ----------------------------------------------------
 
 def google_benchmark(program, directory):
@@ -479,6 +655,8 @@ MEASURES = {
     "echo": "keystroke to echo",
     "projection": "the 32,767-year projection",
     "schedule": "the 2,730-year schedule",
+    "cli-schedule": "quorvel schedule --format csv",
+    "cli-compare": "quorvel compare --format csv beside a spreadsheet",
     "pictures": "formatField beside snprintf",
     "extended": "the Extended operations beside long double",
 }
@@ -509,6 +687,10 @@ def main():
                         help="a Release build holding quorvel and the programs of bench/")
     parser.add_argument("--runs", type=int, default=20, help="start-up runs of each program")
     parser.add_argument("--keys", type=int, default=1000, help="keys timed for the echo")
+    parser.add_argument("--cli-runs", type=int, default=9, help="runs of the command line's 2,730-year schedule")
+    parser.add_argument("--compare-runs", type=int, default=3, help="runs of the command line's 100,000 comparisons")
+    parser.add_argument("--sheet-loans", type=int, default=COMPARE_LOANS,
+                        help="loans the spreadsheet recalculates, ten payments each (all of them unless told)")
     parser.add_argument("--only", help="measure only these, comma-separated: " + ",".join(MEASURES))
     arguments = parser.parse_args()
     chosen = arguments.only.split(",") if arguments.only else list(MEASURES)
@@ -528,6 +710,8 @@ def main():
             "echo": lambda: echo_figures(bench, arguments.keys),
             "projection": lambda: projection_figures(bench),
             "schedule": lambda: schedule_figures(bench),
+            "cli-schedule": lambda: cli_schedule_figures(bench, arguments.cli_runs),
+            "cli-compare": lambda: cli_compare_figures(bench, arguments.compare_runs, arguments.sheet_loans),
             "pictures": lambda: picture_figures(picture_bench, directory),
             "extended": lambda: extended_figures(extended_bench, directory),
         }
