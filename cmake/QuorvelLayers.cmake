@@ -59,4 +59,10 @@ function(quorvel_add_layers)
   find_library(GMP_LIBRARY NAMES gmp REQUIRED)
   target_include_directories(quorvel_core PRIVATE ${MPFR_INCLUDE_DIR})
   target_link_libraries(quorvel_core PUBLIC ${MPFR_LIBRARY} ${GMP_LIBRARY})
+
+  # The command line runs many cases side by side.
+  if(TARGET quorvel_cli)
+    find_package(Threads REQUIRED)
+    target_link_libraries(quorvel_cli PUBLIC Threads::Threads)
+  endif()
 endfunction()

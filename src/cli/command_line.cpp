@@ -1,8 +1,13 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cases.h"
@@ -40,6 +45,10 @@ class CaseWriter {
     if (format == OutputFormat::Json) table_ = std::make_unique<JsonTable>(out, columns, manyCases);
   }
 
+  void start() {
+    if (table_) table_->start();
+  }
+  std::string_view caseSeparator() const { return table_ ? table_->caseSeparator() : ""; }
   void write(const CaseEntries& entries, int caseNumber) {
     if (!table_) {
       writeCaseText(entries, out_);
@@ -47,8 +56,8 @@ class CaseWriter {
       writeCaseTable(entries, manyCases_ ? std::optional<int>(caseNumber) : std::nullopt, *table_);
     }
   }
-  void finish() {
-    if (table_) table_->finish();
+  void finish(bool anyCase) {
+    if (table_) table_->finish(anyCase);
   }
 
  private:
@@ -61,9 +70,10 @@ int runOneCase(const SubcommandSpec& spec, const CommandRequest& request, Comman
   const CaseEntries entries = caseEntries(spec, entryValues(spec, request.entryTexts));
   OutputBuffer out(streams, false);
   CaseWriter writer(spec, request.format, out, false);
+  writer.start();
   try {
     writer.write(entries, 1);
-    writer.finish();
+    writer.finish(true);
   } catch (const ProgramEnd& fault) {
     // The rows before the fault stand; the fault is what the user hears of.
     out.commit();
@@ -111,6 +121,54 @@ std::vector<std::optional<std::string>> recordTexts(const CommandRequest& reques
   return texts;
 }
 
+// One case of many, run on its own: its whole output, or why it has none.
+struct CaseOutcome {
+  std::string output;
+  std::string problem;  // empty when the output is good
+};
+
+CaseOutcome runCase(const SubcommandSpec& spec, const CommandRequest& request, const std::vector<size_t>& columns,
+                    const CsvReading& record, int caseNumber, CommandStreams& streams) {
+  OutputBuffer out(streams, true);  // held: never passed on from here
+  CaseWriter writer(spec, request.format, out, true);
+  try {
+    writer.write(caseEntries(spec, entryValues(spec, recordTexts(request, columns, record))), caseNumber);
+  } catch (const UsageError& error) {
+    return {{}, error.message};
+  } catch (const ProgramEnd& fault) {
+    return {{}, fault.message()};
+  }
+  return {std::move(out.text()), {}};
+}
+
+// Cases are run this many at a time, side by side, and written in their order.
+constexpr size_t CasesPerBatch = 1024;
+
+// Runs outcomes[i] = run(i) for every i on all the machine's cores. An
+// exception a case did not catch (out of memory) is thrown here again.
+template <class RunCase>
+void runSideBySide(std::vector<CaseOutcome>& outcomes, RunCase run) {
+  std::atomic<size_t> next = 0;
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const auto work = [&] {
+    for (size_t i = next++; i < outcomes.size(); i = next++) {
+      try {
+        outcomes[i] = run(i);
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(failureLock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  const unsigned helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), outcomes.size()) - 1;
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 int runManyCases(const SubcommandSpec& spec, const CommandRequest& request, CommandStreams& streams) {
   const std::string text = streams.readInput(*request.inputPath);
   CsvReader reader(text);
@@ -123,26 +181,33 @@ int runManyCases(const SubcommandSpec& spec, const CommandRequest& request, Comm
 
   OutputBuffer out(streams, true);
   CaseWriter writer(spec, request.format, out, true);
+  writer.start();
+  bool anyWritten = false;
   bool allWritten = true;
-  int caseNumber = 0;
-  for (CsvReading record = reader.next(); record.status != CsvReading::Status::End; record = reader.next()) {
-    ++caseNumber;
-    const std::string where = prefixOf(spec) + "line " + std::to_string(record.line) + ": ";
-    try {
-      const CaseEntries entries = caseEntries(spec, entryValues(spec, recordTexts(request, columns, record)));
-      writer.write(entries, caseNumber);
-      out.commit();
-    } catch (const UsageError& error) {
-      out.discard();
-      streams.error(where + error.message);
-      allWritten = false;
-    } catch (const ProgramEnd& fault) {
-      out.discard();
-      streams.error(where + fault.message());
-      allWritten = false;
+  int casesBefore = 0;
+  for (CsvReading record = reader.next(); record.status != CsvReading::Status::End;) {
+    std::vector<CsvReading> batch;
+    for (; record.status != CsvReading::Status::End && batch.size() < CasesPerBatch; record = reader.next()) {
+      batch.push_back(std::move(record));
     }
+    std::vector<CaseOutcome> outcomes(batch.size());
+    runSideBySide(outcomes, [&](size_t i) {
+      return runCase(spec, request, columns, batch[i], casesBefore + static_cast<int>(i) + 1, streams);
+    });
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (!outcomes[i].problem.empty()) {
+        streams.error(prefixOf(spec) + "line " + std::to_string(batch[i].line) + ": " + outcomes[i].problem);
+        allWritten = false;
+        continue;
+      }
+      if (anyWritten) out.text() += writer.caseSeparator();
+      out.text() += outcomes[i].output;
+      out.commit();
+      anyWritten = true;
+    }
+    casesBefore += static_cast<int>(batch.size());
   }
-  writer.finish();
+  writer.finish(anyWritten);
   out.commit();
   return allWritten ? 0 : StatusFailure;
 }

@@ -74,12 +74,15 @@ void OutputBuffer::commit() {
   text_.clear();
 }
 
-CsvTable::CsvTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases) : out_(out) {
+CsvTable::CsvTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases)
+    : out_(out), columns_(columns), manyCases_(manyCases) {}
+
+void CsvTable::start() {
   std::string& text = out_.text();
-  if (manyCases) text += "case,";
-  for (size_t i = 0; i < columns.size(); ++i) {
+  if (manyCases_) text += "case,";
+  for (size_t i = 0; i < columns_.size(); ++i) {
     if (i > 0) text += ',';
-    text += columns[i];
+    text += columns_[i];
   }
   text += "\r\n";
   out_.commit();
@@ -99,7 +102,9 @@ void CsvTable::endCase(std::span<const NamedCell>, std::span<const Cell> totalRo
 }
 
 JsonTable::JsonTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases)
-    : out_(out), columns_(columns), manyCases_(manyCases) {
+    : out_(out), columns_(columns), manyCases_(manyCases) {}
+
+void JsonTable::start() {
   if (manyCases_) {
     out_.text() += "[";
     out_.commit();
@@ -108,7 +113,7 @@ JsonTable::JsonTable(OutputBuffer& out, std::span<const std::string_view> column
 
 void JsonTable::beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) {
   std::string& text = out_.text();
-  if (manyCases_) text += firstCase_ ? "\n" : ",\n";
+  if (manyCases_) text += "\n";
   text += '{';
   if (caseNumber) text += "\"case\": " + std::to_string(*caseNumber) + ", ";
   text += "\"entries\": ";
@@ -136,12 +141,11 @@ void JsonTable::endCase(std::span<const NamedCell> totals, std::span<const Cell>
   text += firstRow_ ? "], \"totals\": " : "\n], \"totals\": ";
   appendJsonObject(text, totals);
   text += manyCases_ ? "}" : "}\n";
-  firstCase_ = false;
 }
 
-void JsonTable::finish() {
+void JsonTable::finish(bool anyCase) {
   if (manyCases_) {
-    out_.text() += firstCase_ ? "]\n" : "\n]\n";
+    out_.text() += anyCase ? "\n]\n" : "]\n";
     out_.commit();
   }
 }

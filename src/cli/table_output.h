@@ -61,6 +61,10 @@ class OutputBuffer {
 class TableOutput {
  public:
   virtual ~TableOutput() = default;
+  // Before the first case: the CSV header, the JSON array's opening.
+  virtual void start() = 0;
+  // What stands between two cases written one after the other.
+  virtual std::string_view caseSeparator() const = 0;
   // A case begins; its number when there are many.
   virtual void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) = 0;
   // One row, its cells in the order of the columns.
@@ -68,36 +72,41 @@ class TableOutput {
   // The case ends with its totals; `totalRow` is the last row CSV gets for
   // them, if any.
   virtual void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) = 0;
-  // After the last case.
-  virtual void finish() = 0;
+  // After the last case; `anyCase` when one was written.
+  virtual void finish(bool anyCase) = 0;
 };
 
 class CsvTable : public TableOutput {
  public:
   CsvTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases);
+  void start() override;
+  std::string_view caseSeparator() const override { return ""; }
   void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
   void row(std::span<const Cell> cells) override;
   void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
-  void finish() override {}
+  void finish(bool) override {}
 
  private:
   OutputBuffer& out_;
+  std::span<const std::string_view> columns_;
+  bool manyCases_;
   std::string casePrefix_;  // "7," with many cases
 };
 
 class JsonTable : public TableOutput {
  public:
   JsonTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases);
+  void start() override;
+  std::string_view caseSeparator() const override { return ","; }
   void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
   void row(std::span<const Cell> cells) override;
   void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
-  void finish() override;
+  void finish(bool anyCase) override;
 
  private:
   OutputBuffer& out_;
   std::span<const std::string_view> columns_;
   bool manyCases_;
-  bool firstCase_ = true;
   bool firstRow_ = true;
 };
 

@@ -154,6 +154,27 @@ TEST(CommandLine, ManyCasesKeepTheGoodOnesAndNameTheBadOnesByLine) {
             "\r\n   $1,000.00 at  14.8698% compounded annually for  5.00 years =      $2,000.00\r\n");
 }
 
+TEST(CommandLine, ManyCasesComeOutInTheirOrderWhateverRunsThemSideBySide) {
+  // More cases than are run at a time, one bad case in the second lot.
+  std::string input = "cost,value,years\n";
+  for (int i = 1; i <= 2500; ++i) input += (i == 1500 ? "-1" : std::to_string(i)) + ",2000,5\n";
+  const Outcome result = run({"growth", "--input", "-", "--format", "csv"}, input);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "quorvel: growth: line 1501: Illegal function call\n");
+  // Each row begins with its case number and that case's cost.
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < result.out.size(); start = result.out.find("\r\n", start) + 2) {
+    lines.push_back(result.out.substr(start, result.out.find("\r\n", start) - start));
+  }
+  ASSERT_EQ(lines.size(), 2500u);
+  EXPECT_EQ(lines[0], "case,cost,value,years,growth_percent");
+  for (int i = 1, line = 1; i <= 2500; ++i) {
+    if (i == 1500) continue;
+    EXPECT_TRUE(lines[line++].starts_with(std::to_string(i) + "," + std::to_string(i) + ".00,2000.00,5.00,")) << i;
+  }
+  EXPECT_EQ(lines[1000], "1000,1000.00,2000.00,5.00,14.8698");
+}
+
 TEST(CommandLine, AnInputThatCannotRunAtAllIsOneError) {
   struct {
     std::vector<std::string_view> arguments;
