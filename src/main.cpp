@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
   if (!arguments.empty() && !arguments[0].starts_with('-')) {
     return quorvel::runCommandLineOnStandardStreams(arguments);
   }
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) return writeToStandardOutput(quorvel::programHelp());
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    return writeToStandardOutput(quorvel::programHelp());
+  }
   if (arguments.size() == 1 && arguments[0] == "--version") {
     return writeToStandardOutput("quorvel " QUORVEL_VERSION "\n");
   }
