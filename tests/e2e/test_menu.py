@@ -65,9 +65,14 @@ def refused_keys_ring_one_bell_each_and_change_nothing():
                 q.key(name)
                 poll_until(lambda: q.bells() >= count, 5,
                            lambda: f"{q.bells()} bells after {count} refused keys (last {name})")
-            q.type("éü€")  # characters beyond ASCII, one key press each
+            # Characters beyond ASCII, one key press each: each waits for the
+            # bell of the one before, as in a POSIX locale bytes beyond ASCII
+            # that arrive together are one key the locale does not know.
+            for count, character in enumerate("éü€", start=len(REFUSED_KEYS) + 1):
+                q.type(character)
+                poll_until(lambda: q.bells() >= count, 5,
+                           lambda: f"{q.bells()} bells after {count} refused keys (last {character})")
             total = len(REFUSED_KEYS) + 3
-            poll_until(lambda: q.bells() >= total, 5, lambda: f"{q.bells()} bells, expected {total}")
             assert q.screen() == expected, "a refused key changed the screen"
             assert q.cursor() == MENU_CURSOR, f"cursor moved to {q.cursor()}"
             # The menu takes the end key at once, so no bell can still be on its way.
