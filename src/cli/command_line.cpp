@@ -12,6 +12,7 @@
 
 #include "cli/cases.h"
 #include "cli/csv.h"
+#include "core/number.h"
 #include "core/program_end.h"
 
 namespace quorvel {
@@ -163,7 +164,12 @@ void runSideBySide(std::vector<CaseOutcome>& outcomes, RunCase run) {
   };
   const unsigned helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), outcomes.size()) - 1;
   std::vector<std::thread> threads;
-  for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
+  for (unsigned i = 0; i < helpers; ++i) {
+    threads.emplace_back([&] {
+      work();
+      releaseThreadCaches();
+    });
+  }
   work();
   for (std::thread& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);

@@ -269,4 +269,6 @@ Extended naturalLog(Extended value) {
 
 Extended exponential(Extended value) { return ExtendedRegister::unary(mpfr_exp, value); }
 
+void releaseThreadCaches() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+
 }  // namespace quorvel

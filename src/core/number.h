@@ -119,6 +119,11 @@ Extended naturalLog(Extended value);
 // Beyond Extended is "Overflow"; too small gives 0.
 Extended exponential(Extended value);
 
+// The number model keeps caches of its own for each thread (constants such
+// as ln 2 worked out once); a thread that computed calls this before it ends,
+// or they are lost with it.
+void releaseThreadCaches();
+
 // 16-bit integer arithmetic wraps around without a fault.
 constexpr Integer wrapInteger(int value) { return static_cast<Integer>(static_cast<uint16_t>(value)); }
 
