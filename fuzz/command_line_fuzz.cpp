@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Long schedules and projections are fine, but thousands of them a run
   // only slow the fuzzer down.
   if (size < 1 || size > 600) return 0;
-  const SubcommandSpec& spec = subcommandSpecs()[data[0] % 4];
+  const SubcommandDefinition& command = subcommandDefinitions()[data[0] % 4];
   const char* formats[] = {"text", "csv", "json", "csv"};
   const std::string_view format = formats[(data[0] >> 6) & 3];
 
@@ -78,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end > start) pieces.emplace_back(argumentText.substr(start, end - start));
     start = end + 1;
   }
-  std::vector<std::string_view> arguments = {spec.name, "--format", format};
+  std::vector<std::string_view> arguments = {command.name, "--format", format};
   for (const std::string& piece : pieces) arguments.push_back(piece);
 
   const int status = runCommandLine(arguments, streams);
   check(status == 0 || status == 1 || status == 2);
   if (status == 0) check(streams.err.empty());
   if (status == 2) {
-    const std::string hint = "Try 'quorvel " + std::string(spec.name) + " --help'.\n";
+    const std::string hint = "Try 'quorvel " + std::string(command.name) + " --help'.\n";
     check(streams.err.ends_with(hint));
     check(std::count(streams.err.begin(), streams.err.end(), '\n') == 2);
     check(streams.out.empty());

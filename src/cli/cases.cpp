@@ -17,11 +17,11 @@ namespace {
 // ---- Entries ----------------------------------------------------------------
 
 // The form's check: its three figures must each be entered and not zero.
-void requireEntered(const SubcommandSpec& spec, std::initializer_list<double> figures) {
+void requireEntered(const SubcommandDefinition& command, std::initializer_list<double> figures) {
   for (double figure : figures) {
     if (figure != 0) continue;
-    throw UsageError{"--" + std::string(spec.entries[0].name) + ", --" + std::string(spec.entries[1].name) +
-                     " and --" + std::string(spec.entries[2].name) + " must be numbers other than 0"};
+    throw UsageError{"--" + std::string(command.entries[0].name) + ", --" + std::string(command.entries[1].name) +
+                     " and --" + std::string(command.entries[2].name) + " must be numbers other than 0"};
   }
 }
 
@@ -258,25 +258,25 @@ Overloaded(Ways...) -> Overloaded<Ways...>;
 
 }  // namespace
 
-CaseEntries caseEntries(const SubcommandSpec& spec, std::span<const EntryValue> values) {
-  switch (spec.id) {
+CaseEntries caseEntries(const SubcommandDefinition& command, std::span<const EntryValue> values) {
+  switch (command.id) {
     case Subcommand::Project:
       return ProjectionInputs{values[0].asDouble(), values[1].asDouble(), values[2].asSingle(),
                               values[3].asSingle(), values[4].asSingle(), values[5].asSingle()};
     case Subcommand::Growth: {
       const GrowthEntries entries{values[0].asDouble(), values[1].asDouble(), values[2].asSingle()};
-      requireEntered(spec, {entries.cost, entries.laterValue, entries.yearsHeld});
+      requireEntered(command, {entries.cost, entries.laterValue, entries.yearsHeld});
       return entries;
     }
     case Subcommand::Compare: {
       const ComparisonEntries entries{values[0].asDouble(), values[1].asSingle(), values[2].asSingle(),
                                       values[3].asInteger(), values[4].asSingle()};
-      requireEntered(spec, {entries.loanAmount, entries.interestPercent, entries.termYears});
+      requireEntered(command, {entries.loanAmount, entries.interestPercent, entries.termYears});
       return entries;
     }
     case Subcommand::Schedule: {
       const ScheduleEntries entries{values[0].asDouble(), values[1].asSingle(), values[2].asInteger()};
-      requireEntered(spec, {entries.loanAmount, entries.interestPercent, static_cast<double>(entries.termYears)});
+      requireEntered(command, {entries.loanAmount, entries.interestPercent, static_cast<double>(entries.termYears)});
       requireSchedulable(entries);
       return entries;
     }

@@ -19,10 +19,10 @@ namespace quorvel {
 
 using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries>;
 
-// The entries in the order of spec.entries. Where the form would answer
+// The entries in the order of command.entries. Where the form would answer
 // with an error notice (a zero amount, rate or term; a schedule it cannot
 // run), throws UsageError with that meaning.
-CaseEntries caseEntries(const SubcommandSpec& spec, std::span<const EntryValue> values);
+CaseEntries caseEntries(const SubcommandDefinition& command, std::span<const EntryValue> values);
 
 // The table's columns, the header of its CSV.
 std::span<const std::string_view> tableColumns(Subcommand subcommand);

@@ -22,26 +22,26 @@ namespace {
 constexpr int StatusFailure = 1;
 constexpr int StatusUsage = 2;
 
-std::string prefixOf(const SubcommandSpec& spec) { return "quorvel: " + std::string(spec.name) + ": "; }
+std::string prefixOf(const SubcommandDefinition& command) { return "quorvel: " + std::string(command.name) + ": "; }
 
-int usageError(CommandStreams& streams, const SubcommandSpec& spec, std::string_view message) {
-  streams.error(prefixOf(spec) + std::string(message));
-  streams.error("Try 'quorvel " + std::string(spec.name) + " --help'.");
+int usageError(CommandStreams& streams, const SubcommandDefinition& command, std::string_view message) {
+  streams.error(prefixOf(command) + std::string(message));
+  streams.error("Try 'quorvel " + std::string(command.name) + " --help'.");
   return StatusUsage;
 }
 
-std::vector<EntryValue> entryValues(const SubcommandSpec& spec, std::span<const std::optional<std::string>> texts) {
+std::vector<EntryValue> entryValues(const SubcommandDefinition& command, std::span<const std::optional<std::string>> texts) {
   std::vector<EntryValue> values;
-  for (size_t i = 0; i < spec.entries.size(); ++i) values.push_back(readEntryOption(spec.entries[i], texts[i]));
+  for (size_t i = 0; i < command.entries.size(); ++i) values.push_back(readEntryOption(command.entries[i], texts[i]));
   return values;
 }
 
 // The output of a run: a table of one format, or the printout's text.
 class CaseWriter {
  public:
-  CaseWriter(const SubcommandSpec& spec, OutputFormat format, OutputBuffer& out, bool manyCases)
+  CaseWriter(const SubcommandDefinition& command, OutputFormat format, OutputBuffer& out, bool manyCases)
       : out_(out), manyCases_(manyCases) {
-    const std::span<const std::string_view> columns = tableColumns(spec.id);
+    const std::span<const std::string_view> columns = tableColumns(command.id);
     if (format == OutputFormat::Csv) table_ = std::make_unique<CsvTable>(out, columns, manyCases);
     if (format == OutputFormat::Json) table_ = std::make_unique<JsonTable>(out, columns, manyCases);
   }
@@ -67,10 +67,10 @@ class CaseWriter {
   std::unique_ptr<TableOutput> table_;  // none for text
 };
 
-int runOneCase(const SubcommandSpec& spec, const CommandRequest& request, CommandStreams& streams) {
-  const CaseEntries entries = caseEntries(spec, entryValues(spec, request.entryTexts));
+int runOneCase(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {
+  const CaseEntries entries = caseEntries(command, entryValues(command, request.entryTexts));
   OutputBuffer out(streams, false);
-  CaseWriter writer(spec, request.format, out, false);
+  CaseWriter writer(command, request.format, out, false);
   writer.start();
   try {
     writer.write(entries, 1);
@@ -78,7 +78,7 @@ int runOneCase(const SubcommandSpec& spec, const CommandRequest& request, Comman
   } catch (const ProgramEnd& fault) {
     // The rows before the fault stand; the fault is what the user hears of.
     out.commit();
-    streams.error(prefixOf(spec) + fault.message());
+    streams.error(prefixOf(command) + fault.message());
     return StatusFailure;
   }
   out.commit();
@@ -86,17 +86,17 @@ int runOneCase(const SubcommandSpec& spec, const CommandRequest& request, Comman
 }
 
 // The option each column of the header names.
-std::vector<size_t> headerColumns(const SubcommandSpec& spec, const CsvReading& header) {
+std::vector<size_t> headerColumns(const SubcommandDefinition& command, const CsvReading& header) {
   std::vector<size_t> columns;
   for (const std::string& field : header.fields) {
     const size_t begin = field.find_first_not_of(' ');
     const std::string_view name =
         begin == std::string::npos ? std::string_view{} : std::string_view(field).substr(begin, field.find_last_not_of(' ') + 1 - begin);
     size_t index = 0;
-    while (index < spec.entries.size() && spec.entries[index].name != name) ++index;
-    if (index == spec.entries.size()) {
+    while (index < command.entries.size() && command.entries[index].name != name) ++index;
+    if (index == command.entries.size()) {
       throw UsageError{"--input: line " + std::to_string(header.line) + ": " + quoted(name) + " is not an entry of " +
-                       std::string(spec.name)};
+                       std::string(command.name)};
     }
     for (size_t seen : columns) {
       if (seen == index) {
@@ -128,12 +128,12 @@ struct CaseOutcome {
   std::string problem;  // empty when the output is good
 };
 
-CaseOutcome runCase(const SubcommandSpec& spec, const CommandRequest& request, const std::vector<size_t>& columns,
+CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& request, const std::vector<size_t>& columns,
                     const CsvReading& record, int caseNumber, CommandStreams& streams) {
   OutputBuffer out(streams, true);  // held: never passed on from here
-  CaseWriter writer(spec, request.format, out, true);
+  CaseWriter writer(command, request.format, out, true);
   try {
-    writer.write(caseEntries(spec, entryValues(spec, recordTexts(request, columns, record))), caseNumber);
+    writer.write(caseEntries(command, entryValues(command, recordTexts(request, columns, record))), caseNumber);
   } catch (const UsageError& error) {
     return {{}, error.message};
   } catch (const ProgramEnd& fault) {
@@ -175,7 +175,7 @@ void runSideBySide(std::vector<CaseOutcome>& outcomes, RunCase run) {
   if (failure) std::rethrow_exception(failure);
 }
 
-int runManyCases(const SubcommandSpec& spec, const CommandRequest& request, CommandStreams& streams) {
+int runManyCases(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {
   const std::string text = streams.readInput(*request.inputPath);
   CsvReader reader(text);
   const CsvReading header = reader.next();
@@ -183,10 +183,10 @@ int runManyCases(const SubcommandSpec& spec, const CommandRequest& request, Comm
   if (header.status == CsvReading::Status::Malformed) {
     throw UsageError{"--input: line " + std::to_string(header.line) + ": " + header.problem};
   }
-  const std::vector<size_t> columns = headerColumns(spec, header);
+  const std::vector<size_t> columns = headerColumns(command, header);
 
   OutputBuffer out(streams, true);
-  CaseWriter writer(spec, request.format, out, true);
+  CaseWriter writer(command, request.format, out, true);
   writer.start();
   bool anyWritten = false;
   bool allWritten = true;
@@ -198,11 +198,11 @@ int runManyCases(const SubcommandSpec& spec, const CommandRequest& request, Comm
     }
     std::vector<CaseOutcome> outcomes(batch.size());
     runSideBySide(outcomes, [&](size_t i) {
-      return runCase(spec, request, columns, batch[i], casesBefore + static_cast<int>(i) + 1, streams);
+      return runCase(command, request, columns, batch[i], casesBefore + static_cast<int>(i) + 1, streams);
     });
     for (size_t i = 0; i < batch.size(); ++i) {
       if (!outcomes[i].problem.empty()) {
-        streams.error(prefixOf(spec) + "line " + std::to_string(batch[i].line) + ": " + outcomes[i].problem);
+        streams.error(prefixOf(command) + "line " + std::to_string(batch[i].line) + ": " + outcomes[i].problem);
         allWritten = false;
         continue;
       }
@@ -221,23 +221,23 @@ int runManyCases(const SubcommandSpec& spec, const CommandRequest& request, Comm
 }  // namespace
 
 int runCommandLine(std::span<const std::string_view> arguments, CommandStreams& streams) {
-  const SubcommandSpec* spec = findSubcommand(arguments[0]);
-  if (spec == nullptr) {
+  const SubcommandDefinition* command = findSubcommand(arguments[0]);
+  if (command == nullptr) {
     streams.error("quorvel: unknown subcommand " + quoted(arguments[0]));
     streams.error("Try 'quorvel --help'.");
     return StatusUsage;
   }
   try {
-    const CommandRequest request = parseCommandLine(*spec, arguments.subspan(1));
+    const CommandRequest request = parseCommandLine(*command, arguments.subspan(1));
     if (request.help) {
-      streams.write(subcommandHelp(*spec));
+      streams.write(subcommandHelp(*command));
       return 0;
     }
-    return request.inputPath ? runManyCases(*spec, request, streams) : runOneCase(*spec, request, streams);
+    return request.inputPath ? runManyCases(*command, request, streams) : runOneCase(*command, request, streams);
   } catch (const UsageError& error) {
-    return usageError(streams, *spec, error.message);
+    return usageError(streams, *command, error.message);
   } catch (const InputUnreadable& unreadable) {
-    streams.error(prefixOf(*spec) + "--input: " + unreadable.reason);
+    streams.error(prefixOf(*command) + "--input: " + unreadable.reason);
     return StatusFailure;
   } catch (const OutputLost& lost) {
     if (!lost.readerGone) streams.error("quorvel: cannot write to standard output: " + lost.reason);

@@ -40,7 +40,7 @@ constexpr std::array<EntryOption, 3> ScheduleEntries = {{
     {"years", EntryKind::Integer, "Y", "amortized over how many years, -2730 to 2730"},
 }};
 
-constexpr std::array<SubcommandSpec, 4> Subcommands = {{
+constexpr std::array<SubcommandDefinition, 4> Subcommands = {{
     {Subcommand::Project, "project", "year-by-year savings and retirement income projection", ProjectEntries,
      "quorvel project --start 1200 --add 1200 --rate 10 --years 25"},
     {Subcommand::Growth, "growth", "annual compound growth rate from a cost to a later value", GrowthEntries,
@@ -65,26 +65,26 @@ OutputFormat formatNamed(std::string_view name) {
 }
 
 // The position of the entry called `name`, or nothing.
-std::optional<size_t> entryIndex(const SubcommandSpec& spec, std::string_view name) {
-  for (size_t i = 0; i < spec.entries.size(); ++i) {
-    if (spec.entries[i].name == name) return i;
+std::optional<size_t> entryIndex(const SubcommandDefinition& command, std::string_view name) {
+  for (size_t i = 0; i < command.entries.size(); ++i) {
+    if (command.entries[i].name == name) return i;
   }
   return std::nullopt;
 }
 
-void setOption(const SubcommandSpec& spec, CommandRequest& request, std::string_view name, std::string_view value) {
+void setOption(const SubcommandDefinition& command, CommandRequest& request, std::string_view name, std::string_view value) {
   if (name == FormatOption) {
     request.format = formatNamed(value);
   } else if (name == InputOption) {
     if (value.empty()) throw UsageError{"--input: the file name is empty"};
     request.inputPath = std::string(value);
   } else {
-    request.entryTexts[*entryIndex(spec, name)] = std::string(value);
+    request.entryTexts[*entryIndex(command, name)] = std::string(value);
   }
 }
 
-bool takesValue(const SubcommandSpec& spec, std::string_view name) {
-  return name == FormatOption || name == InputOption || entryIndex(spec, name).has_value();
+bool takesValue(const SubcommandDefinition& command, std::string_view name) {
+  return name == FormatOption || name == InputOption || entryIndex(command, name).has_value();
 }
 
 std::string_view failureText(EntryFailure failure) {
@@ -112,18 +112,18 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
-std::span<const SubcommandSpec> subcommandSpecs() { return Subcommands; }
+std::span<const SubcommandDefinition> subcommandDefinitions() { return Subcommands; }
 
-const SubcommandSpec* findSubcommand(std::string_view name) {
-  for (const SubcommandSpec& spec : Subcommands) {
-    if (spec.name == name) return &spec;
+const SubcommandDefinition* findSubcommand(std::string_view name) {
+  for (const SubcommandDefinition& command : Subcommands) {
+    if (command.name == name) return &command;
   }
   return nullptr;
 }
 
-CommandRequest parseCommandLine(const SubcommandSpec& spec, std::span<const std::string_view> arguments) {
+CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<const std::string_view> arguments) {
   CommandRequest request;
-  request.entryTexts.resize(spec.entries.size());
+  request.entryTexts.resize(command.entries.size());
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "-h" || argument == "--help") {
@@ -135,11 +135,11 @@ CommandRequest parseCommandLine(const SubcommandSpec& spec, std::span<const std:
     }
     const size_t equals = argument.find('=');
     const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-    if (!takesValue(spec, name)) throw UsageError{"unknown option " + quoted(argument.substr(0, equals))};
+    if (!takesValue(command, name)) throw UsageError{"unknown option " + quoted(argument.substr(0, equals))};
     if (equals != std::string_view::npos) {
-      setOption(spec, request, name, argument.substr(equals + 1));
+      setOption(command, request, name, argument.substr(equals + 1));
     } else if (i + 1 < arguments.size()) {
-      setOption(spec, request, name, arguments[++i]);
+      setOption(command, request, name, arguments[++i]);
     } else {
       throw UsageError{"--" + std::string(name) + ": a value is needed"};
     }
@@ -181,34 +181,34 @@ std::string programHelp() {
       "\n"
       "With a subcommand it computes without the screen and writes the figures\n"
       "as text, CSV or JSON (quorvel SUBCOMMAND --help for its options):\n";
-  for (const SubcommandSpec& spec : Subcommands) {
-    std::string line = "  " + std::string(spec.name);
+  for (const SubcommandDefinition& command : Subcommands) {
+    std::string line = "  " + std::string(command.name);
     line.resize(12, ' ');
-    help += line + std::string(spec.summary) + "\n";
+    help += line + std::string(command.summary) + "\n";
   }
   return help;
 }
 
-std::string subcommandHelp(const SubcommandSpec& spec) {
-  std::string help = "usage: quorvel " + std::string(spec.name);
-  for (const EntryOption& option : spec.entries) {
+std::string subcommandHelp(const SubcommandDefinition& command) {
+  std::string help = "usage: quorvel " + std::string(command.name);
+  for (const EntryOption& option : command.entries) {
     help += " --" + std::string(option.name) + " " + std::string(option.valueName);
   }
-  help += "\n\n" + std::string(1, static_cast<char>(spec.summary[0] - 'a' + 'A')) +
-          std::string(spec.summary.substr(1)) + ".\nAn entry left out is 0, as an empty line of the form is.\n\n";
+  help += "\n\n" + std::string(1, static_cast<char>(command.summary[0] - 'a' + 'A')) +
+          std::string(command.summary.substr(1)) + ".\nAn entry left out is 0, as an empty line of the form is.\n\n";
   const auto optionLine = [](std::string_view left, std::string_view text) {
     std::string line = "  " + std::string(left);
     line.resize(std::max<size_t>(line.size() + 2, 30), ' ');
     return line + std::string(text) + "\n";
   };
-  for (const EntryOption& option : spec.entries) {
+  for (const EntryOption& option : command.entries) {
     help += optionLine("--" + std::string(option.name) + " " + std::string(option.valueName), option.help);
   }
   help += optionLine("--format text|csv|json", "what to write: the printout's text (the default), CSV or JSON");
   help += optionLine("--input FILE", "many cases from a CSV file (- for standard input) whose header");
   help += optionLine("", "names the options; each row is one case");
   help += optionLine("-h, --help", "show this text and exit");
-  help += "\nExample:\n  " + std::string(spec.example) + "\n";
+  help += "\nExample:\n  " + std::string(command.example) + "\n";
   return help;
 }
 

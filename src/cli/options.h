@@ -28,7 +28,7 @@ struct EntryOption {
   std::span<const std::string_view> choices = {};
 };
 
-struct SubcommandSpec {
+struct SubcommandDefinition {
   Subcommand id;
   std::string_view name;
   std::string_view summary;
@@ -36,9 +36,9 @@ struct SubcommandSpec {
   std::string_view example;
 };
 
-std::span<const SubcommandSpec> subcommandSpecs();
+std::span<const SubcommandDefinition> subcommandDefinitions();
 // Nothing for a name that is none of them.
-const SubcommandSpec* findSubcommand(std::string_view name);
+const SubcommandDefinition* findSubcommand(std::string_view name);
 
 // A command line that cannot be run: one line saying why ("--rate: \"5,5\"
 // is not a number"), the subcommand's name and the hint added by the caller.
@@ -56,13 +56,13 @@ struct CommandRequest {
   bool help = false;
   OutputFormat format = OutputFormat::Text;
   std::optional<std::string> inputPath;  // "-" for standard input
-  // The text given for each entry, in the spec's order; nothing when left out.
+  // The text given for each entry, in the order of the form; nothing when left out.
   std::vector<std::optional<std::string>> entryTexts;
 };
 
 // "--name value" and "--name=value"; -h and --help. Throws UsageError for an
 // unknown option, a missing value or an argument that is no option.
-CommandRequest parseCommandLine(const SubcommandSpec& spec, std::span<const std::string_view> arguments);
+CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<const std::string_view> arguments);
 
 // The value of an entry as its form would store it: the same number reader
 // as line entry (so "1e5", "100000!" and "-2.5" read as there), or one of its
@@ -72,6 +72,6 @@ EntryValue readEntryOption(const EntryOption& option, const std::optional<std::s
 
 // The help of the program (no subcommand) and of one subcommand.
 std::string programHelp();
-std::string subcommandHelp(const SubcommandSpec& spec);
+std::string subcommandHelp(const SubcommandDefinition& command);
 
 }  // namespace quorvel
