@@ -122,8 +122,9 @@ std::string_view noticeText(PaymentGap gap) {
 }
 
 Cell varyCell(Integer varyChoice) {
-  const std::span<const std::string_view> words = findSubcommand("compare")->entries[3].choices;
-  if (varyChoice >= 1 && varyChoice <= static_cast<Integer>(words.size())) return Cell::words(words[varyChoice - 1]);
+  if (varyChoice >= 1 && varyChoice <= static_cast<Integer>(VaryChoices.size())) {
+    return Cell::words(VaryChoices[varyChoice - 1]);
+  }
   return Cell::stored(varyChoice);
 }
 

@@ -9,8 +9,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> VaryChoices = {"amount", "rate", "years"};
-
 constexpr std::array<EntryOption, 6> ProjectEntries = {{
     {"start", EntryKind::Double, "A", "starting amount the first year, in dollars"},
     {"add", EntryKind::Double, "A", "amount added each year from year 2, in dollars"},

@@ -5,6 +5,7 @@
 //   quorvel compare --amount 100000 --rate=10 --years 25 --vary rate --step 0.5
 //     -> compare, entries {100000, 10, 25, 2, 0.5}, format text
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,9 @@ struct EntryOption {
   // Words that stand for the numbers 1, 2, 3, ... ("amount", "rate", "years").
   std::span<const std::string_view> choices = {};
 };
+
+// The words of --vary, for the form's choices 1, 2 and 3 in that order.
+inline constexpr std::array<std::string_view, 3> VaryChoices = {"amount", "rate", "years"};
 
 struct SubcommandDefinition {
   Subcommand id;
