@@ -1,6 +1,7 @@
 #include "platform/key_decoder.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/utf8.h"
 
@@ -53,11 +54,32 @@ constexpr std::pair<unsigned char, KeyCode> CharacterKeys[] = {
 };
 
 constexpr unsigned char Escape = 27;
+constexpr unsigned char Bell = 7;
 
-// A CSI sequence ends with a byte from '@' to '~'; an SS3 one after one byte.
+// A control sequence (Esc "[") is parameter and intermediate bytes, as many
+// as the terminal likes, then one final byte; nothing else belongs to one.
+bool continuesSequence(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
 bool endsSequence(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
-// No terminal sends a longer one; the bound keeps a flood of bytes finite.
-constexpr int LongestSequence = 32;
+
+// The bytes that open a control string after an Esc: OSC "]", DCS "P",
+// SOS "X", PM "^" and APC "_". Its body runs to BEL or ST (Esc "\").
+bool opensString(unsigned char c) { return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_'; }
+// What terminals answer fits well within (a clipboard's contents included);
+// past it a string whose terminator was lost stops swallowing the keys.
+constexpr int LongestString = 65536;
+
+// An X10 mouse report: Esc "[M" and three bytes from the space up, the
+// button and the position, which must never be taken as typed.
+constexpr std::string_view MouseReport = "\033[M";
+constexpr int MouseReportBytes = 3;
+
+// A bound sequence that stops among its parameters ("\033[<", xterm's
+// mouse prefix) is only the start of a longer one when more of it follows.
+// One that ends in an intermediate byte is a whole key (rxvt's "\033[3$").
+bool unfinishedSequence(const std::string& bytes) {
+  return bytes.starts_with("\033[") &&
+         std::all_of(bytes.begin() + 2, bytes.end(), [](char c) { return c >= 0x30 && c <= 0x3F; });
+}
 
 KeyCode meaningOf(const std::string& capability) {
   for (const NamedKey& named : NamedKeys) {
@@ -128,9 +150,11 @@ std::optional<unsigned char> KeyDecoder::arrived(KeyInput& input) {
 
 void KeyDecoder::giveBack(const std::string& bytes) { keptBytes_.insert(keptBytes_.begin(), bytes.begin(), bytes.end()); }
 
+void KeyDecoder::keep(unsigned char byte) { keptBytes_.push_front(byte); }
+
 KeyEvent KeyDecoder::decode(KeyInput& input) {
   const unsigned char first = next(input);
-  if (const std::optional<KeyCode> key = matchSequence(first, input)) return KeyEvent::key(*key);
+  if (const KeySequence* bound = matchSequence(first, input)) return KeyEvent::key(completed(*bound, input));
   if (first == Escape) return afterEscape(input);
   for (const auto& [byte, key] : CharacterKeys) {
     if (byte == first) return KeyEvent::key(key);
@@ -142,43 +166,104 @@ KeyEvent KeyDecoder::decode(KeyInput& input) {
 
 // The longest bound sequence the bytes spell, read while they can still
 // spell one; what was read beyond it is kept for the next key press.
-std::optional<KeyCode> KeyDecoder::matchSequence(unsigned char first, KeyInput& input) {
+const KeySequence* KeyDecoder::matchSequence(unsigned char first, KeyInput& input) {
   std::string read(1, static_cast<char>(first));
-  std::optional<KeyCode> matched;
-  size_t matchedLength = 1;
+  const KeySequence* matched = nullptr;
   for (;;) {
     auto candidate = std::lower_bound(sequences_.begin(), sequences_.end(), read,
                                       [](const KeySequence& s, const std::string& bytes) { return s.bytes < bytes; });
     if (candidate == sequences_.end() || !candidate->bytes.starts_with(read)) break;
     if (candidate->bytes == read) {
-      matched = candidate->key;
-      matchedLength = read.size();
+      matched = &*candidate;
       if (++candidate == sequences_.end() || !candidate->bytes.starts_with(read)) break;
     }
     const std::optional<unsigned char> more = following(input);
     if (!more) break;
     read += static_cast<char>(*more);
   }
-  giveBack(read.substr(matchedLength));
+  giveBack(read.substr(matched != nullptr ? matched->bytes.size() : 1));
   return matched;
+}
+
+// A bound sequence is its key unless what arrived with it makes it part of
+// something longer: a mouse report, or a control sequence it only begins.
+KeyCode KeyDecoder::completed(const KeySequence& bound, KeyInput& input) {
+  if (bound.bytes == MouseReport) return swallowMouseReport(input) ? KeyCode::Other : bound.key;
+  if (!unfinishedSequence(bound.bytes)) return bound.key;
+  const std::optional<unsigned char> more = arrived(input);
+  if (!more) return bound.key;
+  keep(*more);
+  if (!continuesSequence(*more) && !endsSequence(*more)) return bound.key;
+  swallowControlSequence(input);
+  return KeyCode::Other;
 }
 
 // An Esc that starts no bound sequence: alone when nothing has arrived with
 // it (the escape delay has passed while it was matched); otherwise what
-// arrived with it belongs to the same key press: swallowed to its
-// final byte, so an unknown key is one ignored key, never Esc followed by
-// text. Alt+key (Esc and one more byte at once) is one ignored key too.
+// arrived with it belongs to the same key press, so an unknown key, a
+// terminal's report or string is one ignored key, never Esc followed by
+// text. Alt+key (Esc and one more byte at once) is one ignored key too, and
+// so is Alt with a key that sends a sequence (Esc before its Esc).
 KeyEvent KeyDecoder::afterEscape(KeyInput& input) {
   std::optional<unsigned char> next = arrived(input);
   if (!next) return KeyEvent::key(KeyCode::Escape);
-  if (*next == '[' || *next == 'O') {
-    const bool controlSequence = *next == '[';
-    for (int length = 0; length < LongestSequence; ++length) {
-      next = arrived(input);
-      if (!next || !controlSequence || endsSequence(*next)) break;
+  while (next == Escape) next = arrived(input);
+  if (next == '[') {
+    const std::optional<unsigned char> after = arrived(input);
+    if (after == 'M') {
+      swallowMouseReport(input);
+    } else {
+      if (after) keep(*after);
+      swallowControlSequence(input);
     }
+  } else if (next == 'O') {
+    if (arrived(input) == Escape) endAtEscape(input);  // SS3: one byte more
+  } else if (next && opensString(*next)) {
+    swallowControlString(input);
   }
   return KeyEvent::key(KeyCode::Other);
+}
+
+// The rest of a control sequence, however long, to its final byte. A byte
+// that cannot be part of one ends it and is kept for the next key press.
+void KeyDecoder::swallowControlSequence(KeyInput& input) {
+  for (std::optional<unsigned char> next = arrived(input); next; next = arrived(input)) {
+    if (endsSequence(*next)) return;
+    if (*next == Escape) return endAtEscape(input);
+    if (!continuesSequence(*next)) return keep(*next);
+  }
+}
+
+// The body of a control string to its BEL or ST, within LongestString.
+void KeyDecoder::swallowControlString(KeyInput& input) {
+  for (int length = 0; length < LongestString; ++length) {
+    const std::optional<unsigned char> next = arrived(input);
+    if (!next || *next == Bell) return;
+    if (*next == Escape) return endAtEscape(input);
+  }
+}
+
+// The three bytes of a mouse report after its Esc "[M", those that came:
+// true when any did. A control byte is no part of one.
+bool KeyDecoder::swallowMouseReport(KeyInput& input) {
+  int taken = 0;
+  for (; taken < MouseReportBytes; ++taken) {
+    const std::optional<unsigned char> next = arrived(input);
+    if (!next) break;
+    if (*next < 0x20) {
+      keep(*next);
+      break;
+    }
+  }
+  return taken > 0;
+}
+
+// An Esc inside a sequence or string ends it. With a byte after it, the
+// two start the next key press, unless they are the string terminator ST;
+// an Esc the bytes stop after belongs to what it ended.
+void KeyDecoder::endAtEscape(KeyInput& input) {
+  const std::optional<unsigned char> after = arrived(input);
+  if (after && *after != '\\') giveBack({static_cast<char>(Escape), static_cast<char>(*after)});
 }
 
 // A character of a UTF-8 terminal arrives in one piece. A broken one is one
@@ -190,7 +275,7 @@ KeyEvent KeyDecoder::utf8Character(unsigned char lead, KeyInput& input) {
     const std::optional<unsigned char> next = arrived(input);
     if (!next) break;
     if (!isContinuationByte(*next)) {
-      giveBack(std::string(1, static_cast<char>(*next)));
+      keep(*next);
       break;
     }
     bytes += static_cast<char>(*next);
@@ -210,7 +295,7 @@ KeyEvent KeyDecoder::localeCharacter(unsigned char byte, KeyInput& input) {
   if (character == LocaleCharacters::NotACharacter) {
     for (std::optional<unsigned char> next = arrived(input); next; next = arrived(input)) {
       if (*next < 0x80) {
-        giveBack(std::string(1, static_cast<char>(*next)));
+        keep(*next);
         break;
       }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Key presses from the bytes a terminal sends: the key sequences of the
 // terminal's entry and the usual ones it may lack, Esc alone or starting a
-// sequence, unknown sequences swallowed whole, and characters put together
+// sequence, unknown sequences and what terminals send unasked (mouse
+// reports, control strings) swallowed whole, and characters put together
 // from the locale's bytes. Pure: the bytes come from a KeyInput, so every
 // case can be driven from a table of bytes.
 
@@ -69,8 +70,14 @@ class KeyDecoder {
   std::optional<unsigned char> arrived(KeyInput& input);
   std::optional<unsigned char> kept();
   void giveBack(const std::string& bytes);
-  std::optional<KeyCode> matchSequence(unsigned char first, KeyInput& input);
+  void keep(unsigned char byte);
+  const KeySequence* matchSequence(unsigned char first, KeyInput& input);
+  KeyCode completed(const KeySequence& bound, KeyInput& input);
   KeyEvent afterEscape(KeyInput& input);
+  void swallowControlSequence(KeyInput& input);
+  void swallowControlString(KeyInput& input);
+  bool swallowMouseReport(KeyInput& input);
+  void endAtEscape(KeyInput& input);
   KeyEvent utf8Character(unsigned char lead, KeyInput& input);
   KeyEvent localeCharacter(unsigned char byte, KeyInput& input);
 

@@ -46,6 +46,12 @@ BYTES = [
     (b"\x1b[99~", "Other", "Other"),                 # a sequence no terminfo knows
     (b"\x1b[1;2;3;4;5;6x", "Other", "Other"),
     (b"\x1bOZ", "Other", "Other"),
+    (b"\x1b[M #!", "Other", "Other"),              # an X10 mouse report
+    (b"\x1b[M7!!", "Other", "Other"),              # ... whose column byte is a "7"
+    (b"\x1b]11;rgb:0000/0000/0000\x1b\\", "Other", "Other"),  # terminal reports and strings
+    (b"\x1b]0;hello\x07", "Other", "Other"),
+    (b"\x1bP1$r0m\x1b\\", "Other", "Other"),
+    (b"\x1b[" + b"1;" * 40 + b"m", "Other", "Other"),
     ("é".encode(), "Character U+00E9", "Other"),     # POSIX cannot name it: one ignored key
     ("€".encode(), "Character U+20AC", "Other"),
     (b"\xe9", "Other", "Other"),                     # a broken character is one key

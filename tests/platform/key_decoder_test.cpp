@@ -115,6 +115,29 @@ const std::vector<DecodeCase> EveryTerminal = {
     {{"\xef\xbf\xbd"}, {key(KeyCode::Other)}},                          // U+FFFD stands for no character
 };
 
+// What terminals send unasked, and sequences inside sequences: each one
+// ignored key, nothing of it typed, the key after it whole.
+const std::vector<DecodeCase> TerminalReports = {
+    {{"\033[M #!x"}, {key(KeyCode::Other), ch(U'x')}},                 // X10 mouse: button, column, row
+    {{"\033[M7!!", "\033[M"}, {key(KeyCode::Other), key(KeyCode::Other)}},  // a click on "7" ends nothing
+    {{"\033[M \r"}, {key(KeyCode::Other), key(KeyCode::Enter)}},          // no report has a control byte
+    {{"\033[<0;12;5M\033[<0;12;5mq"}, {key(KeyCode::Other), key(KeyCode::Other), ch(U'q')}},  // SGR mouse
+    {{"\033]0;hello\ax"}, {key(KeyCode::Other), ch(U'x')}},             // OSC to BEL
+    {{"\033]11;rgb:0000/0000/0000\033\\y"}, {key(KeyCode::Other), ch(U'y')}},  // OSC to ST
+    {{"\033]2;a\rb\x03" "c\a"}, {key(KeyCode::Other)}},                    // Enter and Ctrl+C inside a string
+    {{"\033P1$r0m\033\\z"}, {key(KeyCode::Other), ch(U'z')}},           // DCS
+    {{"\033Xsos\033\\", "\033^pm\a", "\033_apc\033\\"}, std::vector<KeyEvent>(3, key(KeyCode::Other))},
+    {{"\033[" + std::string(200, '1') + "~k"}, {key(KeyCode::Other), ch(U'k')}},  // a CSI of any length
+    {{"\033[?1;2;" + std::string(100, '0') + "c" + "\033[4;" + std::string(50, '9') + ";1t"},
+     {key(KeyCode::Other), key(KeyCode::Other)}},
+    {{"\033[1;2\033[Ax"}, {key(KeyCode::Other), key(KeyCode::Up), ch(U'x')}},  // an Esc starts a new one
+    {{"\033]0;title\033[B"}, {key(KeyCode::Other), key(KeyCode::Down)}},
+    {{"\033O\033[C"}, {key(KeyCode::Other), key(KeyCode::Right)}},
+    {{"\033[1\033", "q"}, {key(KeyCode::Other), ch(U'q')}},            // ... but one at the end is the old one's
+    {{"\033[1\r"}, {key(KeyCode::Other), key(KeyCode::Enter)}},          // a control byte ends a CSI
+    {{"\033\033[Ax"}, {key(KeyCode::Other), ch(U'x')}},                  // Alt+Up (rxvt)
+};
+
 // Cursor and editing keys in both cursor modes, and the usual fallbacks.
 const std::vector<DecodeCase> CursorKeys = {
     {{"\033OA", "\033[A"}, {key(KeyCode::Up), key(KeyCode::Up)}},
@@ -143,23 +166,23 @@ TEST(KeyDecoderTest, EachTerminalTypeGivesEveryKeyItsEvent) {
   };
   const std::vector<TerminalCases> terminals = {
       {"xterm-256color",
-       {EveryTerminal, CursorKeys, XtermModifiedKeys},
+       {EveryTerminal, TerminalReports, CursorKeys, XtermModifiedKeys},
        {{{"\033OP", "\033[24~", "\033[1;2P"}, std::vector<KeyEvent>(3, key(KeyCode::Function))},
         {{"\x1a"}, {control(0x1A)}}}},
       {"tmux-256color",
-       {EveryTerminal, CursorKeys, XtermModifiedKeys},
+       {EveryTerminal, TerminalReports, CursorKeys, XtermModifiedKeys},
        {{{"\033OP", "\033[15~"}, std::vector<KeyEvent>(2, key(KeyCode::Function))}}},
       {"screen",  // no kLFT5, kRIT5, kEND5, kent: the fallbacks stand in
-       {EveryTerminal, CursorKeys, XtermModifiedKeys},
+       {EveryTerminal, TerminalReports, CursorKeys, XtermModifiedKeys},
        {{{"\033[21~"}, {key(KeyCode::Function)}}}},
       {"linux",
-       {EveryTerminal, CursorKeys, XtermModifiedKeys},
+       {EveryTerminal, TerminalReports, CursorKeys, XtermModifiedKeys},
        {// F1 to F5 are not CSI-shaped: bound whole, not cut at the second "["
         {{"\033[[A\033[[Ex"}, {key(KeyCode::Function), key(KeyCode::Function), ch(U'x')}},
         {{"\033[G", "\033\t"}, {key(KeyCode::Other), key(KeyCode::Other)}},
         {{"\x1a"}, {key(KeyCode::Other)}}}},  // its suspend key
       {"rxvt-unicode",
-       {EveryTerminal, CursorKeys},
+       {EveryTerminal, TerminalReports, CursorKeys},
        {{{"\033Od", "\033Oc", "\033[8^"}, {key(KeyCode::CtrlLeft), key(KeyCode::CtrlRight), key(KeyCode::CtrlEnd)}},
         {{"\033Oa", "\033[7^", "\033[3$x"}, {key(KeyCode::Other), key(KeyCode::Other), key(KeyCode::Other), ch(U'x')}},
         {{"\033[11~", "\033[23$"}, {key(KeyCode::Function), key(KeyCode::Other)}}}},
@@ -224,9 +247,21 @@ TEST(KeyDecoderTest, ASequenceThatIsThePrefixOfAnotherWaitsForItsLongerMatch) {
                 {
                     {{"\033[1;5F"}, {key(KeyCode::CtrlEnd)}},
                     {{"\033[1", "x"}, {key(KeyCode::Home), ch(U'x')}},
-                    {{"\033[1;x"}, {key(KeyCode::Home), ch(U';'), ch(U'x')}},
+                    {{"\033[1\r"}, {key(KeyCode::Home), key(KeyCode::Enter)}},
+                    // a longer control sequence that only starts with it is not it
+                    {{"\033[1;x"}, {key(KeyCode::Other)}},
                 },
                 "prefixes");
+}
+
+TEST(KeyDecoderTest, AStringThatLostItsTerminatorStopsSwallowingKeysAtItsBound) {
+  constexpr size_t Bound = 65536;  // the longest string the decoder swallows
+  constexpr size_t Sent = 100000;
+  std::vector<KeyEvent> expected = {key(KeyCode::Other)};
+  expected.insert(expected.end(), Sent - Bound, ch(U'a'));
+  expected.push_back(key(KeyCode::Enter));
+  expectDecoded(sequencesOf("xterm-256color"), utf8Locale(), {{{"\033]" + std::string(Sent, 'a') + "\r"}, expected}},
+                "unterminated OSC");
 }
 
 }  // namespace
