@@ -2,15 +2,44 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "core/program_end.h"
 
 namespace quorvel {
+
+namespace {
+
+// In a folder where anyone may create files but each may remove only their
+// own (sticky and writable by all: /tmp), a symbolic link made by someone
+// else could send the printout into any file the user may write. As the
+// kernel's protected-symlinks rule has it, where it is turned on, a link
+// there is followed only when the user or the folder's owner made it.
+bool plantedLink(const std::string& path, const struct stat& link) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat shared {};
+  if (stat(folder.c_str(), &shared) != 0) return false;  // open() names the cause
+  const bool sharedByAll = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+  return sharedByAll && link.st_uid != geteuid() && link.st_uid != shared.st_uid;
+}
+
+}  // namespace
+
+bool namesTerminalOf(const std::string& path, int descriptor) {
+  struct stat named {};
+  if (stat(path.c_str(), &named) != 0 || !S_ISCHR(named.st_mode)) return false;
+  struct stat controlling {};
+  if (stat("/dev/tty", &controlling) == 0 && controlling.st_rdev == named.st_rdev) return true;
+  struct stat terminal {};
+  return isatty(descriptor) && fstat(descriptor, &terminal) == 0 && terminal.st_rdev == named.st_rdev;
+}
 
 FilePrinter::FilePrinter(std::string path, WaitInterruption interruption, std::chrono::milliseconds readyTimeout)
     : path_(std::move(path)), interruption_(std::move(interruption)), readyTimeout_(readyTimeout) {}
@@ -23,7 +52,13 @@ void FilePrinter::open() {
   // Non-blocking, so a FIFO that nobody reads fails at once (ENXIO) instead
   // of holding the program, and a reader that stalls meets the time-out.
   constexpr int Flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  while ((file_ = ::open(path_.c_str(), Flags, 0644)) < 0) {
+  struct stat entry {};
+  const bool link = lstat(path_.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+  if (link && plantedLink(path_, entry)) {
+    fail("input/output error (cannot open the print-to file: a symbolic link another user made in a shared folder)");
+  }
+  // What was no link when looked at must not become one before it is opened.
+  while ((file_ = ::open(path_.c_str(), Flags | (link ? 0 : O_NOFOLLOW), 0644)) < 0) {
     if (errno != EINTR) failFrom("cannot open", errno);
     interruption_.endNow();
   }

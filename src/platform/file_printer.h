@@ -4,7 +4,8 @@
 // print spooler would get. The file is opened on a job's first byte and
 // closed with the job, so the printouts of a run follow one another in it.
 // It is created when missing (mode 0644, less the umask) and never
-// truncated: what it held before is kept whatever happens.
+// truncated: what it held before is kept whatever happens. A symbolic link
+// that another user made in a shared folder such as /tmp is not followed.
 
 #include <chrono>
 #include <string>
@@ -14,6 +15,11 @@
 #include "platform/spool_printer.h"
 
 namespace quorvel {
+
+// Whether `path` is the terminal of `descriptor`: its device, a link to it,
+// or /dev/tty (whoever opens it gets their own terminal). Printouts written
+// there would land on the screen.
+bool namesTerminalOf(const std::string& path, int descriptor);
 
 class FilePrinter : public Printer {
  public:

@@ -91,6 +91,13 @@ int endProgramRun(const ProgramEnd& end, const Platform& platform) {
 }  // namespace
 
 int runOnTerminal(const std::function<void(Console&)>& body, const std::optional<std::string>& printFile) {
+  if (printFile && (namesTerminalOf(*printFile, STDIN_FILENO) || namesTerminalOf(*printFile, STDOUT_FILENO))) {
+    std::fprintf(stderr,
+                 "quorvel: --print-to %s: that is the terminal the program runs on; "
+                 "the printouts would be written over its screen\n",
+                 printFile->c_str());
+    return 2;
+  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("quorvel: standard input and output must be a terminal\n", stderr);
     return 1;

@@ -22,7 +22,8 @@ namespace quorvel {
 //   InputClosed the job closed, the terminal restored; status 0.
 //   Signal      the job abandoned, the terminal restored, the signal raised
 //               again with its default action (does not return).
-// Returns 1, with one line on stderr, when there is no terminal to run on.
+// Returns 1, with one line on stderr, when there is no terminal to run on,
+// and 2 when `printFile` is that terminal itself.
 int runOnTerminal(const std::function<void(Console&)>& body,
                   const std::optional<std::string>& printFile = std::nullopt);
 

@@ -158,6 +158,16 @@ def a_file_that_cannot_be_opened_or_written_is_the_printer_failure():
     assert not failed, "\n".join(failed)
 
 
+@cases.case
+def the_programs_own_terminal_is_refused_at_start():
+    for path in ("/dev/tty", "/dev/stdout", "/proc/self/fd/0"):
+        with Quorvel(ARGUMENTS.binary, args=["--print-to", path]) as q:
+            assert q.wait_exit() == 2, path
+            assert q.stderr() == (f"quorvel: --print-to {path}: that is the terminal the program runs on; "
+                                  "the printouts would be written over its screen\n"), repr(q.stderr())
+            assert q.printed_jobs() == [], "lp was used"
+
+
 # Menu entry 1 printed: a table of 32767 years, far more than a pipe holds.
 LONG_TABLE = ["1000", "100", "5", "2", "32767", "1"]
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "core/program_end.h"
@@ -91,6 +92,85 @@ TEST_F(FilePrinterTest, AFileThatCannotBeOpenedOrWrittenIsThePrinterFailureWithI
     FilePrinter printer(c.path);
     EXPECT_EQ(printJob(printer, "line\r\n"), c.message) << c.path;
   }
+}
+
+TEST_F(FilePrinterTest, ALinkInASharedFolderIsFollowedOnlyWhenTheUserOrTheFolderOwnerMadeIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "making files of another user takes root";
+  const uid_t me = geteuid();
+  const uid_t other = 65534;
+  const struct {
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {01777, me, other, false},   // planted in /tmp by someone else
+      {01777, me, me, true},       // the user's own link
+      {01777, other, other, true},  // the folder's owner's
+      {00777, me, other, true},    // a folder without the sticky bit protects nothing anyway
+      {01775, me, other, true},    // nor does one not everyone can write
+  };
+  for (const auto& c : cases) {
+    const std::string shared = path("shared");
+    const std::string profile = path("profile");
+    std::ofstream(profile) << "export PATH\n";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    const std::string link = shared + "/printout.txt";
+    ASSERT_EQ(symlink(profile.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+    FilePrinter printer(link);
+    const std::string printed = printJob(printer, "line\r\n");
+    std::ostringstream where;
+    where << "folder " << std::oct << c.folderMode << std::dec << " of " << c.folderOwner << ", link of " << c.linkOwner;
+    if (c.followed) {
+      EXPECT_EQ(printed, "printed") << where.str();
+      EXPECT_EQ(contents(profile), "export PATH\nline\r\n") << where.str();
+    } else {
+      EXPECT_EQ(printed,
+                "Printer failure: input/output error (cannot open the print-to file: a symbolic link another user "
+                "made in a shared folder)")
+          << where.str();
+      EXPECT_EQ(contents(profile), "export PATH\n") << where.str();
+    }
+    std::filesystem::remove_all(shared);
+  }
+}
+
+TEST(PrintFileTest, ATerminalIsNamedByItsDeviceByLinksToItAndByDevTty) {
+  const int controller = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(controller, 0);
+  ASSERT_EQ(grantpt(controller), 0);
+  ASSERT_EQ(unlockpt(controller), 0);
+  const std::string device = ptsname(controller);
+  const int terminal = open(device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const int otherController = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(otherController, 0);
+  ASSERT_EQ(unlockpt(otherController), 0);
+  const std::string file = (std::filesystem::temp_directory_path() / "quorvel-not-a-terminal").string();
+  std::ofstream(file) << "";
+
+  const struct {
+    std::string path;
+    bool terminal;
+  } cases[] = {
+      {device, true},
+      {"/proc/self/fd/" + std::to_string(terminal), true},
+      {"/dev/tty", true},
+      {ptsname(otherController), false},  // another terminal, a serial printer's say, is fine
+      {"/dev/null", false},
+      {file, false},
+      {file + ".missing", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(namesTerminalOf(c.path, terminal), c.terminal) << c.path;
+  EXPECT_FALSE(namesTerminalOf(device, controller)) << "the other end of the terminal is no terminal";
+  std::filesystem::remove(file);
+  close(otherController);
+  close(terminal);
+  close(controller);
 }
 
 // A FIFO whose reader never reads: the job fills the pipe and then waits.
