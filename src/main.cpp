@@ -12,6 +12,7 @@
 #include "app/title_screen.h"
 #include "cli/options.h"
 #include "forms/session.h"
+#include "platform/descriptors.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal_run.h"
 
@@ -49,6 +50,7 @@ std::optional<std::string> printFileOption(const std::vector<std::string_view>& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  quorvel::openNullOnClosedStandardDescriptors();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   // A first argument that is no option names a subcommand.
   if (!arguments.empty() && !arguments[0].starts_with('-')) {

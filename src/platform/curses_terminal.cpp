@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <optional>
+#include <vector>
 
 #include "core/program_end.h"
 #include "core/utf8.h"
@@ -31,10 +32,10 @@ namespace {
 
 // What gives the terminal back after a crash: keypad, attributes, cursor
 // and its shape, the normal screen.
-std::string crashReset() {
-  std::string reset;
+std::vector<std::string> crashReset() {
+  std::vector<std::string> reset;
   for (const char* name : {"rmkx", "sgr0", "cnorm", "Se", "rmcup"}) {
-    if (const char* value = terminfoString(name)) reset += value;
+    if (const char* value = terminfoString(name)) reset.emplace_back(value);
   }
   return reset;
 }
@@ -270,7 +271,8 @@ void CursesTerminal::State::showCursor(CursorStyle style) {
     curs_set(0);
   } else if (setCursorShape != nullptr) {
     curs_set(1);
-    emit(tiparm(setCursorShape, style == CursorStyle::Underline ? 4 : 2));
+    // A malformed capability in the user's terminfo gives nothing to send.
+    if (const char* shape = tiparm(setCursorShape, style == CursorStyle::Underline ? 4 : 2)) emit(shape);
   } else {
     curs_set(style == CursorStyle::Underline ? 1 : 2);
   }

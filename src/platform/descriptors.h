@@ -8,6 +8,13 @@ namespace quorvel {
 bool openPipe(int ends[2]);
 
 // Reads and writes on the descriptor return at once instead of waiting.
-void setNonBlocking(int descriptor);
+// False, with errno set, when the descriptor cannot be changed.
+bool setNonBlocking(int descriptor);
+
+// Opens /dev/null on standard input, output and error where they are
+// closed, before anything else is opened: a pipe of the program's own must
+// never take the place of one (its messages written into the pipe). Reading
+// or writing them still fails (EBADF), as on the closed descriptor.
+void openNullOnClosedStandardDescriptors();
 
 }  // namespace quorvel

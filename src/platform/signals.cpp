@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "core/program_end.h"
 #include "platform/descriptors.h"
@@ -32,6 +33,9 @@ struct termios startupModes;                // the terminal's modes before ncurs
 bool startupModesSaved = false;
 char crashReset[256];  // the terminal's reset strings, prepared in advance
 size_t crashResetLength = 0;
+// Where the crash handler runs: a stack overflow leaves none of the
+// program's own to run on.
+alignas(16) char crashStack[64 * 1024];
 volatile sig_atomic_t printJobGroup = 0;  // the open print job's process group, 0 for none
 
 void recordStopSignal(int signalNumber) {
@@ -52,13 +56,18 @@ void restoreAfterCrash(int signalNumber) {
   raise(signalNumber);
 }
 
+[[noreturn]] void fail(const char* doing) { throw std::runtime_error(std::string(doing) + ": " + std::strerror(errno)); }
+
+void handle(int signalNumber, const struct sigaction& action) {
+  if (sigaction(signalNumber, &action, nullptr) != 0) fail("cannot install the signal handlers");
+}
+
 }  // namespace
 
 void installSignalHandlers() {
   if (installed) return;
-  if (!openPipe(stopPipe)) throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
-  setNonBlocking(stopPipe[0]);
-  setNonBlocking(stopPipe[1]);  // a full pipe must not block the handler
+  // A full pipe must not block the handler.
+  if (!openPipe(stopPipe) || !setNonBlocking(stopPipe[0]) || !setNonBlocking(stopPipe[1])) fail("cannot create a pipe");
   installed = true;
   startupModesSaved = tcgetattr(STDOUT_FILENO, &startupModes) == 0;
 
@@ -66,13 +75,17 @@ void installSignalHandlers() {
   struct sigaction stop {};
   stop.sa_handler = recordStopSignal;
   sigemptyset(&stop.sa_mask);
-  for (int signalNumber : StopSignals) sigaction(signalNumber, &stop, nullptr);
+  for (int signalNumber : StopSignals) handle(signalNumber, stop);
 
+  stack_t alternate{};
+  alternate.ss_sp = crashStack;
+  alternate.ss_size = sizeof crashStack;
+  if (sigaltstack(&alternate, nullptr) != 0) fail("cannot set up the signal stack");
   struct sigaction crash {};
   crash.sa_handler = restoreAfterCrash;
-  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
   sigemptyset(&crash.sa_mask);
-  for (int signalNumber : CrashSignals) sigaction(signalNumber, &crash, nullptr);
+  for (int signalNumber : CrashSignals) handle(signalNumber, crash);
 
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGCHLD, SIG_DFL);
@@ -86,9 +99,18 @@ void endIfStopSignalled() {
   if (firstStopSignal != 0) throw ProgramEnd(EndReason::Signal, "", firstStopSignal);
 }
 
-void prepareCrashReset(const std::string& bytes) {
-  crashResetLength = std::min(bytes.size(), sizeof crashReset);
-  std::memcpy(crashReset, bytes.data(), crashResetLength);
+void takeStopSignalsByDefault() {
+  for (int signalNumber : StopSignals) std::signal(signalNumber, SIG_DFL);
+}
+
+void prepareCrashReset(const std::vector<std::string>& sequences) {
+  crashResetLength = 0;
+  for (const std::string& sequence : sequences) {
+    // Half a sequence would leave the terminal waiting for the rest of it.
+    if (sequence.size() > sizeof crashReset - crashResetLength) continue;
+    std::memcpy(crashReset + crashResetLength, sequence.data(), sequence.size());
+    crashResetLength += sequence.size();
+  }
 }
 
 void setOpenPrintJob(pid_t processGroup) { printJobGroup = processGroup; }

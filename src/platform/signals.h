@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace quorvel {
 
@@ -23,7 +24,8 @@ namespace quorvel {
 // exit status is the verdict on the job: it must not be reaped away). Only
 // the first call does anything. Before newterm(): ncurses installs its own
 // SIGINT and SIGTERM handlers, which exit on the spot, only where it finds
-// the default action. Throws std::runtime_error when it cannot make its pipe.
+// the default action. Throws std::runtime_error when it cannot make its pipe
+// or install a handler.
 void installSignalHandlers();
 
 // The first terminating signal, 0 until one arrives.
@@ -32,10 +34,15 @@ int stopSignal();
 int stopSignalDescriptor();
 // Throws ProgramEnd(Signal) if a terminating signal arrived.
 void endIfStopSignalled();
+// Gives the terminating signals back their default action, for the last
+// steps of the end: none that arrives then is merely recorded and lost.
+void takeStopSignalsByDefault();
 
-// The bytes a crash writes to give the terminal back (its reset strings),
-// prepared while that is still safe to do.
-void prepareCrashReset(const std::string& bytes);
+// The bytes a crash writes to give the terminal back, its reset sequences,
+// prepared while that is still safe to do: each one kept whole, or left out
+// where it no longer fits. The handler runs on a stack of its own, so a
+// stack overflow gives the terminal back too.
+void prepareCrashReset(const std::vector<std::string>& sequences);
 
 // The process group of the open print job, which a crash kills so that half
 // a printout is never printed; 0 when no job is open.

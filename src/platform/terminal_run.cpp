@@ -33,7 +33,8 @@ bool sameTerminal(int first, int second) {
 }
 
 // Closes the print job at an end that has something else to report: a
-// second failure while closing must not hide the first.
+// second failure while closing must not hide the first. A signal while
+// closing is not lost: the end looks for it last (endRun).
 void closeJobQuietly(Console& console) {
   try {
     console.closePrintJob();
@@ -58,13 +59,22 @@ int endShowingLastScreen(const Platform& platform, const std::string& message) {
   return 0;
 }
 
-int endProgramRun(const ProgramEnd& end, const Platform& platform) {
+// Ends with the signal, as if no handler had been there, so the parent sees it.
+int endBySignal(int signalNumber, const Platform& platform) {
+  platform.printer.abandonJob();
+  platform.terminal.restore();
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+  return 128 + signalNumber;
+}
+
+int endAsReasonSays(const ProgramEnd& end, const Platform& platform) {
   switch (end.reason()) {
     case EndReason::Exit:
       try {
         platform.console.closePrintJob();
       } catch (const ProgramEnd& closing) {
-        return endProgramRun(closing, platform);
+        return endAsReasonSays(closing, platform);
       }
       platform.terminal.restore();
       return 0;
@@ -74,18 +84,26 @@ int endProgramRun(const ProgramEnd& end, const Platform& platform) {
     case EndReason::Break:
       return endShowingLastScreen(platform, end.message());
     case EndReason::InputClosed:
-      closeJobQuietly(platform.console);
+      // The window was closed, as at a hang-up: what was being printed is
+      // not what the user asked to have printed.
+      platform.printer.abandonJob();
       platform.terminal.restore();
       return 0;
     case EndReason::Signal:
-      platform.printer.abandonJob();
-      platform.terminal.restore();
-      // The parent must see the signal, as if no handler had been there.
-      std::signal(end.signalNumber(), SIG_DFL);
-      std::raise(end.signalNumber());
-      return 128 + end.signalNumber();
+      return endBySignal(end.signalNumber(), platform);
   }
   return 0;
+}
+
+// A terminating signal wins over every other end, also one that arrives
+// while the program ends (closing the job, restoring the terminal): from
+// here on its default action takes any new one, and one that came already
+// is raised now.
+int endProgramRun(const ProgramEnd& end, const Platform& platform) {
+  const int status = endAsReasonSays(end, platform);
+  takeStopSignalsByDefault();
+  if (const int signalNumber = stopSignal(); signalNumber != 0) return endBySignal(signalNumber, platform);
+  return status;
 }
 
 }  // namespace

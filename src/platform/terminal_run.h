@@ -19,9 +19,12 @@ namespace quorvel {
 //               terminal restored, the last screen written to the normal
 //               screen and the message to stderr; status 0.
 //   Break       the same, "*Break*" being on the screen already.
-//   InputClosed the job closed, the terminal restored; status 0.
+//   InputClosed the job abandoned (the window was closed, as at a hang-up),
+//               the terminal restored; status 0.
 //   Signal      the job abandoned, the terminal restored, the signal raised
 //               again with its default action (does not return).
+// A terminating signal that arrives during any of these ends, or after the
+// terminal is restored, ends the program as Signal does.
 // Returns 1, with one line on stderr, when there is no terminal to run on,
 // and 2 when `printFile` is that terminal itself.
 int runOnTerminal(const std::function<void(Console&)>& body,

@@ -5,13 +5,16 @@ table. Each time the terminal comes back exactly as it was, nothing is left
 running, and a waiting program takes no processor time."""
 
 import os
+import shutil
 import signal
 import tempfile
 
 from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, parse_arguments, poll_until, \
-    write_script
+    read_file, session_processes, write_script
+from screen_texts import END_KEY
 
 ARGUMENTS = parse_arguments(__doc__)
+OWN_KEYBOARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "own_keyboard.py")
 cases = Cases()
 
 FIRST_LABEL = "Starting Amount the First Year"
@@ -70,6 +73,73 @@ def signals_during_a_printout_to_a_printer_that_has_stopped():
     finally:
         os.unlink(os.path.join(tools, "lp"))
         os.rmdir(tools)
+
+
+def stand_in_lp(script):
+    """A folder with an lp of the given shell script in it."""
+    tools = tempfile.mkdtemp(prefix="quorvel-lp-")
+    write_script(os.path.join(tools, "lp"), "#!/bin/sh\n" + script)
+    return tools
+
+
+def running(q, command):
+    """Whether a process of the program's session runs `command`."""
+    for pid in session_processes(q.pane_pid):
+        try:
+            if read_file(f"/proc/{pid}/comm").strip() == command:
+                return True
+        except OSError:
+            continue
+    return False
+
+
+@cases.case
+def a_signal_while_lp_takes_the_printout_after_ctrl_c_still_ends_the_program():
+    tools = stand_in_lp("cat > /dev/null\nexec sleep 600\n")  # takes the job, never finishes
+    try:
+        with Quorvel(ARGUMENTS.binary, lp=tools) as q:
+            open_first_entry(q, printout="y")
+            q.enter_figures(FIGURES)
+            q.wait_for(lambda rows: rows[24].endswith(PAUSE))  # the printout is under way
+            q.key("C-c")
+            poll_until(lambda: running(q, "sleep"), 10, lambda: "lp never took the printout")
+            q.kill(signal.SIGTERM)
+            q.wait_ended_by_signal(signal.SIGTERM)
+    finally:
+        shutil.rmtree(tools)
+
+
+@cases.case
+def a_printout_open_when_the_keyboard_goes_away_is_abandoned_as_at_a_hang_up():
+    jobs = tempfile.mkdtemp(prefix="quorvel-jobs-")
+    # Only a job that lp read to its end is printed.
+    tools = stand_in_lp(f"cat > {jobs}/job-$$ && mv {jobs}/job-$$ {jobs}/printed-$$\n")
+    try:
+        with Quorvel(ARGUMENTS.binary, lp=tools, command_prefix=["python3", OWN_KEYBOARD]) as q:
+            open_first_entry(q, printout="y")
+            q.enter_figures(FIGURES)
+            q.wait_for(lambda rows: rows[24].endswith(PAUSE))
+            wrapper = next(pid for pid in session_processes(q.pane_pid)
+                           if read_file(f"/proc/{pid}/cmdline").split("\0")[:2] == ["python3", OWN_KEYBOARD])
+            os.kill(wrapper, signal.SIGUSR1)
+            assert q.wait_exit() == 0
+            q.wait_terminal_restored()
+            q.wait_no_leftovers()
+            printed = [name for name in os.listdir(jobs) if name.startswith("printed-")]
+            assert printed == [], f"the open printout was printed: {printed}"
+    finally:
+        shutil.rmtree(tools)
+        shutil.rmtree(jobs)
+
+
+@cases.case
+def started_with_standard_error_closed_the_program_puts_dev_null_there():
+    with Quorvel(ARGUMENTS.binary, command_prefix=["sh", "-c", 'exec "$@" 2>&-', "sh"]) as q:
+        q.start_at_menu()
+        standard_error = os.readlink(f"/proc/{q.program_pid()}/fd/2")
+        assert standard_error == "/dev/null", standard_error
+        q.key(END_KEY)
+        assert q.wait_exit() == 0
 
 
 @cases.case

@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -66,6 +70,68 @@ TEST(SignalsTest, ACrashWithNoPrintJobOpenKillsNothing) {
   const CrashOutcome outcome = crashDuringPrintJob(false);
   EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == SIGABRT) << "status " << outcome.status;
   EXPECT_FALSE(outcome.printJobEnded) << "a process that was no open print job was killed";
+}
+
+// How a child with the handlers installed and `reset` prepared ended after
+// `crash`, and what it wrote to its standard output.
+struct Crash {
+  int status = 0;
+  std::string written;
+};
+
+Crash crashWithReset(const std::vector<std::string>& reset, void (*crash)()) {
+  int output[2];
+  if (pipe(output) != 0) return {};
+  const pid_t crashing = fork();
+  if (crashing == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    installSignalHandlers();
+    prepareCrashReset(reset);
+    crash();
+    _exit(0);
+  }
+  close(output[1]);
+  Crash outcome;
+  char buffer[512];
+  for (ssize_t count; (count = read(output[0], buffer, sizeof buffer)) > 0;) outcome.written.append(buffer, count);
+  close(output[0]);
+  waitpid(crashing, &outcome.status, 0);
+  return outcome;
+}
+
+bool endedBy(int status, int signalNumber) { return WIFSIGNALED(status) && WTERMSIG(status) == signalNumber; }
+
+// Each frame keeps a kilobyte in use, so a small stack overflows soon.
+[[gnu::noinline]] int descend(int depth) {
+  volatile char frame[1024];
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  return depth < 1 << 30 ? descend(depth + 1) + frame[0] : 0;
+}
+
+const std::vector<std::string> TerminalReset = {"\033[?1l\033>", "\033(B\033[m", "\033[?12l\033[?25h", "\033[2 q",
+                                                "\033[?1049l"};
+
+TEST(SignalsTest, AStackOverflowStillGivesTheTerminalBack) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer reports a stack overflow itself";
+#endif
+  const Crash outcome = crashWithReset(TerminalReset, [] {
+    const rlimit small{1 << 20, 1 << 20};  // a bound that an unlimited stack does not give
+    setrlimit(RLIMIT_STACK, &small);
+    descend(0);
+  });
+  EXPECT_TRUE(endedBy(outcome.status, SIGSEGV)) << "status " << outcome.status;
+  EXPECT_EQ(outcome.written, TerminalReset[0] + TerminalReset[1] + TerminalReset[2] + TerminalReset[3] + TerminalReset[4]);
+}
+
+TEST(SignalsTest, AResetTooLongForItsRoomLeavesOutWholeSequencesNeverHalfOfOne) {
+  // Six fit in the room of 256 bytes, the seventh would be cut.
+  const std::vector<std::string> reset(10, "\033[" + std::string(36, '1') + "m");
+  const Crash outcome = crashWithReset(reset, [] { std::abort(); });
+  EXPECT_TRUE(endedBy(outcome.status, SIGABRT)) << "status " << outcome.status;
+  std::string expected;
+  for (int i = 0; i < 6; ++i) expected += reset[i];
+  EXPECT_EQ(outcome.written, expected);
 }
 
 }  // namespace
