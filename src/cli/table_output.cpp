@@ -54,6 +54,17 @@ Cell Cell::number(PictureValue value, const PictureField& field) {
   return cell;
 }
 
+Cell Cell::cents(std::int64_t cents) {
+  const bool negative = cents < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  std::string text = std::to_string(magnitude / 100);
+  const unsigned fraction = static_cast<unsigned>(magnitude % 100);
+  text += '.';
+  text += static_cast<char>('0' + fraction / 10);
+  text += static_cast<char>('0' + fraction % 10);
+  return {Kind::Number, negative ? "-" + text : text};
+}
+
 Cell Cell::stored(PictureValue value) {
   // Fixed notation: the largest double has 309 digits before the point.
   char digits[400];
@@ -74,8 +85,8 @@ void OutputBuffer::commit() {
   text_.clear();
 }
 
-CsvTable::CsvTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases)
-    : out_(out), columns_(columns), manyCases_(manyCases) {}
+CsvTable::CsvTable(OutputBuffer& out, const TableShape& shape, bool manyCases)
+    : out_(out), columns_(shape.columns), manyCases_(manyCases) {}
 
 void CsvTable::start() {
   std::string& text = out_.text();
@@ -101,8 +112,8 @@ void CsvTable::endCase(std::span<const NamedCell>, std::span<const Cell> totalRo
   if (!totalRow.empty()) appendCsvRow(out_.text(), casePrefix_, totalRow);
 }
 
-JsonTable::JsonTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases)
-    : out_(out), columns_(columns), manyCases_(manyCases) {}
+JsonTable::JsonTable(OutputBuffer& out, const TableShape& shape, bool manyCases)
+    : out_(out), shape_(shape), manyCases_(manyCases) {}
 
 void JsonTable::start() {
   if (manyCases_) {
@@ -118,7 +129,7 @@ void JsonTable::beginCase(std::optional<int> caseNumber, std::span<const NamedCe
   if (caseNumber) text += "\"case\": " + std::to_string(*caseNumber) + ", ";
   text += "\"entries\": ";
   appendJsonObject(text, entries);
-  text += ", \"rows\": [";
+  if (shape_.rows) text += ", \"rows\": [";
   firstRow_ = true;
 }
 
@@ -128,7 +139,7 @@ void JsonTable::row(std::span<const Cell> cells) {
   firstRow_ = false;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) text += ", ";
-    appendJsonString(text, columns_[i]);
+    appendJsonString(text, shape_.columns[i]);
     text += ": ";
     appendJsonCell(text, cells[i]);
   }
@@ -138,7 +149,10 @@ void JsonTable::row(std::span<const Cell> cells) {
 
 void JsonTable::endCase(std::span<const NamedCell> totals, std::span<const Cell>) {
   std::string& text = out_.text();
-  text += firstRow_ ? "], \"totals\": " : "\n], \"totals\": ";
+  if (shape_.rows) text += firstRow_ ? "]" : "\n]";
+  text += ", ";
+  appendJsonString(text, shape_.totalsName);
+  text += ": ";
   appendJsonObject(text, totals);
   text += manyCases_ ? "}" : "}\n";
 }
