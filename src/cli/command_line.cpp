@@ -170,8 +170,8 @@ void runSideBySide(std::vector<CaseOutcome>& outcomes, RunCase run) {
 }
 
 int runManyCases(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {
-  const std::string text = streams.readInput(*request.inputPath);
-  CsvReader reader(text);
+  const std::unique_ptr<TextSource> input = streams.openInput(*request.inputPath);
+  CsvReader reader(*input);
   const CsvReading header = reader.next();
   if (header.status == CsvReading::Status::End) throw UsageError{"--input: there is no header line"};
   if (header.status == CsvReading::Status::Malformed) {

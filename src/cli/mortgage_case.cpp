@@ -272,10 +272,12 @@ void writeMortgageTable(const MortgageCase& mortgageCase, std::optional<int> cas
       {"lump_sums", mortgage.lumpSums.empty() ? Cell{} : Cell::words(lumpSumsText(mortgage.lumpSums))},
   }};
   table.beginCase(caseNumber, entries);
+  MortgageTally tally(mortgage, mortgageCase.terms);
   if (mortgageCase.layout == MortgageLayout::Payments) {
     MortgagePeriods periods(mortgage, mortgageCase.terms);
     while (!periods.done()) {
       const MortgagePeriod period = periods.next();
+      tally.add(period);
       const std::array<Cell, 7> cells = {Cell::whole(period.number),     Cell::whole(period.year),
                                          Cell::cents(period.payment),    Cell::cents(period.interest),
                                          Cell::cents(period.principal),  Cell::cents(period.prepayment),
@@ -292,10 +294,18 @@ void writeMortgageTable(const MortgageCase& mortgageCase, std::optional<int> cas
       table.row(cells);
     }
   }
-  const std::array<Cell, SummaryColumns.size()> cells = summaryCells(summarizeMortgage(mortgage, mortgageCase.terms));
+  const bool summaryIsTheRow = mortgageCase.layout == MortgageLayout::Summary;
+  if (!summaryIsTheRow && !table.writesTotals()) {
+    // A CSV of the rows has no place for the summary: it is not worked out.
+    table.endCase({}, {});
+    return;
+  }
+  const MortgageSummary figures = mortgageCase.layout == MortgageLayout::Payments
+                                      ? tally.summary()
+                                      : summarizeMortgage(mortgage, mortgageCase.terms);
+  const std::array<Cell, SummaryColumns.size()> cells = summaryCells(figures);
   std::array<NamedCell, SummaryColumns.size()> summary;
   for (size_t i = 0; i < summary.size(); ++i) summary[i] = {SummaryColumns[i], cells[i]};
-  const bool summaryIsTheRow = mortgageCase.layout == MortgageLayout::Summary;
   table.endCase(summary, summaryIsTheRow ? std::span<const Cell>(cells) : std::span<const Cell>{});
 }
 

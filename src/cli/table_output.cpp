@@ -1,6 +1,7 @@
 #include "cli/table_output.h"
 
 #include <charconv>
+#include <iterator>
 
 #include "cli/csv.h"
 #include "cli/json.h"
@@ -41,7 +42,12 @@ void appendCsvRow(std::string& out, std::string_view prefix, std::span<const Cel
   out += prefix;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += ',';
-    appendCsvField(out, cells[i].text);
+    // A number never needs quotes; only texts are looked through.
+    if (cells[i].kind == Cell::Kind::Number) {
+      out += cells[i].text;
+    } else {
+      appendCsvField(out, cells[i].text);
+    }
   }
   out += "\r\n";
 }
@@ -55,14 +61,18 @@ Cell Cell::number(PictureValue value, const PictureField& field) {
 }
 
 Cell Cell::cents(std::int64_t cents) {
-  const bool negative = cents < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  std::string text = std::to_string(magnitude / 100);
-  const unsigned fraction = static_cast<unsigned>(magnitude % 100);
-  text += '.';
-  text += static_cast<char>('0' + fraction / 10);
-  text += static_cast<char>('0' + fraction % 10);
-  return {Kind::Number, negative ? "-" + text : text};
+  // Written backwards from the last digit: a cell for every figure of every
+  // payment, so no string is built twice.
+  char digits[24];
+  char* first = std::end(digits);
+  std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  for (int place = 0; place < 3 || magnitude > 0; ++place) {
+    if (place == 2) *--first = '.';
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (cents < 0) *--first = '-';
+  return {Kind::Number, std::string(first, std::end(digits))};
 }
 
 Cell Cell::stored(PictureValue value) {

@@ -78,6 +78,8 @@ class TableOutput {
   virtual void start() = 0;
   // What stands between two cases written one after the other.
   virtual std::string_view caseSeparator() const = 0;
+  // Whether endCase writes its named totals (CSV writes only the total row).
+  virtual bool writesTotals() const = 0;
   // A case begins; its number when there are many.
   virtual void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) = 0;
   // One row, its cells in the order of the columns.
@@ -94,6 +96,7 @@ class CsvTable : public TableOutput {
   CsvTable(OutputBuffer& out, const TableShape& shape, bool manyCases);
   void start() override;
   std::string_view caseSeparator() const override { return ""; }
+  bool writesTotals() const override { return false; }
   void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
   void row(std::span<const Cell> cells) override;
   void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
@@ -111,6 +114,7 @@ class JsonTable : public TableOutput {
   JsonTable(OutputBuffer& out, const TableShape& shape, bool manyCases);
   void start() override;
   std::string_view caseSeparator() const override { return ","; }
+  bool writesTotals() const override { return true; }
   void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
   void row(std::span<const Cell> cells) override;
   void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;

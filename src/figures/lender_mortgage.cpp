@@ -10,10 +10,6 @@ bool isAccelerated(PaymentFrequency frequency) {
   return frequency == PaymentFrequency::AcceleratedBiWeekly || frequency == PaymentFrequency::AcceleratedWeekly;
 }
 
-// Every cent figure stays below 2^53, so the double between Extended and the
-// whole number is exact.
-Cents wholeCents(Extended whole) { return static_cast<Cents>(static_cast<double>(whole)); }
-
 // (L * i) / (1 - (1 + i) ^ -N), one Extended operation a step, rounded to a cent.
 Cents levelPayment(Cents amount, Extended rate, int paymentCount) {
   if (rate == 0) return roundToCent(Extended(amount) / Extended(paymentCount));
@@ -45,11 +41,22 @@ int paymentsPerYear(PaymentFrequency frequency) {
 }
 
 Cents roundToCent(Extended cents) {
-  if (cents < 0) return -roundToCent(-cents);
-  const Extended whole = floorOf(cents);
-  // Exact: the fraction has no more bits than the value.
-  const Extended fraction = cents - whole;
-  return wholeCents(fraction >= Extended(0.5) ? whole + 1 : whole);
+  // On the value's bits: sign, exponent and the 64-bit significand, so the
+  // rounding is integer arithmetic, exact, and cheap enough for every payment.
+  const ExtendedBits bits = cents.bits();
+  const bool negative = (bits.signAndExponent & 0x8000) != 0;
+  // value = significand * 2^(exponent - 63); a cent figure stays below 2^53,
+  // so at least 11 bits lie below the point.
+  const int exponent = (bits.signAndExponent & 0x7FFF) - 16383;
+  Cents magnitude = 0;
+  if (exponent == -1) {
+    magnitude = 1;  // from 0.5 up to 1
+  } else if (exponent >= 0) {
+    const int dropped = 63 - exponent;
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    magnitude = static_cast<Cents>(bits.significand >> dropped) + ((bits.significand & (2 * half - 1)) >= half ? 1 : 0);
+  }
+  return negative ? -magnitude : magnitude;
 }
 
 Extended periodicRate(Extended ratePercent, Compounding compounding, int paymentsPerYear) {
@@ -130,38 +137,47 @@ MortgageYear MortgageYears::next() {
   return year;
 }
 
-MortgageSummary summarizeMortgage(const LenderMortgage& mortgage, const MortgageTerms& terms) {
-  MortgageSummary summary;
-  summary.payment = terms.payment;
-  const int termPayments = mortgage.termYears.value_or(0) * terms.paymentsPerYear;
+MortgageTally::MortgageTally(const LenderMortgage& mortgage, const MortgageTerms& terms)
+    : mortgage_(mortgage), terms_(terms) {
+  summary_.payment = terms.payment;
   if (mortgage.termYears) {
-    summary.termBalance = mortgage.amount;
-    summary.termInterest = 0;
+    summary_.termBalance = mortgage.amount;
+    summary_.termInterest = 0;
   }
-  MortgagePeriods periods(mortgage, terms);
-  while (!periods.done()) {
-    const MortgagePeriod period = periods.next();
-    summary.payments = period.number;
-    summary.totalInterest += period.interest;
-    summary.totalPaid += period.payment + period.prepayment;
-    if (period.number <= termPayments) {
-      summary.termBalance = period.balance;
-      *summary.termInterest += period.interest;
-    }
+}
+
+void MortgageTally::add(const MortgagePeriod& period) {
+  summary_.payments = period.number;
+  summary_.totalInterest += period.interest;
+  summary_.totalPaid += period.payment + period.prepayment;
+  if (mortgage_.termYears && period.number <= *mortgage_.termYears * terms_.paymentsPerYear) {
+    summary_.termBalance = period.balance;
+    *summary_.termInterest += period.interest;
   }
-  summary.payoffYears = summary.payments / terms.paymentsPerYear;
-  summary.payoffPeriods = summary.payments % terms.paymentsPerYear;
-  if (mortgage.hasPrepayments()) {
-    LenderMortgage without = mortgage;
+}
+
+MortgageSummary MortgageTally::summary() const {
+  MortgageSummary summary = summary_;
+  summary.payoffYears = summary.payments / terms_.paymentsPerYear;
+  summary.payoffPeriods = summary.payments % terms_.paymentsPerYear;
+  if (mortgage_.hasPrepayments()) {
+    LenderMortgage without = mortgage_;
     without.extraEachPayment = 0;
     without.annualLumpSum = 0;
     without.lumpSums.clear();
     without.termYears.reset();
-    const MortgageSummary plain = summarizeMortgage(without, terms);
+    const MortgageSummary plain = summarizeMortgage(without, terms_);
     summary.interestSaved = plain.totalInterest - summary.totalInterest;
     summary.paymentsSaved = plain.payments - summary.payments;
   }
   return summary;
+}
+
+MortgageSummary summarizeMortgage(const LenderMortgage& mortgage, const MortgageTerms& terms) {
+  MortgageTally tally(mortgage, terms);
+  MortgagePeriods periods(mortgage, terms);
+  while (!periods.done()) tally.add(periods.next());
+  return tally.summary();
 }
 
 }  // namespace quorvel

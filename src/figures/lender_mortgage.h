@@ -150,6 +150,22 @@ struct MortgageSummary {
   std::optional<int> paymentsSaved;
 };
 
+// The summary of the payments as they come, so the rows and their summary
+// take one run through the mortgage (and one more without the prepayments,
+// when it has any, for the savings).
+class MortgageTally {
+ public:
+  MortgageTally(const LenderMortgage& mortgage, const MortgageTerms& terms);
+  void add(const MortgagePeriod& period);
+  // After the last payment.
+  MortgageSummary summary() const;
+
+ private:
+  const LenderMortgage& mortgage_;
+  MortgageTerms terms_;
+  MortgageSummary summary_;
+};
+
 // For a mortgage whose terms have no problem.
 MortgageSummary summarizeMortgage(const LenderMortgage& mortgage, const MortgageTerms& terms);
 

@@ -2,12 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quorvel {
 namespace {
+
+// A text given whole, then its end.
+class WholeText : public TextSource {
+ public:
+  explicit WholeText(std::string text) : text_(std::move(text)) {}
+  bool readMore(std::string& text) override {
+    if (given_ || text_.empty()) return false;
+    text += text_;
+    given_ = true;
+    return true;
+  }
+
+ private:
+  std::string text_;
+  bool given_ = false;
+};
 
 // Standard output and error as strings; the input text given up front; a
 // write that fails on demand.
@@ -26,9 +43,9 @@ class StringStreams : public CommandStreams {
     err += line;
     err += '\n';
   }
-  std::string readInput(std::string_view path) override {
+  std::unique_ptr<TextSource> openInput(std::string_view path) override {
     if (path != "-") throw InputUnreadable{"cannot open \"" + std::string(path) + "\": No such file or directory"};
-    return input;
+    return std::make_unique<WholeText>(input);
   }
 };
 
