@@ -4,13 +4,15 @@
 // succeeded said nothing on standard error; and every CSV it writes reads
 // back as records of as many fields as its header.
 //
-// Input: byte 0 chooses the subcommand (mod 4) and, in its top bits, the
+// Input: byte 0 chooses the subcommand (mod their number) and, in its top bits, the
 // format; the rest is arguments separated by NUL bytes, then, after a 0x01
-// byte, the text of standard input for "--input -".
+// byte, the text of standard input for "--input -", read in pieces of a few
+// bytes so that records and line ends fall across them.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,21 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+class FewBytesAtATime : public TextSource {
+ public:
+  explicit FewBytesAtATime(std::string_view text) : rest_(text) {}
+  bool readMore(std::string& text) override {
+    if (rest_.empty()) return false;
+    const size_t piece = std::min<size_t>(rest_.size(), 1 + rest_.size() % 5);
+    text += rest_.substr(0, piece);
+    rest_.remove_prefix(piece);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
 class FuzzStreams : public CommandStreams {
  public:
   std::string out;
@@ -37,9 +54,9 @@ class FuzzStreams : public CommandStreams {
     err += line;
     err += '\n';
   }
-  std::string readInput(std::string_view path) override {
+  std::unique_ptr<TextSource> openInput(std::string_view path) override {
     if (path != "-") throw InputUnreadable{"no files while fuzzing"};
-    return input;
+    return std::make_unique<FewBytesAtATime>(input);
   }
 };
 
@@ -62,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Long schedules and projections are fine, but thousands of them a run
   // only slow the fuzzer down.
   if (size < 1 || size > 600) return 0;
-  const SubcommandDefinition& command = subcommandDefinitions()[data[0] % 4];
+  const SubcommandDefinition& command = subcommandDefinitions()[data[0] % subcommandDefinitions().size()];
   const char* formats[] = {"text", "csv", "json", "csv"};
   const std::string_view format = formats[(data[0] >> 6) & 3];
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "reports/comparison_report.h"
@@ -259,7 +260,11 @@ Overloaded(Ways...) -> Overloaded<Ways...>;
 
 }  // namespace
 
-CaseEntries caseEntries(const SubcommandDefinition& command, std::span<const EntryValue> values) {
+CaseEntries caseEntries(const SubcommandDefinition& command, const CommandRequest& request,
+                        std::span<const std::optional<std::string>> texts) {
+  if (command.id == Subcommand::Mortgage) return mortgageCase(command.entries, texts, mortgageLayout(request));
+  std::vector<EntryValue> values;
+  for (size_t i = 0; i < command.entries.size(); ++i) values.push_back(readEntryOption(command.entries[i], texts[i]));
   switch (command.id) {
     case Subcommand::Project:
       return ProjectionInputs{values[0].asDouble(), values[1].asDouble(), values[2].asSingle(),
@@ -281,20 +286,24 @@ CaseEntries caseEntries(const SubcommandDefinition& command, std::span<const Ent
       requireSchedulable(entries);
       return entries;
     }
+    case Subcommand::Mortgage:
+      break;
   }
   throw std::logic_error("unknown subcommand");
 }
 
-std::span<const std::string_view> tableColumns(Subcommand subcommand) {
-  switch (subcommand) {
+TableShape tableShape(const SubcommandDefinition& command, const CommandRequest& request) {
+  switch (command.id) {
     case Subcommand::Project:
-      return ProjectionColumns;
+      return {ProjectionColumns};
     case Subcommand::Growth:
-      return GrowthColumns;
+      return {GrowthColumns};
     case Subcommand::Compare:
-      return ComparisonColumns;
+      return {ComparisonColumns};
     case Subcommand::Schedule:
-      return ScheduleColumns;
+      return {ScheduleColumns};
+    case Subcommand::Mortgage:
+      return mortgageTableShape(mortgageLayout(request));
   }
   return {};
 }
@@ -305,11 +314,13 @@ void writeCaseTable(const CaseEntries& entries, std::optional<int> caseNumber, T
                  [&](const GrowthEntries& e) { growthTable(e, caseNumber, table); },
                  [&](const ComparisonEntries& e) { comparisonTable(e, caseNumber, table); },
                  [&](const ScheduleEntries& e) { scheduleTable(e, caseNumber, table); },
+                 [&](const MortgageCase& e) { writeMortgageTable(e, caseNumber, table); },
              },
              entries);
 }
 
 void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {
+  if (const auto* mortgage = std::get_if<MortgageCase>(&entries)) return writeMortgageText(*mortgage, out);
   NoTerminal terminal;
   OutputPrinter printer(out);
   Console console(terminal, printer);
@@ -320,6 +331,7 @@ void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {
                  },
                  [&](const ComparisonEntries& e) { comparisonText(console, e); },
                  [&](const ScheduleEntries& e) { scheduleText(console, e); },
+                 [](const MortgageCase&) {},
              },
              entries);
 }

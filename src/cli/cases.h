@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "cli/mortgage_case.h"
 #include "cli/options.h"
 #include "cli/table_output.h"
 #include "figures/comparison.h"
@@ -17,15 +18,18 @@
 
 namespace quorvel {
 
-using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries>;
+using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries, MortgageCase>;
 
-// The entries in the order of command.entries. Where the form would answer
-// with an error notice (a zero amount, rate or term; a schedule it cannot
-// run), throws UsageError with that meaning.
-CaseEntries caseEntries(const SubcommandDefinition& command, std::span<const EntryValue> values);
+// The entries from their texts, in the order of command.entries; the
+// request's flags choose what a mortgage writes. A figure is read as its
+// form reads it; where the form would answer with an error notice (a zero
+// amount, rate or term; a schedule it cannot run), throws UsageError with
+// that meaning.
+CaseEntries caseEntries(const SubcommandDefinition& command, const CommandRequest& request,
+                        std::span<const std::optional<std::string>> texts);
 
-// The table's columns, the header of its CSV.
-std::span<const std::string_view> tableColumns(Subcommand subcommand);
+// The table's columns (the header of its CSV) and its JSON shape.
+TableShape tableShape(const SubcommandDefinition& command, const CommandRequest& request);
 
 // The case's figures, row by row. An arithmetic fault throws ProgramEnd
 // with the fault's name, after the rows before it.
@@ -33,7 +37,8 @@ void writeCaseTable(const CaseEntries& entries, std::optional<int> caseNumber, T
 
 // The lines a printout of the case holds (CR LF after each), as a printout
 // to a file receives them; the comparison table and the growth answer,
-// which the screens never print, in the same kind of text.
+// which the screens never print, in the same kind of text; the lender's
+// mortgage in text of its own.
 void writeCaseText(const CaseEntries& entries, OutputBuffer& out);
 
 }  // namespace quorvel

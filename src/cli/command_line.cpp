@@ -30,20 +30,14 @@ int usageError(CommandStreams& streams, const SubcommandDefinition& command, std
   return StatusUsage;
 }
 
-std::vector<EntryValue> entryValues(const SubcommandDefinition& command, std::span<const std::optional<std::string>> texts) {
-  std::vector<EntryValue> values;
-  for (size_t i = 0; i < command.entries.size(); ++i) values.push_back(readEntryOption(command.entries[i], texts[i]));
-  return values;
-}
-
 // The output of a run: a table of one format, or the printout's text.
 class CaseWriter {
  public:
-  CaseWriter(const SubcommandDefinition& command, OutputFormat format, OutputBuffer& out, bool manyCases)
+  CaseWriter(const SubcommandDefinition& command, const CommandRequest& request, OutputBuffer& out, bool manyCases)
       : out_(out), manyCases_(manyCases) {
-    const std::span<const std::string_view> columns = tableColumns(command.id);
-    if (format == OutputFormat::Csv) table_ = std::make_unique<CsvTable>(out, columns, manyCases);
-    if (format == OutputFormat::Json) table_ = std::make_unique<JsonTable>(out, columns, manyCases);
+    const TableShape shape = tableShape(command, request);
+    if (request.format == OutputFormat::Csv) table_ = std::make_unique<CsvTable>(out, shape, manyCases);
+    if (request.format == OutputFormat::Json) table_ = std::make_unique<JsonTable>(out, shape, manyCases);
   }
 
   void start() {
@@ -68,9 +62,9 @@ class CaseWriter {
 };
 
 int runOneCase(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {
-  const CaseEntries entries = caseEntries(command, entryValues(command, request.entryTexts));
+  const CaseEntries entries = caseEntries(command, request, request.entryTexts);
   OutputBuffer out(streams, false);
-  CaseWriter writer(command, request.format, out, false);
+  CaseWriter writer(command, request, out, false);
   writer.start();
   try {
     writer.write(entries, 1);
@@ -131,9 +125,9 @@ struct CaseOutcome {
 CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& request, const std::vector<size_t>& columns,
                     const CsvReading& record, int caseNumber, CommandStreams& streams) {
   OutputBuffer out(streams, true);  // held: never passed on from here
-  CaseWriter writer(command, request.format, out, true);
+  CaseWriter writer(command, request, out, true);
   try {
-    writer.write(caseEntries(command, entryValues(command, recordTexts(request, columns, record))), caseNumber);
+    writer.write(caseEntries(command, request, recordTexts(request, columns, record)), caseNumber);
   } catch (const UsageError& error) {
     return {{}, error.message};
   } catch (const ProgramEnd& fault) {
@@ -176,8 +170,8 @@ void runSideBySide(std::vector<CaseOutcome>& outcomes, RunCase run) {
 }
 
 int runManyCases(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {
-  const std::string text = streams.readInput(*request.inputPath);
-  CsvReader reader(text);
+  const std::unique_ptr<TextSource> input = streams.openInput(*request.inputPath);
+  CsvReader reader(*input);
   const CsvReading header = reader.next();
   if (header.status == CsvReading::Status::End) throw UsageError{"--input: there is no header line"};
   if (header.status == CsvReading::Status::Malformed) {
@@ -186,7 +180,7 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
   const std::vector<size_t> columns = headerColumns(command, header);
 
   OutputBuffer out(streams, true);
-  CaseWriter writer(command, request.format, out, true);
+  CaseWriter writer(command, request, out, true);
   writer.start();
   bool anyWritten = false;
   bool allWritten = true;

@@ -3,8 +3,11 @@
 // and the input of many cases. The platform implements it on the real
 // streams; tests use strings.
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "cli/csv.h"
 
 namespace quorvel {
 
@@ -27,9 +30,9 @@ class CommandStreams {
   virtual void write(std::string_view bytes) = 0;
   // One line on standard error; the line end is added.
   virtual void error(std::string_view line) = 0;
-  // The whole text of the file, or of standard input for "-". Throws
-  // InputUnreadable.
-  virtual std::string readInput(std::string_view path) = 0;
+  // The text of the file, or of standard input for "-", a piece at a time.
+  // Opening it, and reading it, throw InputUnreadable.
+  virtual std::unique_ptr<TextSource> openInput(std::string_view path) = 0;
 };
 
 }  // namespace quorvel

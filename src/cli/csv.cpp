@@ -13,26 +13,48 @@ bool endsField(char c) { return c == ',' || isLineEnd(c); }
 
 }  // namespace
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
-  if (text_.starts_with(ByteOrderMark)) position_ = ByteOrderMark.size();
+// What is read is dropped once this much of it lies behind the record
+// being read, so memory stays that of a piece and a record.
+constexpr size_t KeptBehind = 64 * 1024;
+
+CsvReader::CsvReader(std::string_view text) : text_(text) {}
+
+CsvReader::CsvReader(TextSource& source) : source_(&source) {}
+
+bool CsvReader::available(size_t count) {
+  while (text_.size() - position_ < count) {
+    if (source_ == nullptr) return false;
+    if (!source_->readMore(text_)) source_ = nullptr;
+  }
+  return true;
 }
 
 CsvReading CsvReader::next() {
-  const size_t size = text_.size();
+  if (!started_) {
+    started_ = true;
+    if (available(ByteOrderMark.size()) && text_.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0) {
+      position_ = ByteOrderMark.size();
+    }
+  }
+  if (position_ >= KeptBehind) {
+    text_.erase(0, position_);
+    position_ = 0;
+  }
   // Moves past the line end at position_ (CRLF, LF or CR alone), which
   // begins the next line; returns its characters.
   const auto passLineEnd = [&] {
-    const size_t length = text_.compare(position_, 2, "\r\n") == 0 ? 2 : 1;
-    const std::string_view ending = text_.substr(position_, length);
+    const size_t length = available(2) && text_.compare(position_, 2, "\r\n") == 0 ? 2 : 1;
+    const std::string ending = text_.substr(position_, length);
     position_ += length;
     ++line_;
     return ending;
   };
+  const auto more = [&] { return available(1); };
 
-  while (position_ < size && isLineEnd(text_[position_])) passLineEnd();
+  while (more() && isLineEnd(text_[position_])) passLineEnd();
   CsvReading reading;
   reading.line = line_;
-  if (position_ == size) {
+  if (!more()) {
     reading.status = CsvReading::Status::End;
     return reading;
   }
@@ -47,15 +69,15 @@ CsvReading CsvReader::next() {
   std::vector<std::string> fields;
   for (;;) {
     std::string field;
-    if (position_ < size && text_[position_] == '"') {
+    if (more() && text_[position_] == '"') {
       const size_t quoteAt = position_;
       const size_t quoteLine = line_;
       ++position_;
       bool closed = false;
-      while (position_ < size && !closed) {
+      while (more() && !closed) {
         const char c = text_[position_];
         if (c == '"') {
-          if (text_.compare(position_, 2, "\"\"") == 0) {
+          if (available(2) && text_[position_ + 1] == '"') {
             field += '"';
             position_ += 2;
           } else {
@@ -76,26 +98,26 @@ CsvReading CsvReader::next() {
         noteProblem("a quote left open at the end of text");
         position_ = quoteAt;
         line_ = quoteLine;
-        while (position_ < size && !isLineEnd(text_[position_])) ++position_;
-        if (position_ < size) passLineEnd();
+        while (more() && !isLineEnd(text_[position_])) ++position_;
+        if (more()) passLineEnd();
         break;
       }
-      while (position_ < size && !endsField(text_[position_])) {
+      while (more() && !endsField(text_[position_])) {
         noteProblem("text after a closing quote");
         field += text_[position_++];
       }
     } else {
-      while (position_ < size && !endsField(text_[position_])) {
+      while (more() && !endsField(text_[position_])) {
         if (text_[position_] == '"') noteProblem("a quote inside an unquoted field");
         field += text_[position_++];
       }
     }
     fields.push_back(std::move(field));
-    if (position_ < size && text_[position_] == ',') {
+    if (more() && text_[position_] == ',') {
       ++position_;
       continue;
     }
-    if (position_ < size) passLineEnd();
+    if (more()) passLineEnd();
     break;
   }
 

@@ -1,7 +1,8 @@
 #pragma once
 // CSV as RFC 4180 has it: records of comma-separated fields, a field in
-// double quotes may hold commas, line ends and "" for one quote. Read from a
-// whole text in memory (the --input file) and written into a string.
+// double quotes may hold commas, line ends and "" for one quote. Read a
+// piece at a time (the --input file, so its size never matters) or from a
+// whole text, and written into a string.
 //
 //   a,"b,c",""""      -> record {"a", "b,c", "\""}
 //   x,"two\nlines"    -> one record of line 1, {"x", "two\nlines"}
@@ -39,17 +40,33 @@ struct CsvReading {
 //                                      first line end after that quote
 // Every call to next() but the End ones consumes at least one character;
 // End is returned from then on.
+// Where a CsvReader's text comes from, a piece at a time.
+class TextSource {
+ public:
+  virtual ~TextSource() = default;
+  // Appends the next piece to `text`; false at the end, with nothing added.
+  // May throw whatever the source meets (an unreadable file).
+  virtual bool readMore(std::string& text) = 0;
+};
+
 class CsvReader {
  public:
-  // The text must outlive the reader.
   explicit CsvReader(std::string_view text);
+  // The source must outlive the reader.
+  explicit CsvReader(TextSource& source);
 
   CsvReading next();
 
  private:
-  std::string_view text_;
-  std::size_t position_ = 0;  // the first character not yet read
-  std::size_t line_ = 1;      // the line `position_` is on
+  // Whether `count` characters from position_ on are at hand, reading more
+  // of the source as needed.
+  bool available(std::size_t count);
+
+  TextSource* source_ = nullptr;  // none once the whole text is at hand
+  std::string text_;              // from the record being read on
+  std::size_t position_ = 0;      // the first character not yet read
+  std::size_t line_ = 1;          // the line `position_` is on
+  bool started_ = false;          // the byte-order mark has been looked for
 };
 
 // Appends one field, in double quotes (and each quote doubled) when it holds

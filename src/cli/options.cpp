@@ -38,7 +38,26 @@ constexpr std::array<EntryOption, 3> ScheduleEntries = {{
     {"years", EntryKind::Integer, "Y", "amortized over how many years, -2730 to 2730"},
 }};
 
-constexpr std::array<SubcommandDefinition, 4> Subcommands = {{
+constexpr std::array<EntryOption, 9> MortgageEntries = {{
+    {"amount", EntryKind::Text, "A", "amount borrowed, in dollars (at most two decimal places)"},
+    {"rate", EntryKind::Text, "R", "annual interest rate, in percent, 0 to 100"},
+    {"amortization", EntryKind::Text, "Y", "years over which the payments pay the loan off, 1 to 100"},
+    {"frequency", EntryKind::Text, "monthly|semi-monthly|bi-weekly|weekly|accelerated-bi-weekly|accelerated-weekly",
+     "how often a payment is made (monthly when left out)", FrequencyChoices},
+    {"compounding", EntryKind::Text, "semi-annual|monthly", "how often interest compounds (semi-annual when left out)",
+     CompoundingChoices},
+    {"term", EntryKind::Text, "T", "years of the term: the balance and interest at its end"},
+    {"extra", EntryKind::Text, "X", "prepaid with every payment, in dollars"},
+    {"annual-lump-sum", EntryKind::Text, "X", "prepaid after the last payment of each year, in dollars"},
+    {"lump-sum", EntryKind::Text, "X@K", "X dollars prepaid once, after payment K; may be given again", {}, true},
+}};
+
+constexpr std::array<FlagOption, 2> MortgageFlags = {{
+    {YearlyFlag, "one row a year instead of one a payment"},
+    {SummaryFlag, "the summary alone (in CSV one row a case)"},
+}};
+
+constexpr std::array<SubcommandDefinition, 5> Subcommands = {{
     {Subcommand::Project, "project", "year-by-year savings and retirement income projection", ProjectEntries,
      "quorvel project --start 1200 --add 1200 --rate 10 --years 25"},
     {Subcommand::Growth, "growth", "annual compound growth rate from a cost to a later value", GrowthEntries,
@@ -47,6 +66,10 @@ constexpr std::array<SubcommandDefinition, 4> Subcommands = {{
      "quorvel compare --amount 100000 --rate 10 --years 25 --vary rate --step 0.5"},
     {Subcommand::Schedule, "schedule", "month-by-month Canadian mortgage schedule", ScheduleEntries,
      "quorvel schedule --amount 100000 --rate 10 --years 25 --format csv"},
+    {Subcommand::Mortgage, "mortgage", "a Canadian lender's mortgage in cents: frequencies, prepayments, the term",
+     MortgageEntries, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --frequency bi-weekly --term 5",
+     "--amount, --rate and --amortization are needed; the rest may be left out.", MortgageFlags,
+     "--amount A --rate R --amortization Y [OPTION...]"},
 }};
 
 // The options every subcommand has besides its entries.
@@ -60,6 +83,10 @@ OutputFormat formatNamed(std::string_view name) {
     throw UsageError{"--format: " + quoted(name) + " is not one of text, csv, json"};
   }
   return static_cast<OutputFormat>(found - FormatNames.begin());
+}
+
+bool isFlag(const SubcommandDefinition& command, std::string_view name) {
+  return std::any_of(command.flags.begin(), command.flags.end(), [&](const FlagOption& flag) { return flag.name == name; });
 }
 
 // The position of the entry called `name`, or nothing.
@@ -77,7 +104,14 @@ void setOption(const SubcommandDefinition& command, CommandRequest& request, std
     if (value.empty()) throw UsageError{"--input: the file name is empty"};
     request.inputPath = std::string(value);
   } else {
-    request.entryTexts[*entryIndex(command, name)] = std::string(value);
+    const size_t index = *entryIndex(command, name);
+    std::optional<std::string>& text = request.entryTexts[index];
+    if (command.entries[index].repeatable && text) {
+      *text += ' ';
+      *text += value;
+    } else {
+      text = std::string(value);
+    }
   }
 }
 
@@ -119,6 +153,10 @@ const SubcommandDefinition* findSubcommand(std::string_view name) {
   return nullptr;
 }
 
+bool CommandRequest::hasFlag(std::string_view name) const {
+  return std::find(flags.begin(), flags.end(), name) != flags.end();
+}
+
 CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<const std::string_view> arguments) {
   CommandRequest request;
   request.entryTexts.resize(command.entries.size());
@@ -133,6 +171,11 @@ CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<c
     }
     const size_t equals = argument.find('=');
     const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+    if (isFlag(command, name)) {
+      if (equals != std::string_view::npos) throw UsageError{"--" + std::string(name) + " takes no value"};
+      request.flags.push_back(name);
+      continue;
+    }
     if (!takesValue(command, name)) throw UsageError{"unknown option " + quoted(argument.substr(0, equals))};
     if (equals != std::string_view::npos) {
       setOption(command, request, name, argument.substr(equals + 1));
@@ -189,11 +232,15 @@ std::string programHelp() {
 
 std::string subcommandHelp(const SubcommandDefinition& command) {
   std::string help = "usage: quorvel " + std::string(command.name);
-  for (const EntryOption& option : command.entries) {
-    help += " --" + std::string(option.name) + " " + std::string(option.valueName);
+  if (command.usage.empty()) {
+    for (const EntryOption& option : command.entries) {
+      help += " --" + std::string(option.name) + " " + std::string(option.valueName);
+    }
+  } else {
+    help += " " + std::string(command.usage);
   }
   help += "\n\n" + std::string(1, static_cast<char>(command.summary[0] - 'a' + 'A')) +
-          std::string(command.summary.substr(1)) + ".\nAn entry left out is 0, as an empty line of the form is.\n\n";
+          std::string(command.summary.substr(1)) + ".\n" + std::string(command.leftOut) + "\n\n";
   const auto optionLine = [](std::string_view left, std::string_view text) {
     std::string line = "  " + std::string(left);
     line.resize(std::max<size_t>(line.size() + 2, 30), ' ');
@@ -202,6 +249,7 @@ std::string subcommandHelp(const SubcommandDefinition& command) {
   for (const EntryOption& option : command.entries) {
     help += optionLine("--" + std::string(option.name) + " " + std::string(option.valueName), option.help);
   }
+  for (const FlagOption& flag : command.flags) help += optionLine("--" + std::string(flag.name), flag.help);
   help += optionLine("--format text|csv|json", "what to write: the printout's text (the default), CSV or JSON");
   help += optionLine("--input FILE", "many cases from a CSV file (- for standard input) whose header");
   help += optionLine("", "names the options; each row is one case");

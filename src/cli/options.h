@@ -16,21 +16,39 @@
 
 namespace quorvel {
 
-enum class Subcommand { Project, Growth, Compare, Schedule };
+enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage };
 enum class OutputFormat { Text, Csv, Json };
 
-// One figure of a calculator's form, given as an option.
+// One entry of a case, given as an option: for the menu's calculators a
+// figure of the form, for the lender's mortgage a text it reads itself.
 struct EntryOption {
   std::string_view name;  // without the leading "--": "amount"
-  EntryKind kind;         // how the form stores it: Double, Single or Integer
+  EntryKind kind;         // how the form stores it: Double, Single or Integer; Text when not a form's
   std::string_view valueName;
   std::string_view help;
   // Words that stand for the numbers 1, 2, 3, ... ("amount", "rate", "years").
   std::span<const std::string_view> choices = {};
+  // Given again, it adds to the values before, a space between them.
+  bool repeatable = false;
+};
+
+// An option without a value that shapes what is written ("--yearly").
+struct FlagOption {
+  std::string_view name;
+  std::string_view help;
 };
 
 // The words of --vary, for the form's choices 1, 2 and 3 in that order.
 inline constexpr std::array<std::string_view, 3> VaryChoices = {"amount", "rate", "years"};
+
+// The words of the lender's mortgage, in the order of PaymentFrequency and Compounding.
+inline constexpr std::array<std::string_view, 6> FrequencyChoices = {
+    "monthly", "semi-monthly", "bi-weekly", "weekly", "accelerated-bi-weekly", "accelerated-weekly"};
+inline constexpr std::array<std::string_view, 2> CompoundingChoices = {"semi-annual", "monthly"};
+
+// The mortgage's flags: a row a year, or the summary alone.
+inline constexpr std::string_view YearlyFlag = "yearly";
+inline constexpr std::string_view SummaryFlag = "summary";
 
 struct SubcommandDefinition {
   Subcommand id;
@@ -38,6 +56,11 @@ struct SubcommandDefinition {
   std::string_view summary;
   std::span<const EntryOption> entries;  // in the order of the form
   std::string_view example;
+  // What an entry left out stands for, for the help.
+  std::string_view leftOut = "An entry left out is 0, as an empty line of the form is.";
+  std::span<const FlagOption> flags = {};
+  // The usage line's arguments; when empty, every entry.
+  std::string_view usage = {};
 };
 
 std::span<const SubcommandDefinition> subcommandDefinitions();
@@ -62,9 +85,12 @@ struct CommandRequest {
   std::optional<std::string> inputPath;  // "-" for standard input
   // The text given for each entry, in the order of the form; nothing when left out.
   std::vector<std::optional<std::string>> entryTexts;
+  std::vector<std::string_view> flags;  // the names of the flags given
+
+  bool hasFlag(std::string_view name) const;
 };
 
-// "--name value" and "--name=value"; -h and --help. Throws UsageError for an
+// "--name value" and "--name=value", "--flag"; -h and --help. Throws UsageError for an
 // unknown option, a missing value or an argument that is no option.
 CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<const std::string_view> arguments);
 

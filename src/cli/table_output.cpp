@@ -1,6 +1,7 @@
 #include "cli/table_output.h"
 
 #include <charconv>
+#include <iterator>
 
 #include "cli/csv.h"
 #include "cli/json.h"
@@ -41,7 +42,12 @@ void appendCsvRow(std::string& out, std::string_view prefix, std::span<const Cel
   out += prefix;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += ',';
-    appendCsvField(out, cells[i].text);
+    // A number never needs quotes; only texts are looked through.
+    if (cells[i].kind == Cell::Kind::Number) {
+      out += cells[i].text;
+    } else {
+      appendCsvField(out, cells[i].text);
+    }
   }
   out += "\r\n";
 }
@@ -52,6 +58,21 @@ Cell Cell::number(PictureValue value, const PictureField& field) {
   Cell cell{Kind::Number, {}};
   appendPlainDecimal(cell.text, value, field.decimalPlaces);
   return cell;
+}
+
+Cell Cell::cents(std::int64_t cents) {
+  // Written backwards from the last digit: a cell for every figure of every
+  // payment, so no string is built twice.
+  char digits[24];
+  char* first = std::end(digits);
+  std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  for (int place = 0; place < 3 || magnitude > 0; ++place) {
+    if (place == 2) *--first = '.';
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (cents < 0) *--first = '-';
+  return {Kind::Number, std::string(first, std::end(digits))};
 }
 
 Cell Cell::stored(PictureValue value) {
@@ -74,8 +95,8 @@ void OutputBuffer::commit() {
   text_.clear();
 }
 
-CsvTable::CsvTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases)
-    : out_(out), columns_(columns), manyCases_(manyCases) {}
+CsvTable::CsvTable(OutputBuffer& out, const TableShape& shape, bool manyCases)
+    : out_(out), columns_(shape.columns), manyCases_(manyCases) {}
 
 void CsvTable::start() {
   std::string& text = out_.text();
@@ -101,8 +122,8 @@ void CsvTable::endCase(std::span<const NamedCell>, std::span<const Cell> totalRo
   if (!totalRow.empty()) appendCsvRow(out_.text(), casePrefix_, totalRow);
 }
 
-JsonTable::JsonTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases)
-    : out_(out), columns_(columns), manyCases_(manyCases) {}
+JsonTable::JsonTable(OutputBuffer& out, const TableShape& shape, bool manyCases)
+    : out_(out), shape_(shape), manyCases_(manyCases) {}
 
 void JsonTable::start() {
   if (manyCases_) {
@@ -118,7 +139,7 @@ void JsonTable::beginCase(std::optional<int> caseNumber, std::span<const NamedCe
   if (caseNumber) text += "\"case\": " + std::to_string(*caseNumber) + ", ";
   text += "\"entries\": ";
   appendJsonObject(text, entries);
-  text += ", \"rows\": [";
+  if (shape_.rows) text += ", \"rows\": [";
   firstRow_ = true;
 }
 
@@ -128,7 +149,7 @@ void JsonTable::row(std::span<const Cell> cells) {
   firstRow_ = false;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) text += ", ";
-    appendJsonString(text, columns_[i]);
+    appendJsonString(text, shape_.columns[i]);
     text += ": ";
     appendJsonCell(text, cells[i]);
   }
@@ -138,7 +159,10 @@ void JsonTable::row(std::span<const Cell> cells) {
 
 void JsonTable::endCase(std::span<const NamedCell> totals, std::span<const Cell>) {
   std::string& text = out_.text();
-  text += firstRow_ ? "], \"totals\": " : "\n], \"totals\": ";
+  if (shape_.rows) text += firstRow_ ? "]" : "\n]";
+  text += ", ";
+  appendJsonString(text, shape_.totalsName);
+  text += ": ";
   appendJsonObject(text, totals);
   text += manyCases_ ? "}" : "}\n";
 }

@@ -8,6 +8,7 @@
 // With many cases CSV gains a first column "case" and JSON is an array of
 // such documents, each with its "case".
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,18 @@ struct Cell {
   // 7.3f -> "7.3".
   static Cell stored(PictureValue value);
   static Cell words(std::string_view text) { return {Kind::Text, std::string(text)}; }
+  // Whole cents as dollars: 123456 -> "1234.56", 5 -> "0.05".
+  static Cell cents(std::int64_t cents);
+  static Cell whole(std::int64_t number) { return {Kind::Number, std::to_string(number)}; }
+};
+
+// What a case's table holds: its rows' columns (the CSV header), the name
+// JSON gives the totals, and whether there are rows at all (a summary alone
+// is the one CSV row of its case).
+struct TableShape {
+  std::span<const std::string_view> columns;
+  std::string_view totalsName = "totals";
+  bool rows = true;
 };
 
 struct NamedCell {
@@ -65,6 +78,8 @@ class TableOutput {
   virtual void start() = 0;
   // What stands between two cases written one after the other.
   virtual std::string_view caseSeparator() const = 0;
+  // Whether endCase writes its named totals (CSV writes only the total row).
+  virtual bool writesTotals() const = 0;
   // A case begins; its number when there are many.
   virtual void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) = 0;
   // One row, its cells in the order of the columns.
@@ -78,9 +93,10 @@ class TableOutput {
 
 class CsvTable : public TableOutput {
  public:
-  CsvTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases);
+  CsvTable(OutputBuffer& out, const TableShape& shape, bool manyCases);
   void start() override;
   std::string_view caseSeparator() const override { return ""; }
+  bool writesTotals() const override { return false; }
   void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
   void row(std::span<const Cell> cells) override;
   void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
@@ -95,9 +111,10 @@ class CsvTable : public TableOutput {
 
 class JsonTable : public TableOutput {
  public:
-  JsonTable(OutputBuffer& out, std::span<const std::string_view> columns, bool manyCases);
+  JsonTable(OutputBuffer& out, const TableShape& shape, bool manyCases);
   void start() override;
   std::string_view caseSeparator() const override { return ","; }
+  bool writesTotals() const override { return true; }
   void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
   void row(std::span<const Cell> cells) override;
   void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
@@ -105,7 +122,7 @@ class JsonTable : public TableOutput {
 
  private:
   OutputBuffer& out_;
-  std::span<const std::string_view> columns_;
+  TableShape shape_;
   bool manyCases_;
   bool firstRow_ = true;
 };

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "cli/command_line.h"
 #include "cli/options.h"
@@ -14,6 +16,34 @@
 namespace quorvel {
 
 namespace {
+
+// An open file read a piece at a time; closed with the reader unless it is
+// standard input.
+class FileText : public TextSource {
+ public:
+  FileText(int descriptor, std::string name, bool owned) : descriptor_(descriptor), name_(std::move(name)), owned_(owned) {}
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+  ~FileText() override {
+    if (owned_) ::close(descriptor_);
+  }
+
+  bool readMore(std::string& text) override {
+    char piece[64 * 1024];
+    for (;;) {
+      const ssize_t got = ::read(descriptor_, piece, sizeof piece);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw InputUnreadable{"cannot read " + quoted(name_) + ": " + std::strerror(errno)};
+      text.append(piece, static_cast<size_t>(got));
+      return got > 0;
+    }
+  }
+
+ private:
+  int descriptor_;
+  std::string name_;
+  bool owned_;
+};
 
 class StandardStreams : public CommandStreams {
  public:
@@ -38,26 +68,12 @@ class StandardStreams : public CommandStreams {
     }
   }
 
-  std::string readInput(std::string_view path) override {
+  std::unique_ptr<TextSource> openInput(std::string_view path) override {
     const bool standardInput = path == "-";
     const std::string name(path);
     const int descriptor = standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) throw InputUnreadable{"cannot open " + quoted(name) + ": " + std::strerror(errno)};
-    std::string text;
-    char piece[64 * 1024];
-    for (;;) {
-      const ssize_t got = ::read(descriptor, piece, sizeof piece);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        const int cause = errno;
-        if (!standardInput) ::close(descriptor);
-        throw InputUnreadable{"cannot read " + quoted(name) + ": " + std::strerror(cause)};
-      }
-      if (got == 0) break;
-      text.append(piece, static_cast<size_t>(got));
-    }
-    if (!standardInput) ::close(descriptor);
-    return text;
+    return std::make_unique<FileText>(descriptor, name, !standardInput);
   }
 };
 

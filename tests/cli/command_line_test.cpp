@@ -2,12 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quorvel {
 namespace {
+
+// A text given whole, then its end.
+class WholeText : public TextSource {
+ public:
+  explicit WholeText(std::string text) : text_(std::move(text)) {}
+  bool readMore(std::string& text) override {
+    if (given_ || text_.empty()) return false;
+    text += text_;
+    given_ = true;
+    return true;
+  }
+
+ private:
+  std::string text_;
+  bool given_ = false;
+};
 
 // Standard output and error as strings; the input text given up front; a
 // write that fails on demand.
@@ -26,9 +43,9 @@ class StringStreams : public CommandStreams {
     err += line;
     err += '\n';
   }
-  std::string readInput(std::string_view path) override {
+  std::unique_ptr<TextSource> openInput(std::string_view path) override {
     if (path != "-") throw InputUnreadable{"cannot open \"" + std::string(path) + "\": No such file or directory"};
-    return input;
+    return std::make_unique<WholeText>(input);
   }
 };
 
@@ -73,6 +90,42 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
        "quorvel: schedule: --years: the term must be from -2730 to 2730 years"},
       {{"schedule", "--amount", "1", "--rate", "-200", "--years", "25"},
        "quorvel: schedule: --rate: the rate must be above -200%"},
+      // The lender's mortgage reads its own entries: cents exactly, whole years, words.
+      {{"mortgage", "--amount", "-1", "--rate", "5", "--amortization", "25"},
+       "quorvel: mortgage: --amount: \"-1\" must not be negative"},
+      {{"mortgage", "--amount", "1.005", "--rate", "5", "--amortization", "25"},
+       "quorvel: mortgage: --amount: \"1.005\" has more than two decimal places"},
+      {{"mortgage", "--amount", "1,000", "--rate", "5", "--amortization", "25"},
+       "quorvel: mortgage: --amount: \"1,000\" is not an amount in dollars, such as 1500 or 1500.25"},
+      {{"mortgage", "--amount", "1000000000000", "--rate", "5", "--amortization", "25"},
+       "quorvel: mortgage: --amount: \"1000000000000\" is more than 999999999999.99"},
+      {{"mortgage", "--amount", "0", "--rate", "5", "--amortization", "25"},
+       "quorvel: mortgage: --amount: \"0\" must be more than 0"},
+      {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "0"},
+       "quorvel: mortgage: --amortization: \"0\" must be a whole number from 1 to 100 years"},
+      {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "2.5"},
+       "quorvel: mortgage: --amortization: \"2.5\" must be a whole number from 1 to 100 years"},
+      {{"mortgage", "--amount", "1000", "--rate", "100.5", "--amortization", "25"},
+       "quorvel: mortgage: --rate: \"100.5\" must be from 0 to 100 percent"},
+      {{"mortgage", "--amount", "1000", "--rate", "-1", "--amortization", "25"},
+       "quorvel: mortgage: --rate: \"-1\" must be from 0 to 100 percent"},
+      {{"mortgage", "--amount", "1000", "--rate", "1.00000000000000000001", "--amortization", "25"},
+       "quorvel: mortgage: --rate: \"1.00000000000000000001\" has more digits than a rate can hold"},
+      {{"mortgage", "--amount", "1000", "--amortization", "25"}, "quorvel: mortgage: --rate is needed"},
+      {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "25", "--frequency", "daily"},
+       "quorvel: mortgage: --frequency: \"daily\" is not one of monthly, semi-monthly, bi-weekly, weekly, "
+       "accelerated-bi-weekly, accelerated-weekly"},
+      {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "25", "--term", "26"},
+       "quorvel: mortgage: --term: \"26\" must be a whole number from 1 to 25 years (the amortization)"},
+      {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "25", "--lump-sum", "500@2",
+        "--lump-sum", "500"},
+       "quorvel: mortgage: --lump-sum: \"500\" needs @K, the payment it comes after: 5000@12"},
+      {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "25", "--lump-sum", "500@0"},
+       "quorvel: mortgage: --lump-sum: \"0\" must be a whole number from 1 to 99999999 after @"},
+      {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "25", "--yearly=yes"},
+       "quorvel: mortgage: --yearly takes no value"},
+      {{"mortgage", "--amount", "0.10", "--rate", "25", "--amortization", "40", "--frequency", "weekly"},
+       "quorvel: mortgage: the payment of $0.00 never pays the loan off: the interest of the first payment is $0.00"},
   };
   for (const auto& c : cases) {
     const Outcome result = run(c.arguments);
@@ -197,6 +250,53 @@ TEST(CommandLine, AnInputThatCannotRunAtAllIsOneError) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "") << c.err;
   }
+}
+
+TEST(CommandLine, AMortgagesLumpSumsAddUpAndItsFlagsShapeTheOutput) {
+  const std::vector<std::string_view> loan = {"mortgage", "--amount", "100000", "--rate", "6", "--amortization", "25"};
+  const auto with = [&](std::initializer_list<std::string_view> more) {
+    std::vector<std::string_view> arguments = loan;
+    arguments.insert(arguments.end(), more);
+    return run(arguments);
+  };
+  // Given twice or in one text, the same two lump sums.
+  const Outcome twice = with({"--lump-sum", "5000@12", "--lump-sum=2500.50@24", "--format", "csv"});
+  const Outcome once = with({"--lump-sum", "5000@12 2500.50@24", "--format", "csv"});
+  ASSERT_EQ(twice.status, 0) << twice.err;
+  EXPECT_EQ(twice.out, once.out);
+  EXPECT_NE(twice.out.find("\r\n12,1,639.81,"), std::string::npos);
+  EXPECT_NE(twice.out.find(",5000.00,"), std::string::npos);
+  EXPECT_NE(twice.out.find(",2500.50,"), std::string::npos);
+
+  const Outcome years = with({"--yearly", "--format", "csv"});
+  EXPECT_EQ(years.out.substr(0, years.out.find("\r\n")), "year,payments,interest,principal,prepayment,balance");
+  EXPECT_NE(years.out.find("\r\n25,12,"), std::string::npos) << years.out;
+  EXPECT_TRUE(years.out.ends_with(",0.00\r\n")) << years.out;
+
+  // The summary alone: in JSON no rows; the entries as read.
+  const Outcome summary = with({"--summary", "--term", "5", "--format", "json"});
+  EXPECT_EQ(summary.out,
+            "{\"entries\": {\"amount\": 100000.00, \"rate\": 6, \"amortization\": 25, \"frequency\": \"monthly\", "
+            "\"compounding\": \"semi-annual\", \"term\": 5, \"extra\": 0.00, \"annual_lump_sum\": 0.00, "
+            "\"lump_sums\": null}, \"summary\": {\"payment\": 639.81, \"payments\": 300, \"payoff_years\": 25, "
+            "\"payoff_periods\": 0, \"total_interest\": 91940.85, \"total_paid\": 191940.85, "
+            "\"term_balance\": 89836.47, \"term_interest\": 28225.07, \"interest_saved\": null, "
+            "\"payments_saved\": null}}\n");
+}
+
+TEST(CommandLine, ManyMortgageOffersGiveASummaryRowEachAndNameTheBadOnes) {
+  const Outcome result = run({"mortgage", "--input", "-", "--summary", "--format", "csv", "--amortization", "25"},
+                             "amount,rate,frequency\n100000,6,monthly\n200000,7.5,fortnightly\n"
+                             "200000,7.5,bi-weekly\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "quorvel: mortgage: line 3: --frequency: \"fortnightly\" is not one of monthly, semi-monthly, bi-weekly, "
+            "weekly, accelerated-bi-weekly, accelerated-weekly\n");
+  EXPECT_EQ(result.out,
+            "case,payment,payments,payoff_years,payoff_periods,total_interest,total_paid,term_balance,term_interest,"
+            "interest_saved,payments_saved\r\n"
+            "1,639.81,300,25,0,91940.85,191940.85,,,,\r\n"
+            "3,674.17,650,25,0,238203.30,438203.30,,,,\r\n");
 }
 
 TEST(CommandLine, LostOutputIsReportedButAClosedPipeIsQuiet) {

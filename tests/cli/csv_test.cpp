@@ -19,12 +19,24 @@ std::string describe(const CsvReading& reading) {
   return text;
 }
 
+// A text given one byte at a time, so that every record, field, quote and
+// line end falls across the pieces.
+class ByteAtATime : public TextSource {
+ public:
+  explicit ByteAtATime(std::string_view text) : rest_(text) {}
+  bool readMore(std::string& text) override {
+    if (rest_.empty()) return false;
+    text += rest_.front();
+    rest_.remove_prefix(1);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
 // Every reading up to End; the line numbers only grow, and End stays End.
-std::vector<std::string> readAll(std::string_view text) {
-  // From a buffer that ends where the text does, so that a read past the end
-  // is caught by the sanitizer build rather than finding a literal's NUL.
-  const std::vector<char> exact(text.begin(), text.end());
-  CsvReader reader(std::string_view(exact.data(), exact.size()));
+std::vector<std::string> readAllOf(CsvReader& reader, std::string_view text) {
   std::vector<std::string> readings;
   size_t lastLine = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
@@ -43,6 +55,17 @@ std::vector<std::string> readAll(std::string_view text) {
     readings.push_back(describe(reading));
   }
   ADD_FAILURE() << "more readings than characters in " << testing::PrintToString(std::string(text));
+  return readings;
+}
+
+// The readings of the text given whole, which those of the same text given
+// byte by byte must equal.
+std::vector<std::string> readAll(std::string_view text) {
+  CsvReader whole(text);
+  const std::vector<std::string> readings = readAllOf(whole, text);
+  ByteAtATime source(text);
+  CsvReader pieces(source);
+  EXPECT_EQ(readAllOf(pieces, text), readings) << testing::PrintToString(std::string(text));
   return readings;
 }
 

@@ -1,0 +1,434 @@
+#include "cli/mortgage_case.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace quorvel {
+
+namespace {
+
+// ---- Entries ----------------------------------------------------------------
+
+// The position of each entry among the mortgage's options.
+enum EntryPosition : size_t {
+  AmountEntry,
+  RateEntry,
+  AmortizationEntry,
+  FrequencyEntry,
+  CompoundingEntry,
+  TermEntry,
+  ExtraEntry,
+  AnnualLumpSumEntry,
+  LumpSumEntry,
+};
+
+// A rate of at most this many significant digits is a whole number below
+// 2^64, and 10 to a power up to MaxRatePlaces is exact in Extended (5^27 <
+// 2^64), so digits / 10^places is one correctly rounded division.
+constexpr size_t MaxRateDigits = 19;
+constexpr size_t MaxRatePlaces = 27;
+// Far beyond any mortgage's payment count; keeps the number a plain int.
+constexpr int MaxPaymentNumber = 99'999'999;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
+
+std::string_view trimmed(std::string_view text) {
+  const size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+}
+
+UsageError badEntry(const EntryOption& option, std::string_view text, std::string_view why) {
+  return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
+}
+
+// A decimal written plainly: digits, a point and digits (either side may be
+// empty, not both).
+struct PlainDecimal {
+  std::string_view whole;
+  std::string_view fraction;
+};
+
+std::optional<PlainDecimal> plainDecimal(std::string_view text) {
+  const size_t point = text.find('.');
+  PlainDecimal decimal{text.substr(0, point), point == std::string_view::npos ? std::string_view{} : text.substr(point + 1)};
+  if (decimal.whole.empty() && decimal.fraction.empty()) return std::nullopt;
+  if (!allDigits(decimal.whole) || !allDigits(decimal.fraction)) return std::nullopt;
+  return decimal;
+}
+
+// "1234.5" -> 123450 cents; more than two places, a sign or too large are refused.
+Cents readCents(const EntryOption& option, std::string_view given) {
+  const std::string_view text = trimmed(given);
+  if (text.starts_with('-')) throw badEntry(option, given, "must not be negative");
+  const std::optional<PlainDecimal> decimal = plainDecimal(text);
+  if (!decimal) throw badEntry(option, given, "is not an amount in dollars, such as 1500 or 1500.25");
+  if (decimal->fraction.size() > 2) throw badEntry(option, given, "has more than two decimal places");
+  const std::string_view whole = decimal->whole.substr(std::min(decimal->whole.find_first_not_of('0'), decimal->whole.size()));
+  const auto tooLarge = [&] { return badEntry(option, given, "is more than " + Cell::cents(MaxMortgageCents).text); };
+  if (whole.size() > 15) throw tooLarge();  // and so the sum below cannot overflow
+  Cents cents = 0;
+  for (const char digit : whole) cents = cents * 10 + (digit - '0');
+  for (size_t place = 0; place < 2; ++place) {
+    cents = cents * 10 + (place < decimal->fraction.size() ? decimal->fraction[place] - '0' : 0);
+  }
+  if (cents > MaxMortgageCents) throw tooLarge();
+  return cents;
+}
+
+struct RateReading {
+  Extended percent;
+  std::string text;  // plainly: no leading or trailing zeros
+};
+
+// "7.5" -> 7.5 correctly rounded to Extended; from 0 to 100.
+RateReading readRate(const EntryOption& option, std::string_view given) {
+  const std::string_view text = trimmed(given);
+  const std::optional<PlainDecimal> decimal = plainDecimal(text);
+  if (!decimal) {
+    if (text.starts_with('-') && plainDecimal(text.substr(1))) {
+      throw badEntry(option, given, "must be from 0 to 100 percent");
+    }
+    throw badEntry(option, given, "is not a rate in percent, such as 5 or 5.25");
+  }
+  std::string_view whole = decimal->whole.substr(std::min(decimal->whole.find_first_not_of('0'), decimal->whole.size()));
+  std::string_view fraction = decimal->fraction.substr(0, decimal->fraction.find_last_not_of('0') + 1);
+  // No leading zeros are left, so a whole part of three digits is 100 or more.
+  if (whole.size() > 3 || (whole.size() == 3 && (whole != "100" || !fraction.empty()))) {
+    throw badEntry(option, given, "must be from 0 to 100 percent");
+  }
+  std::string digits = std::string(whole) + std::string(fraction);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.size() > MaxRateDigits || fraction.size() > MaxRatePlaces) {
+    throw badEntry(option, given, "has more digits than a rate can hold");
+  }
+  std::uint64_t significand = 0;
+  for (const char digit : digits) significand = significand * 10 + static_cast<unsigned>(digit - '0');
+  Extended scale = 1;
+  for (size_t place = 0; place < fraction.size(); ++place) scale = scale * 10;
+  RateReading reading{Extended(significand) / scale, whole.empty() ? "0" : std::string(whole)};
+  if (!fraction.empty()) reading.text += "." + std::string(fraction);
+  return reading;
+}
+
+// A whole number from `least` to `most`, whose meaning `unit` names in the message.
+int readWhole(const EntryOption& option, std::string_view given, int least, int most, std::string_view unit) {
+  const std::string_view text = trimmed(given);
+  const std::string range = "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+                            (unit.empty() ? "" : " " + std::string(unit));
+  const bool negative = text.starts_with('-');
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.empty() || !allDigits(digits)) throw badEntry(option, given, range);
+  const std::string_view significant = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+  if (significant.size() > 9) throw badEntry(option, given, range);
+  int value = 0;
+  for (const char digit : significant) value = value * 10 + (digit - '0');
+  if (negative) value = -value;
+  if (value < least || value > most) throw badEntry(option, given, range);
+  return value;
+}
+
+size_t readChoice(const EntryOption& option, std::string_view given) {
+  const std::string_view text = trimmed(given);
+  const auto found = std::find(option.choices.begin(), option.choices.end(), text);
+  if (found != option.choices.end()) return static_cast<size_t>(found - option.choices.begin());
+  std::string words;
+  for (const std::string_view word : option.choices) words += (words.empty() ? "" : ", ") + std::string(word);
+  throw badEntry(option, given, "is not one of " + words);
+}
+
+// "5000@12 2500.50@24": each X@K a lump sum of X after payment K.
+std::vector<LumpSum> readLumpSums(const EntryOption& option, std::string_view given) {
+  std::vector<LumpSum> sums;
+  size_t begin = given.find_first_not_of(' ');
+  while (begin != std::string_view::npos) {
+    const size_t end = std::min(given.find(' ', begin), given.size());
+    const std::string_view item = given.substr(begin, end - begin);
+    const size_t at = item.find('@');
+    if (at == std::string_view::npos) throw badEntry(option, item, "needs @K, the payment it comes after: 5000@12");
+    sums.push_back({readCents(option, item.substr(0, at)),
+                    readWhole(option, item.substr(at + 1), 1, MaxPaymentNumber, "after @")});
+    begin = given.find_first_not_of(' ', end);
+  }
+  return sums;
+}
+
+std::string dollarsWithCommas(Cents cents) {
+  const std::string plain = Cell::cents(cents).text;
+  const size_t point = plain.find('.');
+  std::string text;
+  for (size_t i = 0; i < point; ++i) {
+    if (i > 0 && (point - i) % 3 == 0) text += ',';
+    text += plain[i];
+  }
+  return text + plain.substr(point);
+}
+
+}  // namespace
+
+MortgageLayout mortgageLayout(const CommandRequest& request) {
+  if (request.hasFlag(SummaryFlag)) return MortgageLayout::Summary;
+  return request.hasFlag(YearlyFlag) ? MortgageLayout::Years : MortgageLayout::Payments;
+}
+
+MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
+                          MortgageLayout layout) {
+  for (const size_t needed : {AmountEntry, RateEntry, AmortizationEntry}) {
+    if (!texts[needed]) throw UsageError{"--" + std::string(options[needed].name) + " is needed"};
+  }
+  MortgageCase entries;
+  entries.layout = layout;
+  LenderMortgage& mortgage = entries.mortgage;
+  mortgage.amount = readCents(options[AmountEntry], *texts[AmountEntry]);
+  if (mortgage.amount == 0) throw badEntry(options[AmountEntry], *texts[AmountEntry], "must be more than 0");
+  RateReading rate = readRate(options[RateEntry], *texts[RateEntry]);
+  mortgage.ratePercent = rate.percent;
+  entries.rateText = std::move(rate.text);
+  mortgage.amortizationYears =
+      readWhole(options[AmortizationEntry], *texts[AmortizationEntry], 1, MaxAmortizationYears, "years");
+  if (texts[FrequencyEntry]) {
+    mortgage.frequency = static_cast<PaymentFrequency>(readChoice(options[FrequencyEntry], *texts[FrequencyEntry]));
+  }
+  if (texts[CompoundingEntry]) {
+    mortgage.compounding = static_cast<Compounding>(readChoice(options[CompoundingEntry], *texts[CompoundingEntry]));
+  }
+  if (texts[TermEntry]) {
+    mortgage.termYears =
+        readWhole(options[TermEntry], *texts[TermEntry], 1, mortgage.amortizationYears, "years (the amortization)");
+  }
+  if (texts[ExtraEntry]) mortgage.extraEachPayment = readCents(options[ExtraEntry], *texts[ExtraEntry]);
+  if (texts[AnnualLumpSumEntry]) {
+    mortgage.annualLumpSum = readCents(options[AnnualLumpSumEntry], *texts[AnnualLumpSumEntry]);
+  }
+  if (texts[LumpSumEntry]) mortgage.lumpSums = readLumpSums(options[LumpSumEntry], *texts[LumpSumEntry]);
+  entries.terms = lenderTerms(mortgage);
+  if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) {
+    throw UsageError{"the payment of $" + dollarsWithCommas(entries.terms.payment) +
+                     " never pays the loan off: the interest of the first payment is $" +
+                     dollarsWithCommas(entries.terms.firstInterest)};
+  }
+  return entries;
+}
+
+namespace {
+
+// ---- Tables -----------------------------------------------------------------
+
+constexpr std::array<std::string_view, 7> PaymentColumns = {"payment_number", "year",       "payment", "interest",
+                                                             "principal",      "prepayment", "balance"};
+constexpr std::array<std::string_view, 6> YearColumns = {"year",      "payments",   "interest",
+                                                          "principal", "prepayment", "balance"};
+constexpr std::array<std::string_view, 10> SummaryColumns = {
+    "payment",        "payments",  "payoff_years",  "payoff_periods", "total_interest",
+    "total_paid",     "term_balance", "term_interest", "interest_saved", "payments_saved"};
+
+Cell centsOrNothing(const std::optional<Cents>& cents) { return cents ? Cell::cents(*cents) : Cell{}; }
+
+std::string lumpSumsText(const std::vector<LumpSum>& sums) {
+  std::string text;
+  for (const LumpSum& sum : sums) {
+    if (!text.empty()) text += ' ';
+    text += Cell::cents(sum.amount).text + "@" + std::to_string(sum.afterPayment);
+  }
+  return text;
+}
+
+std::array<Cell, SummaryColumns.size()> summaryCells(const MortgageSummary& summary) {
+  return {Cell::cents(summary.payment),        Cell::whole(summary.payments),
+          Cell::whole(summary.payoffYears),    Cell::whole(summary.payoffPeriods),
+          Cell::cents(summary.totalInterest),  Cell::cents(summary.totalPaid),
+          centsOrNothing(summary.termBalance), centsOrNothing(summary.termInterest),
+          centsOrNothing(summary.interestSaved),
+          summary.paymentsSaved ? Cell::whole(*summary.paymentsSaved) : Cell{}};
+}
+
+}  // namespace
+
+TableShape mortgageTableShape(MortgageLayout layout) {
+  switch (layout) {
+    case MortgageLayout::Payments:
+      return {PaymentColumns, "summary"};
+    case MortgageLayout::Years:
+      return {YearColumns, "summary"};
+    case MortgageLayout::Summary:
+      return {SummaryColumns, "summary", false};
+  }
+  return {};
+}
+
+void writeMortgageTable(const MortgageCase& mortgageCase, std::optional<int> caseNumber, TableOutput& table) {
+  const LenderMortgage& mortgage = mortgageCase.mortgage;
+  const std::array<NamedCell, 9> entries = {{
+      {"amount", Cell::cents(mortgage.amount)},
+      {"rate", Cell{Cell::Kind::Number, mortgageCase.rateText}},
+      {"amortization", Cell::whole(mortgage.amortizationYears)},
+      {"frequency", Cell::words(FrequencyChoices[static_cast<size_t>(mortgage.frequency)])},
+      {"compounding", Cell::words(CompoundingChoices[static_cast<size_t>(mortgage.compounding)])},
+      {"term", mortgage.termYears ? Cell::whole(*mortgage.termYears) : Cell{}},
+      {"extra", Cell::cents(mortgage.extraEachPayment)},
+      {"annual_lump_sum", Cell::cents(mortgage.annualLumpSum)},
+      {"lump_sums", mortgage.lumpSums.empty() ? Cell{} : Cell::words(lumpSumsText(mortgage.lumpSums))},
+  }};
+  table.beginCase(caseNumber, entries);
+  MortgageTally tally(mortgage, mortgageCase.terms);
+  if (mortgageCase.layout == MortgageLayout::Payments) {
+    MortgagePeriods periods(mortgage, mortgageCase.terms);
+    while (!periods.done()) {
+      const MortgagePeriod period = periods.next();
+      tally.add(period);
+      const std::array<Cell, 7> cells = {Cell::whole(period.number),     Cell::whole(period.year),
+                                         Cell::cents(period.payment),    Cell::cents(period.interest),
+                                         Cell::cents(period.principal),  Cell::cents(period.prepayment),
+                                         Cell::cents(period.balance)};
+      table.row(cells);
+    }
+  } else if (mortgageCase.layout == MortgageLayout::Years) {
+    MortgageYears years(mortgage, mortgageCase.terms);
+    while (!years.done()) {
+      const MortgageYear year = years.next();
+      const std::array<Cell, 6> cells = {Cell::whole(year.year),        Cell::whole(year.payments),
+                                         Cell::cents(year.interest),    Cell::cents(year.principal),
+                                         Cell::cents(year.prepayment), Cell::cents(year.balance)};
+      table.row(cells);
+    }
+  }
+  const bool summaryIsTheRow = mortgageCase.layout == MortgageLayout::Summary;
+  if (!summaryIsTheRow && !table.writesTotals()) {
+    // A CSV of the rows has no place for the summary: it is not worked out.
+    table.endCase({}, {});
+    return;
+  }
+  const MortgageSummary figures = mortgageCase.layout == MortgageLayout::Payments
+                                      ? tally.summary()
+                                      : summarizeMortgage(mortgage, mortgageCase.terms);
+  const std::array<Cell, SummaryColumns.size()> cells = summaryCells(figures);
+  std::array<NamedCell, SummaryColumns.size()> summary;
+  for (size_t i = 0; i < summary.size(); ++i) summary[i] = {SummaryColumns[i], cells[i]};
+  table.endCase(summary, summaryIsTheRow ? std::span<const Cell>(cells) : std::span<const Cell>{});
+}
+
+// ---- Text -------------------------------------------------------------------
+
+namespace {
+
+
+std::string padLeft(std::string text, size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string plural(int count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// "25 years", "3 years and 4 payments", "8 payments".
+std::string yearsAndPayments(int payments, int paymentsPerYear) {
+  const int years = payments / paymentsPerYear;
+  const int rest = payments % paymentsPerYear;
+  if (rest == 0) return plural(years, "year", "years");
+  if (years == 0) return plural(rest, "payment", "payments");
+  return plural(years, "year", "years") + " and " + plural(rest, "payment", "payments");
+}
+
+constexpr std::array<std::string_view, 6> FrequencyWords = {
+    "monthly", "semi-monthly", "bi-weekly", "weekly", "accelerated bi-weekly", "accelerated weekly"};
+
+void line(std::string& out, std::string_view label, std::string_view value) {
+  std::string text(label);
+  text.resize(26, ' ');
+  out += text + std::string(value) + "\n";
+}
+
+std::string prepaymentsText(const LenderMortgage& mortgage) {
+  std::string text;
+  const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+  if (mortgage.extraEachPayment > 0) add("$" + dollarsWithCommas(mortgage.extraEachPayment) + " with every payment");
+  if (mortgage.annualLumpSum > 0) {
+    add("$" + dollarsWithCommas(mortgage.annualLumpSum) + " after the last payment of each year");
+  }
+  for (const LumpSum& sum : mortgage.lumpSums) {
+    add("$" + dollarsWithCommas(sum.amount) + " after payment " + std::to_string(sum.afterPayment));
+  }
+  return text;
+}
+
+void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
+  const LenderMortgage& mortgage = mortgageCase.mortgage;
+  line(out, "Mortgage", "$" + dollarsWithCommas(mortgage.amount) + " at " + mortgageCase.rateText + "%, compounded " +
+                            (mortgage.compounding == Compounding::SemiAnnual ? "semi-annually" : "monthly"));
+  line(out, "Amortization", plural(mortgage.amortizationYears, "year", "years") + ", paid " +
+                                std::string(FrequencyWords[static_cast<size_t>(mortgage.frequency)]) + " (" +
+                                std::to_string(mortgageCase.terms.paymentsPerYear) + " payments a year)");
+  if (mortgage.termYears) line(out, "Term", plural(*mortgage.termYears, "year", "years"));
+  if (mortgage.hasPrepayments()) line(out, "Prepayments", prepaymentsText(mortgage));
+}
+
+void writeSummary(std::string& out, const MortgageSummary& summary, int paymentsPerYear) {
+  line(out, "Payment", "$" + dollarsWithCommas(summary.payment));
+  line(out, "Payments", std::to_string(summary.payments) + ", paid off in " +
+                            yearsAndPayments(summary.payments, paymentsPerYear));
+  line(out, "Total interest", "$" + dollarsWithCommas(summary.totalInterest));
+  line(out, "Total paid", "$" + dollarsWithCommas(summary.totalPaid));
+  if (summary.termBalance) {
+    line(out, "Balance at end of term", "$" + dollarsWithCommas(*summary.termBalance));
+    line(out, "Interest during the term", "$" + dollarsWithCommas(*summary.termInterest));
+  }
+  if (summary.interestSaved) {
+    line(out, "Interest saved", "$" + dollarsWithCommas(*summary.interestSaved));
+    line(out, "Time saved", *summary.paymentsSaved == 0 ? std::string("none")
+                                                         : yearsAndPayments(*summary.paymentsSaved, paymentsPerYear));
+  }
+}
+
+// Room for the largest figure of a row (never above twice the amount) and two blanks.
+size_t moneyWidth(Cents amount) { return std::max<size_t>(12, dollarsWithCommas(2 * amount).size() + 2); }
+
+std::string moneyColumns(std::initializer_list<Cents> figures, size_t width) {
+  std::string text;
+  for (const Cents figure : figures) text += padLeft(dollarsWithCommas(figure), width);
+  return text;
+}
+
+std::string headings(std::initializer_list<std::string_view> names, size_t width) {
+  std::string text;
+  for (const std::string_view name : names) text += padLeft(std::string(name), width);
+  return text;
+}
+
+}  // namespace
+
+void writeMortgageText(const MortgageCase& mortgageCase, OutputBuffer& out) {
+  const LenderMortgage& mortgage = mortgageCase.mortgage;
+  const MortgageTerms& terms = mortgageCase.terms;
+  std::string& text = out.text();
+  writeEntries(text, mortgageCase);
+  text += "\n";
+  writeSummary(text, summarizeMortgage(mortgage, terms), terms.paymentsPerYear);
+  text += "\n";
+  const size_t width = moneyWidth(mortgage.amount);
+  if (mortgageCase.layout == MortgageLayout::Payments) {
+    text += "  Number  Year" + headings({"Payment", "Interest", "Principal", "Prepayment", "Balance"}, width) + "\n";
+    MortgagePeriods periods(mortgage, terms);
+    while (!periods.done()) {
+      const MortgagePeriod p = periods.next();
+      text += padLeft(std::to_string(p.number), 8) + padLeft(std::to_string(p.year), 6) +
+              moneyColumns({p.payment, p.interest, p.principal, p.prepayment, p.balance}, width) + "\n";
+      out.rowDone();
+    }
+    text += "\n";
+  } else if (mortgageCase.layout == MortgageLayout::Years) {
+    text += "  Year  Payments" + headings({"Interest", "Principal", "Prepayment", "Balance"}, width) + "\n";
+    MortgageYears years(mortgage, terms);
+    while (!years.done()) {
+      const MortgageYear y = years.next();
+      text += padLeft(std::to_string(y.year), 6) + padLeft(std::to_string(y.payments), 10) +
+              moneyColumns({y.interest, y.principal, y.prepayment, y.balance}, width) + "\n";
+      out.rowDone();
+    }
+    text += "\n";
+  }
+}
+
+}  // namespace quorvel

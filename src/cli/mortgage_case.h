@@ -1,0 +1,44 @@
+#pragma once
+// One case of `quorvel mortgage`: the lender's mortgage read from the
+// options' texts, then its payments, years or summary as a table, or as text
+// for people.
+//
+//   --amount 100000 --rate 6 --amortization 25 -> payment 639.81, 300 payments
+//   --amount 1.005 -> "--amount: \"1.005\" has more than two decimal places"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/options.h"
+#include "cli/table_output.h"
+#include "figures/lender_mortgage.h"
+
+namespace quorvel {
+
+// What a case writes: a row a payment, a row a year, or the summary alone.
+enum class MortgageLayout { Payments, Years, Summary };
+
+MortgageLayout mortgageLayout(const CommandRequest& request);
+
+struct MortgageCase {
+  LenderMortgage mortgage;
+  MortgageTerms terms;
+  std::string rateText;  // the rate's digits, plainly: "07.50" -> "7.5"
+  MortgageLayout layout = MortgageLayout::Payments;
+};
+
+// The entries in the order of the mortgage's options. Throws UsageError
+// naming the option, or saying why the payment never pays the loan off.
+MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
+                          MortgageLayout layout);
+
+TableShape mortgageTableShape(MortgageLayout layout);
+
+void writeMortgageTable(const MortgageCase& mortgageCase, std::optional<int> caseNumber, TableOutput& table);
+
+// The entries, the summary, then the rows, one line each ending in LF.
+void writeMortgageText(const MortgageCase& mortgageCase, OutputBuffer& out);
+
+}  // namespace quorvel

@@ -1,0 +1,183 @@
+#include "figures/lender_mortgage.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+bool isAccelerated(PaymentFrequency frequency) {
+  return frequency == PaymentFrequency::AcceleratedBiWeekly || frequency == PaymentFrequency::AcceleratedWeekly;
+}
+
+// (L * i) / (1 - (1 + i) ^ -N), one Extended operation a step, rounded to a cent.
+Cents levelPayment(Cents amount, Extended rate, int paymentCount) {
+  if (rate == 0) return roundToCent(Extended(amount) / Extended(paymentCount));
+  const Extended interestPart = Extended(amount) * rate;
+  const Extended growth = 1 + rate;
+  const Extended discount = power(growth, Extended(-paymentCount));
+  const Extended annuityShare = 1 - discount;
+  return roundToCent(interestPart / annuityShare);
+}
+
+Cents interestOn(Cents balance, Extended rate) { return roundToCent(Extended(balance) * rate); }
+
+}  // namespace
+
+int paymentsPerYear(PaymentFrequency frequency) {
+  switch (frequency) {
+    case PaymentFrequency::Monthly:
+      return 12;
+    case PaymentFrequency::SemiMonthly:
+      return 24;
+    case PaymentFrequency::BiWeekly:
+    case PaymentFrequency::AcceleratedBiWeekly:
+      return 26;
+    case PaymentFrequency::Weekly:
+    case PaymentFrequency::AcceleratedWeekly:
+      return 52;
+  }
+  return 12;
+}
+
+Cents roundToCent(Extended cents) {
+  // On the value's bits: sign, exponent and the 64-bit significand, so the
+  // rounding is integer arithmetic, exact, and cheap enough for every payment.
+  const ExtendedBits bits = cents.bits();
+  const bool negative = (bits.signAndExponent & 0x8000) != 0;
+  // value = significand * 2^(exponent - 63); a cent figure stays below 2^53,
+  // so at least 11 bits lie below the point.
+  const int exponent = (bits.signAndExponent & 0x7FFF) - 16383;
+  Cents magnitude = 0;
+  if (exponent == -1) {
+    magnitude = 1;  // from 0.5 up to 1
+  } else if (exponent >= 0) {
+    const int dropped = 63 - exponent;
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    magnitude = static_cast<Cents>(bits.significand >> dropped) + ((bits.significand & (2 * half - 1)) >= half ? 1 : 0);
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+Extended periodicRate(Extended ratePercent, Compounding compounding, int paymentsPerYear) {
+  const int compoundingsPerYear = compounding == Compounding::SemiAnnual ? 2 : 12;
+  const Extended rateFraction = ratePercent / 100;
+  const Extended compoundingRate = rateFraction / compoundingsPerYear;
+  const Extended compoundingFactor = 1 + compoundingRate;
+  const Extended exponent = Extended(compoundingsPerYear) / Extended(paymentsPerYear);
+  return power(compoundingFactor, exponent) - 1;
+}
+
+MortgageTerms lenderTerms(const LenderMortgage& mortgage) {
+  MortgageTerms terms;
+  terms.paymentsPerYear = paymentsPerYear(mortgage.frequency);
+  terms.periodicRate = periodicRate(mortgage.ratePercent, mortgage.compounding, terms.paymentsPerYear);
+  if (isAccelerated(mortgage.frequency)) {
+    // A half or a quarter of the monthly payment: its own rate and count.
+    const Extended monthlyRate = periodicRate(mortgage.ratePercent, mortgage.compounding, 12);
+    const Cents monthly = levelPayment(mortgage.amount, monthlyRate, 12 * mortgage.amortizationYears);
+    const int share = mortgage.frequency == PaymentFrequency::AcceleratedBiWeekly ? 2 : 4;
+    terms.payment = roundToCent(Extended(monthly) / Extended(share));
+  } else {
+    terms.payment =
+        levelPayment(mortgage.amount, terms.periodicRate, terms.paymentsPerYear * mortgage.amortizationYears);
+  }
+  terms.firstInterest = interestOn(mortgage.amount, terms.periodicRate);
+  // Each payment then pays at least a cent of principal, and as the balance
+  // falls the interest can only fall, so the balance reaches 0.
+  if (terms.payment <= terms.firstInterest) terms.problem = MortgageProblem::PaymentNeverPaysOff;
+  return terms;
+}
+
+MortgagePeriods::MortgagePeriods(const LenderMortgage& mortgage, const MortgageTerms& terms)
+    : terms_(terms),
+      extraEachPayment_(mortgage.extraEachPayment),
+      annualLumpSum_(mortgage.annualLumpSum),
+      lumpSums_(mortgage.lumpSums),
+      balance_(mortgage.amount) {
+  std::stable_sort(lumpSums_.begin(), lumpSums_.end(),
+                   [](const LumpSum& a, const LumpSum& b) { return a.afterPayment < b.afterPayment; });
+}
+
+Cents MortgagePeriods::prepaymentAfter(int number) {
+  Cents wanted = extraEachPayment_;
+  if (number % terms_.paymentsPerYear == 0) wanted += annualLumpSum_;
+  for (; nextLumpSum_ < lumpSums_.size() && lumpSums_[nextLumpSum_].afterPayment <= number; ++nextLumpSum_) {
+    if (lumpSums_[nextLumpSum_].afterPayment == number) wanted += lumpSums_[nextLumpSum_].amount;
+  }
+  return std::min(wanted, balance_);
+}
+
+MortgagePeriod MortgagePeriods::next() {
+  MortgagePeriod period;
+  period.number = ++paid_;
+  period.year = (paid_ - 1) / terms_.paymentsPerYear + 1;
+  period.interest = interestOn(balance_, terms_.periodicRate);
+  period.payment = std::min(terms_.payment, balance_ + period.interest);
+  period.principal = period.payment - period.interest;
+  balance_ -= period.principal;
+  period.prepayment = prepaymentAfter(period.number);
+  balance_ -= period.prepayment;
+  period.balance = balance_;
+  return period;
+}
+
+MortgageYear MortgageYears::next() {
+  MortgageYear year;
+  MortgagePeriod period;
+  do {
+    period = periods_.next();
+    year.year = period.year;
+    ++year.payments;
+    year.interest += period.interest;
+    year.principal += period.principal;
+    year.prepayment += period.prepayment;
+    year.balance = period.balance;
+  } while (!periods_.done() && period.number % paymentsPerYear_ != 0);
+  return year;
+}
+
+MortgageTally::MortgageTally(const LenderMortgage& mortgage, const MortgageTerms& terms)
+    : mortgage_(mortgage), terms_(terms) {
+  summary_.payment = terms.payment;
+  if (mortgage.termYears) {
+    summary_.termBalance = mortgage.amount;
+    summary_.termInterest = 0;
+  }
+}
+
+void MortgageTally::add(const MortgagePeriod& period) {
+  summary_.payments = period.number;
+  summary_.totalInterest += period.interest;
+  summary_.totalPaid += period.payment + period.prepayment;
+  if (mortgage_.termYears && period.number <= *mortgage_.termYears * terms_.paymentsPerYear) {
+    summary_.termBalance = period.balance;
+    *summary_.termInterest += period.interest;
+  }
+}
+
+MortgageSummary MortgageTally::summary() const {
+  MortgageSummary summary = summary_;
+  summary.payoffYears = summary.payments / terms_.paymentsPerYear;
+  summary.payoffPeriods = summary.payments % terms_.paymentsPerYear;
+  if (mortgage_.hasPrepayments()) {
+    LenderMortgage without = mortgage_;
+    without.extraEachPayment = 0;
+    without.annualLumpSum = 0;
+    without.lumpSums.clear();
+    without.termYears.reset();
+    const MortgageSummary plain = summarizeMortgage(without, terms_);
+    summary.interestSaved = plain.totalInterest - summary.totalInterest;
+    summary.paymentsSaved = plain.payments - summary.payments;
+  }
+  return summary;
+}
+
+MortgageSummary summarizeMortgage(const LenderMortgage& mortgage, const MortgageTerms& terms) {
+  MortgageTally tally(mortgage, terms);
+  MortgagePeriods periods(mortgage, terms);
+  while (!periods.done()) tally.add(periods.next());
+  return tally.summary();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,172 @@
+#pragma once
+// The mortgage as a Canadian lender runs it: money in whole cents, exact;
+// the periodic rate and the payment in Extended, each step one correctly
+// rounded operation; every cent rounded halves away from zero.
+//
+//   $100,000.00 at 6%, 25 years, monthly, compounded semi-annually -> $639.81
+//   $200,000.00 at 7.5%, 15 years: monthly $1,841.03, bi-weekly $848.30
+//
+// Calling order: lenderTerms (check its problem), then a MortgagePeriods (or
+// MortgageYears): while not done, next. summarizeMortgage runs it all.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/number.h"
+
+namespace quorvel {
+
+using Cents = std::int64_t;
+
+// The largest amount a mortgage or a prepayment may have: every figure,
+// interest and payment included, then stays well inside the 2^53 cents that
+// convert exactly between Extended and whole numbers.
+inline constexpr Cents MaxMortgageCents = 999'999'999'999'99;
+inline constexpr int MaxAmortizationYears = 100;
+
+// Accelerated payments come 26 or 52 times a year, each a half or a quarter
+// of the monthly payment, so a year pays what 13 months would.
+enum class PaymentFrequency { Monthly, SemiMonthly, BiWeekly, Weekly, AcceleratedBiWeekly, AcceleratedWeekly };
+// Fixed-rate mortgages in Canada compound semi-annually; variable ones often monthly.
+enum class Compounding { SemiAnnual, Monthly };
+
+// A prepayment made once, right after payment `afterPayment` (1 or later).
+struct LumpSum {
+  Cents amount = 0;
+  int afterPayment = 0;
+};
+
+struct LenderMortgage {
+  Cents amount = 0;
+  Extended ratePercent = 0;  // the annual rate as given: 7.5
+  int amortizationYears = 0;
+  PaymentFrequency frequency = PaymentFrequency::Monthly;
+  Compounding compounding = Compounding::SemiAnnual;
+  std::optional<int> termYears;  // the figures a renewal is made on, when asked for
+  Cents extraEachPayment = 0;
+  Cents annualLumpSum = 0;       // after payments n, 2n, ...
+  std::vector<LumpSum> lumpSums;  // in any order; two at one payment add up
+
+  bool hasPrepayments() const { return extraEachPayment > 0 || annualLumpSum > 0 || !lumpSums.empty(); }
+};
+
+// 12, 24, 26 or 52.
+int paymentsPerYear(PaymentFrequency frequency);
+
+// The value in cents rounded to a whole cent, halves away from zero:
+// 12.5 -> 13, -12.5 -> -13, 12.49999 -> 12.
+Cents roundToCent(Extended cents);
+
+// Semi-annual: ((1 + (R / 100) / 2) ^ (2 / n)) - 1; monthly:
+// ((1 + (R / 100) / 12) ^ (12 / n)) - 1. 6%, semi-annual, n = 12 -> 0.00493862...
+Extended periodicRate(Extended ratePercent, Compounding compounding, int paymentsPerYear);
+
+// Why a mortgage cannot be run: its regular payment does not exceed the
+// first period's interest, so the balance would never come down.
+enum class MortgageProblem { None, PaymentNeverPaysOff };
+
+struct MortgageTerms {
+  int paymentsPerYear = 0;  // n
+  Extended periodicRate;    // i
+  Cents payment = 0;        // the regular payment
+  Cents firstInterest = 0;  // the interest of payment 1
+  MortgageProblem problem = MortgageProblem::None;
+};
+
+// (L * i) / (1 - (1 + i) ^ -N) rounded to a cent, N = n * amortization (L / N
+// at 0%); accelerated: the monthly payment divided by 2 or 4, rounded.
+MortgageTerms lenderTerms(const LenderMortgage& mortgage);
+
+// One payment, with the prepayment made after it.
+struct MortgagePeriod {
+  int number = 0;  // 1, 2, ...
+  int year = 0;    // payments (year - 1) * n + 1 to year * n
+  Cents payment = 0;
+  Cents interest = 0;
+  Cents principal = 0;   // payment - interest
+  Cents prepayment = 0;  // never more than was left
+  Cents balance = 0;     // after the payment and the prepayment
+};
+
+// The payments of a mortgage without a problem, one at a time, until the
+// balance is 0.00. The last payment is balance + interest when that is less
+// than the regular one.
+class MortgagePeriods {
+ public:
+  MortgagePeriods(const LenderMortgage& mortgage, const MortgageTerms& terms);
+
+  bool done() const { return balance_ == 0; }
+  MortgagePeriod next();
+
+ private:
+  Cents prepaymentAfter(int number);
+
+  MortgageTerms terms_;
+  Cents extraEachPayment_;
+  Cents annualLumpSum_;
+  std::vector<LumpSum> lumpSums_;  // sorted by payment
+  size_t nextLumpSum_ = 0;
+  int paid_ = 0;
+  Cents balance_;
+};
+
+// The sums of one year of payments.
+struct MortgageYear {
+  int year = 0;
+  int payments = 0;
+  Cents interest = 0;
+  Cents principal = 0;
+  Cents prepayment = 0;
+  Cents balance = 0;  // at the year's end
+};
+
+class MortgageYears {
+ public:
+  MortgageYears(const LenderMortgage& mortgage, const MortgageTerms& terms)
+      : periods_(mortgage, terms), paymentsPerYear_(terms.paymentsPerYear) {}
+
+  bool done() const { return periods_.done(); }
+  MortgageYear next();
+
+ private:
+  MortgagePeriods periods_;
+  int paymentsPerYear_;
+};
+
+// What a whole mortgage comes to.
+struct MortgageSummary {
+  Cents payment = 0;
+  int payments = 0;
+  int payoffYears = 0;    // payments / n
+  int payoffPeriods = 0;  // payments % n, beyond the whole years
+  Cents totalInterest = 0;
+  Cents totalPaid = 0;  // payments and prepayments: amount + total interest
+  // With a term: the balance after n * term payments and the interest paid until then.
+  std::optional<Cents> termBalance;
+  std::optional<Cents> termInterest;
+  // With prepayments: against the same mortgage without them.
+  std::optional<Cents> interestSaved;
+  std::optional<int> paymentsSaved;
+};
+
+// The summary of the payments as they come, so the rows and their summary
+// take one run through the mortgage (and one more without the prepayments,
+// when it has any, for the savings).
+class MortgageTally {
+ public:
+  MortgageTally(const LenderMortgage& mortgage, const MortgageTerms& terms);
+  void add(const MortgagePeriod& period);
+  // After the last payment.
+  MortgageSummary summary() const;
+
+ private:
+  const LenderMortgage& mortgage_;
+  MortgageTerms terms_;
+  MortgageSummary summary_;
+};
+
+// For a mortgage whose terms have no problem.
+MortgageSummary summarizeMortgage(const LenderMortgage& mortgage, const MortgageTerms& terms);
+
+}  // namespace quorvel

@@ -1,0 +1,151 @@
+"""A model of the lender's mortgage of our own, in exact rational arithmetic,
+to check `quorvel mortgage` against.
+
+Each Extended step is the exact result rounded to 64 significant bits, ties
+to even; a power with a fractional exponent is worked out to 80 decimal
+digits first (so it rounds correctly but for a value within 10^-78 of a tie,
+which no case here comes near). Money is whole cents, rounded halves away
+from zero.
+
+    payments(Mortgage(amount=10000000, rate="6", years=25))[0]
+      -> Period(number=1, year=1, payment=63981, interest=49386, ...)
+"""
+
+from dataclasses import dataclass, field
+from decimal import Decimal, localcontext
+from fractions import Fraction
+
+PER_YEAR = {"monthly": 12, "semi-monthly": 24, "bi-weekly": 26, "weekly": 52,
+            "accelerated-bi-weekly": 26, "accelerated-weekly": 52}
+ACCELERATED_SHARE = {"accelerated-bi-weekly": 2, "accelerated-weekly": 4}
+COMPOUNDINGS_PER_YEAR = {"semi-annual": 2, "monthly": 12}
+
+
+def extended(x):
+    """x rounded to 64 significant bits, ties to even."""
+    x = Fraction(x)
+    if x == 0:
+        return x
+    sign = 1 if x > 0 else -1
+    n, d = abs(x.numerator), x.denominator
+    e = n.bit_length() - d.bit_length()
+    if (n << max(0, -e)) < (d << max(0, e)):  # x < 2^e
+        e -= 1
+    shift = 63 - e
+    numerator, denominator = (n << shift, d) if shift >= 0 else (n, d << -shift)
+    q, r = divmod(numerator, denominator)
+    if 2 * r > denominator or (2 * r == denominator and q & 1):
+        q += 1
+    return sign * Fraction(q) / (Fraction(2) ** shift)
+
+
+def power(base, exponent):
+    if exponent.denominator == 1:
+        return extended(base ** exponent.numerator)  # exact, then rounded once
+    with localcontext() as context:
+        context.prec = 80
+        b = Decimal(base.numerator) / Decimal(base.denominator)
+        y = Decimal(exponent.numerator) / Decimal(exponent.denominator)
+        return extended(Fraction((y * b.ln()).exp()))
+
+
+def cent(x):
+    """Whole cents, halves away from zero."""
+    if x < 0:
+        return -cent(-x)
+    whole = x.numerator // x.denominator
+    return whole + 1 if x - whole >= Fraction(1, 2) else whole
+
+
+@dataclass
+class Mortgage:
+    amount: int  # cents
+    rate: str  # percent, as typed
+    years: int
+    frequency: str = "monthly"
+    compounding: str = "semi-annual"
+    term: int = None
+    extra: int = 0
+    annual: int = 0
+    lumps: list = field(default_factory=list)  # (cents, after payment)
+
+
+@dataclass
+class Period:
+    number: int
+    year: int
+    payment: int
+    interest: int
+    principal: int
+    prepayment: int
+    balance: int
+
+
+def periodic_rate(rate, compounding, n):
+    k = COMPOUNDINGS_PER_YEAR[compounding]
+    fraction = extended(extended(Fraction(rate)) / 100)
+    factor = extended(1 + extended(fraction / k))
+    return extended(power(factor, extended(Fraction(k, n))) - 1)
+
+
+def level_payment(amount, i, count):
+    if i == 0:
+        return cent(extended(Fraction(amount, count)))
+    share = extended(1 - power(extended(1 + i), Fraction(-count)))
+    return cent(extended(extended(amount * i) / share))
+
+
+def regular_payment(m):
+    n = PER_YEAR[m.frequency]
+    if m.frequency in ACCELERATED_SHARE:
+        monthly = level_payment(m.amount, periodic_rate(m.rate, m.compounding, 12), 12 * m.years)
+        return cent(extended(Fraction(monthly, ACCELERATED_SHARE[m.frequency])))
+    return level_payment(m.amount, periodic_rate(m.rate, m.compounding, n), n * m.years)
+
+
+def payments(m):
+    n = PER_YEAR[m.frequency]
+    i = periodic_rate(m.rate, m.compounding, n)
+    regular = regular_payment(m)
+    balance, number, rows = m.amount, 0, []
+    while balance > 0:
+        number += 1
+        interest = cent(extended(balance * i))
+        payment = min(regular, balance + interest)
+        balance -= payment - interest
+        wanted = m.extra + (m.annual if number % n == 0 else 0) + sum(x for x, k in m.lumps if k == number)
+        prepayment = min(wanted, balance)
+        balance -= prepayment
+        rows.append(Period(number, (number - 1) // n + 1, payment, interest, payment - interest, prepayment, balance))
+    return rows
+
+
+def years(m):
+    """(year, payments, interest, principal, prepayment, balance) a year."""
+    by_year = {}
+    for p in payments(m):
+        row = by_year.setdefault(p.year, [p.year, 0, 0, 0, 0, 0])
+        row[1] += 1
+        row[2] += p.interest
+        row[3] += p.principal
+        row[4] += p.prepayment
+        row[5] = p.balance
+    return [tuple(row) for row in by_year.values()]
+
+
+def summary(m):
+    """The summary's columns, None where empty."""
+    n = PER_YEAR[m.frequency]
+    rows = payments(m)
+    interest = sum(p.interest for p in rows)
+    term_balance = term_interest = saved_interest = saved_payments = None
+    if m.term is not None:
+        in_term = [p for p in rows if p.number <= n * m.term]
+        term_balance = in_term[-1].balance if in_term else m.amount
+        term_interest = sum(p.interest for p in in_term)
+    if m.extra or m.annual or m.lumps:
+        plain = payments(Mortgage(m.amount, m.rate, m.years, m.frequency, m.compounding))
+        saved_interest = sum(p.interest for p in plain) - interest
+        saved_payments = len(plain) - len(rows)
+    return (regular_payment(m), len(rows), len(rows) // n, len(rows) % n, interest, m.amount + interest,
+            term_balance, term_interest, saved_interest, saved_payments)

@@ -1,0 +1,152 @@
+"""`quorvel mortgage` against a model of the lender's rules of our own
+(lender_model.py, exact rational arithmetic): every row, every year and the
+summary to the cent, in CSV and JSON, for a table of mortgages; many offers
+through --input --summary; the textbook payments in the text for people.
+"""
+
+import csv
+import io
+import json
+import os
+import random
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import lender_model as model  # noqa: E402
+from harness import Cases, parse_arguments  # noqa: E402
+
+ARGUMENTS = parse_arguments(__doc__)
+cases = Cases()
+
+M = model.Mortgage
+# Each frequency, both compoundings, 0% and 25%, 1 and 40 years, prepayments
+# that pay the loan off early, a lump sum larger than the balance.
+TABLE = [
+    M(10000000, "6", 25),
+    M(20000000, "7.5", 15, "bi-weekly"),
+    M(20000000, "7.5", 15, "accelerated-bi-weekly", term=5),  # half of 1,841.03: a half cent
+    M(35000000, "4.79", 30, "semi-monthly", "monthly", term=3),
+    M(50000000, "25", 40, "weekly", extra=2500),
+    M(12345678, "0", 20, "accelerated-bi-weekly", annual=500000),
+    M(99999, "25", 1, "monthly", "monthly"),
+    M(80000000, "3.25", 40, "accelerated-weekly", "monthly", term=10, extra=10000, annual=1000000,
+      lumps=[(5000000, 52), (2500000, 52), (100, 7)]),
+    M(30000000, "5.5", 25, "bi-weekly", lumps=[(100000000000, 130)]),
+    M(150000, "0.01", 1, "weekly", "semi-annual", term=1),
+]
+
+
+def arguments(m):
+    words = ["mortgage", "--amount", f"{m.amount // 100}.{m.amount % 100:02d}", "--rate", m.rate,
+             "--amortization", str(m.years), "--frequency", m.frequency, "--compounding", m.compounding]
+    if m.term is not None:
+        words += ["--term", str(m.term)]
+    if m.extra:
+        words += ["--extra", dollars(m.extra)]
+    if m.annual:
+        words += ["--annual-lump-sum", dollars(m.annual)]
+    for amount, after in m.lumps:
+        words += ["--lump-sum", f"{dollars(amount)}@{after}"]
+    return words
+
+
+def dollars(cents):
+    return f"{cents // 100}.{cents % 100:02d}"
+
+
+def quorvel(*words, stdin=None):
+    result = subprocess.run([ARGUMENTS.binary, *words], input=stdin, capture_output=True, text=True, timeout=60)
+    assert (result.returncode, result.stderr) == (0, ""), (words, result.returncode, result.stderr)
+    return result.stdout
+
+
+def csv_rows(text):
+    return list(csv.reader(io.StringIO(text)))
+
+
+def cells(row):
+    """The model's figures as the CSV writes them: cents as dollars, None empty."""
+    return ["" if x is None else str(x) for x in row]
+
+
+def money_columns(values, money):
+    return [dollars(v) if i in money and v is not None else v for i, v in enumerate(values)]
+
+
+SUMMARY_MONEY = {0, 4, 5, 6, 7, 8}
+
+
+@cases.case
+def every_row_year_and_summary_is_the_models():
+    for m in TABLE:
+        words = arguments(m)
+        rows = csv_rows(quorvel(*words, "--format", "csv"))
+        assert rows[0] == "payment_number,year,payment,interest,principal,prepayment,balance".split(",")
+        expected = [cells(money_columns([p.number, p.year, p.payment, p.interest, p.principal, p.prepayment,
+                                         p.balance], {2, 3, 4, 5, 6})) for p in model.payments(m)]
+        assert rows[1:] == expected, (words, next(
+            (i, a, b) for i, (a, b) in enumerate(zip(rows[1:], expected)) if a != b) if rows[1:] != expected else None)
+
+        years = csv_rows(quorvel(*words, "--yearly", "--format", "csv"))
+        assert years[0] == "year,payments,interest,principal,prepayment,balance".split(",")
+        assert years[1:] == [cells(money_columns(list(y), {2, 3, 4, 5})) for y in model.years(m)], words
+
+        summary = csv_rows(quorvel(*words, "--summary", "--format", "csv"))
+        expected_summary = cells(money_columns(list(model.summary(m)), SUMMARY_MONEY))
+        assert summary[1] == expected_summary, (words, summary[1], expected_summary)
+
+        # Numbers kept as the digits written.
+        document = json.loads(quorvel(*words, "--format", "json"), parse_float=str, parse_int=str)
+        assert [[row[c] for c in rows[0]] for row in document["rows"]] == rows[1:], words
+        shown = {k: "" if v is None else v for k, v in document["summary"].items()}
+        assert list(shown) == summary[0] and list(shown.values()) == expected_summary, (words, shown)
+
+
+@cases.case
+def the_columns_add_up_to_the_summary():
+    for m in TABLE:
+        rows = csv_rows(quorvel(*arguments(m), "--format", "csv"))[1:]
+        total = [sum(round(float(r[i]) * 100) for r in rows) for i in (2, 3, 4, 5)]
+        payment, count, _, _, interest, paid = model.summary(m)[:6]
+        assert total[1] == interest and total[2] + total[3] == m.amount and total[0] + total[3] == paid, m
+        assert rows[-1][6] == "0.00" and len(rows) == count and rows[0][2] == dollars(payment), m
+
+
+@cases.case
+def many_offers_give_one_summary_row_each():
+    generator = random.Random(19)
+    offers = [M(generator.randrange(5000000, 100000000), f"{generator.randrange(100, 900) / 100:g}",
+                generator.choice([15, 20, 25, 30]), generator.choice(list(model.PER_YEAR)),
+                generator.choice(list(model.COMPOUNDINGS_PER_YEAR)), extra=generator.choice([0, 5000]))
+              for _ in range(40)]
+    text = "amount,rate,amortization,frequency,compounding,extra\n" + "".join(
+        f"{dollars(m.amount)},{m.rate},{m.years},{m.frequency},{m.compounding},{dollars(m.extra)}\n" for m in offers)
+    rows = csv_rows(quorvel("mortgage", "--input", "-", "--summary", "--format", "csv", stdin=text))
+    assert rows[0][:2] == ["case", "payment"], rows[0]
+    assert rows[1:] == [[str(k)] + cells(money_columns(list(model.summary(m)), SUMMARY_MONEY))
+                        for k, m in enumerate(offers, 1)]
+
+
+@cases.case
+def the_text_shows_the_textbook_payments_then_the_rows():
+    for words, payment in [(["--amount", "100000", "--rate", "6", "--amortization", "25"], "$639.81"),
+                           (["--amount", "200000", "--rate", "7.5", "--amortization", "15"], "$1,841.03"),
+                           (["--amount", "200000", "--rate", "7.5", "--amortization", "15", "--frequency",
+                             "bi-weekly"], "$848.30")]:
+        lines = quorvel("mortgage", *words).split("\n")
+        assert f"Payment                   {payment}" in lines, (words, lines[:10])
+        header = next(i for i, line in enumerate(lines) if line.startswith("  Number  Year"))
+        assert lines[header + 1].split()[:3] == ["1", "1", payment[1:]], lines[header + 1]
+
+
+@cases.case
+def a_loan_the_payment_never_pays_off_is_refused():
+    result = subprocess.run([ARGUMENTS.binary, "mortgage", "--amount", "0.10", "--rate", "25", "--amortization",
+                             "40", "--frequency", "weekly"], capture_output=True, text=True, timeout=10)
+    assert result.returncode == 2 and result.stdout == "", result
+    assert result.stderr.startswith("quorvel: mortgage: the payment of $0.00 never pays the loan off"), result.stderr
+
+
+cases.run()

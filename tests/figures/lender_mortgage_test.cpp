@@ -1,0 +1,160 @@
+#include "figures/lender_mortgage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+LenderMortgage loan(Cents amount, int ratePercent, int years, PaymentFrequency frequency = PaymentFrequency::Monthly) {
+  LenderMortgage mortgage;
+  mortgage.amount = amount;
+  mortgage.ratePercent = ratePercent;
+  mortgage.amortizationYears = years;
+  mortgage.frequency = frequency;
+  return mortgage;
+}
+
+LenderMortgage withRate(LenderMortgage mortgage, Extended ratePercent) {
+  mortgage.ratePercent = ratePercent;
+  return mortgage;
+}
+
+std::vector<MortgagePeriod> allPeriods(const LenderMortgage& mortgage) {
+  MortgagePeriods periods(mortgage, lenderTerms(mortgage));
+  std::vector<MortgagePeriod> all;
+  while (!periods.done()) all.push_back(periods.next());
+  return all;
+}
+
+TEST(LenderMortgage, CentsRoundHalvesAwayFromZero) {
+  struct {
+    Extended cents;
+    Cents rounded;
+  } const cases[] = {
+      {12.5, 13}, {-12.5, -13}, {12.499999999999999, 12}, {13.5, 14}, {0.5, 1}, {0.49999999999, 0}, {7, 7}, {-0.5, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(roundToCent(c.cents), c.rounded) << c.cents;
+}
+
+TEST(LenderMortgage, PaymentsAreTheTextbooksAndTheAcceleratedShares) {
+  const Extended sevenAndAHalf = Extended(75) / 10;
+  struct {
+    LenderMortgage mortgage;
+    Cents payment;
+  } const cases[] = {
+      {loan(100'000'00, 6, 25), 639'81},
+      {withRate(loan(200'000'00, 0, 15), sevenAndAHalf), 1'841'03},
+      {withRate(loan(200'000'00, 0, 15, PaymentFrequency::BiWeekly), sevenAndAHalf), 848'30},
+      // Half and a quarter of the monthly 1,841.03, halves rounded up.
+      {withRate(loan(200'000'00, 0, 15, PaymentFrequency::AcceleratedBiWeekly), sevenAndAHalf), 920'52},
+      {withRate(loan(200'000'00, 0, 15, PaymentFrequency::AcceleratedWeekly), sevenAndAHalf), 460'26},
+      // At 0% the amount shared out evenly: 100,000.00 / 300 = 333.333...
+      {loan(100'000'00, 0, 25), 333'33},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lenderTerms(c.mortgage).payment, c.payment) << c.mortgage.amount;
+}
+
+// Whatever the mortgage, its rows add up to the cent: the balance ends at
+// 0.00, principal and prepayments repay exactly the amount, only the last
+// payment may be less than the regular one, and no prepayment exceeds what
+// was left.
+TEST(LenderMortgage, EveryScheduleAddsUpAndEndsAtZero) {
+  LenderMortgage prepaying = loan(250'000'00, 5, 25, PaymentFrequency::Weekly);
+  prepaying.extraEachPayment = 25'00;
+  prepaying.annualLumpSum = 5'000'00;
+  prepaying.lumpSums = {{40'000'00, 104}, {1'000'00, 3}};
+  LenderMortgage hugeLump = loan(50'000'00, 4, 10);
+  hugeLump.lumpSums = {{1'000'000'00, 12}};
+  const LenderMortgage cases[] = {
+      loan(100'000'00, 6, 25),       loan(100'000'00, 0, 25),
+      loan(1'00, 25, 1),             loan(400'000'00, 25, 40, PaymentFrequency::AcceleratedWeekly),
+      loan(999'99, 3, 40, PaymentFrequency::SemiMonthly), prepaying, hugeLump,
+  };
+  for (const LenderMortgage& mortgage : cases) {
+    const MortgageTerms terms = lenderTerms(mortgage);
+    ASSERT_EQ(terms.problem, MortgageProblem::None) << mortgage.amount;
+    const std::vector<MortgagePeriod> periods = allPeriods(mortgage);
+    Cents balance = mortgage.amount;
+    Cents interest = 0;
+    Cents repaid = 0;
+    for (const MortgagePeriod& p : periods) {
+      EXPECT_EQ(p.principal, p.payment - p.interest);
+      EXPECT_LE(p.prepayment, balance - p.principal);
+      EXPECT_EQ(p.year, (p.number - 1) / terms.paymentsPerYear + 1);
+      if (&p != &periods.back()) {
+        EXPECT_EQ(p.payment, terms.payment) << p.number;
+      }
+      balance -= p.principal + p.prepayment;
+      EXPECT_EQ(p.balance, balance);
+      interest += p.interest;
+      repaid += p.principal + p.prepayment;
+    }
+    EXPECT_EQ(balance, 0);
+    EXPECT_LE(periods.back().payment, terms.payment);
+    EXPECT_EQ(repaid, mortgage.amount);
+    const MortgageSummary summary = summarizeMortgage(mortgage, terms);
+    EXPECT_EQ(summary.payments, static_cast<int>(periods.size()));
+    EXPECT_EQ(summary.totalInterest, interest);
+    EXPECT_EQ(summary.totalPaid, mortgage.amount + interest);
+    EXPECT_EQ(summary.payoffYears * terms.paymentsPerYear + summary.payoffPeriods, summary.payments);
+  }
+}
+
+TEST(LenderMortgage, ALumpSumLargerThanTheBalancePaysOffWhatIsLeftAndNoMore) {
+  LenderMortgage mortgage = loan(50'000'00, 4, 10);
+  mortgage.lumpSums = {{1'000'000'00, 12}};
+  const std::vector<MortgagePeriod> periods = allPeriods(mortgage);
+  ASSERT_EQ(periods.size(), 12u);
+  EXPECT_EQ(periods[11].prepayment, periods[10].balance - periods[11].principal);
+  EXPECT_EQ(periods[11].balance, 0);
+}
+
+TEST(LenderMortgage, PrepaymentsComeAfterTheirPayments) {
+  LenderMortgage mortgage = loan(100'000'00, 6, 25, PaymentFrequency::BiWeekly);
+  mortgage.extraEachPayment = 10'00;
+  mortgage.annualLumpSum = 2'000'00;
+  mortgage.lumpSums = {{500'00, 3}, {250'00, 3}};
+  const std::vector<MortgagePeriod> periods = allPeriods(mortgage);
+  EXPECT_EQ(periods[0].prepayment, 10'00);
+  EXPECT_EQ(periods[2].prepayment, 10'00 + 750'00);  // two at one payment add up
+  EXPECT_EQ(periods[25].prepayment, 10'00 + 2'000'00);  // after payment 26, the year's last
+  EXPECT_EQ(periods[51].prepayment, 10'00 + 2'000'00);
+  EXPECT_EQ(periods[26].prepayment, 10'00);
+}
+
+TEST(LenderMortgage, TheTermAndTheSavingsAreAgainstTheSameMortgage) {
+  LenderMortgage plain = loan(300'000'00, 5, 25);
+  plain.termYears = 5;
+  const MortgageTerms terms = lenderTerms(plain);
+  const std::vector<MortgagePeriod> periods = allPeriods(plain);
+  Cents termInterest = 0;
+  for (int i = 0; i < 60; ++i) termInterest += periods[static_cast<size_t>(i)].interest;
+  const MortgageSummary summary = summarizeMortgage(plain, terms);
+  EXPECT_EQ(summary.termBalance, periods[59].balance);
+  EXPECT_EQ(summary.termInterest, termInterest);
+  EXPECT_FALSE(summary.interestSaved.has_value());
+
+  LenderMortgage prepaid = plain;
+  prepaid.annualLumpSum = 10'000'00;
+  const MortgageSummary withLumps = summarizeMortgage(prepaid, terms);
+  ASSERT_TRUE(withLumps.interestSaved.has_value());
+  EXPECT_EQ(*withLumps.interestSaved, summary.totalInterest - withLumps.totalInterest);
+  EXPECT_EQ(*withLumps.paymentsSaved, summary.payments - withLumps.payments);
+  EXPECT_GT(*withLumps.paymentsSaved, 0);
+}
+
+TEST(LenderMortgage, APaymentThatCannotOutrunTheInterestIsAProblem) {
+  // 10 cents at 25% over 40 years: the payment rounds to the interest.
+  EXPECT_EQ(lenderTerms(loan(10, 25, 40, PaymentFrequency::Weekly)).problem, MortgageProblem::PaymentNeverPaysOff);
+  // A cent over 100 years at 0%: the payment rounds to nothing.
+  EXPECT_EQ(lenderTerms(loan(1, 0, 100)).problem, MortgageProblem::PaymentNeverPaysOff);
+  // Six cents over 12 payments: half a cent rounds up to one, paid off in six.
+  EXPECT_EQ(lenderTerms(loan(6, 0, 1)).payment, 1);
+  EXPECT_EQ(allPeriods(loan(6, 0, 1)).size(), 6u);
+}
+
+}  // namespace
+}  // namespace quorvel
