@@ -44,9 +44,7 @@ bool namesTerminalOf(const std::string& path, int descriptor) {
 FilePrinter::FilePrinter(std::string path, WaitInterruption interruption, std::chrono::milliseconds readyTimeout)
     : path_(std::move(path)), interruption_(std::move(interruption)), readyTimeout_(readyTimeout) {}
 
-FilePrinter::~FilePrinter() {
-  if (file_ >= 0) close(file_);
-}
+FilePrinter::~FilePrinter() { abandonJob(); }
 
 void FilePrinter::open() {
   // Non-blocking, so a FIFO that nobody reads fails at once (ENXIO) instead
@@ -64,13 +62,34 @@ void FilePrinter::open() {
   }
 }
 
-void FilePrinter::write(std::string_view bytes) {
-  if (file_ < 0) open();
-  const auto deadline = std::chrono::steady_clock::now() + readyTimeout_;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(file_, bytes.data(), bytes.size());
+void FilePrinter::write(std::string_view bytes) { spool_.append(bytes); }
+
+void FilePrinter::closeJob() {
+  if (spool_.empty()) return;
+  open();
+  spool_.withPrintout([this](std::string_view printout) { append(printout); });
+  spool_.discard();
+  const int file = file_;
+  file_ = -1;
+  // Linux closes the descriptor even when close() is interrupted.
+  if (close(file) != 0 && errno != EINTR) failFrom("cannot write", errno);
+}
+
+void FilePrinter::abandonJob() {
+  spool_.discard();
+  if (file_ >= 0) close(file_);
+  file_ = -1;
+}
+
+// The whole printout in one write where the file takes it so; a pipe or a
+// device may take it in parts.
+void FilePrinter::append(std::string_view printout) {
+  auto deadline = std::chrono::steady_clock::now() + readyTimeout_;
+  while (!printout.empty()) {
+    const ssize_t written = ::write(file_, printout.data(), printout.size());
     if (written > 0) {
-      bytes.remove_prefix(static_cast<size_t>(written));
+      printout.remove_prefix(static_cast<size_t>(written));
+      deadline = std::chrono::steady_clock::now() + readyTimeout_;  // only a reader that takes nothing times out
     } else if (written < 0 && errno == EINTR) {
       interruption_.endNow();
     } else if (written < 0 && errno == EAGAIN) {
@@ -79,14 +98,6 @@ void FilePrinter::write(std::string_view bytes) {
       failFrom("cannot write", written < 0 ? errno : EIO);
     }
   }
-}
-
-void FilePrinter::closeJob() {
-  if (file_ < 0) return;
-  const int file = file_;
-  file_ = -1;
-  // Linux closes the descriptor even when close() is interrupted.
-  if (close(file) != 0 && errno != EINTR) failFrom("cannot write", errno);
 }
 
 void FilePrinter::awaitRoom(std::chrono::steady_clock::time_point deadline) {
@@ -104,8 +115,7 @@ void FilePrinter::awaitRoom(std::chrono::steady_clock::time_point deadline) {
 }
 
 void FilePrinter::fail(std::string_view cause) {
-  if (file_ >= 0) close(file_);
-  file_ = -1;
+  abandonJob();
   failProgram(printerFailureMessage(cause, ""));
 }
 

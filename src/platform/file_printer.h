@@ -1,8 +1,11 @@
 #pragma once
 // A printer for those who keep their printouts rather than print them
 // (--print-to FILE): every job is appended to one file, the same bytes the
-// print spooler would get. The file is opened on a job's first byte and
-// closed with the job, so the printouts of a run follow one another in it.
+// print spooler would get. A job is kept in a private spool while it is
+// written; once it is closed, the file is opened and the whole printout
+// appended in one write where the system takes it so (two programs
+// appending to one file do not interleave), so the printouts of a run
+// follow one another in it and nothing of a job cut short reaches it.
 // It is created when missing (mode 0644, less the umask) and never
 // truncated: what it held before is kept whatever happens. A symbolic link
 // that another user made in a shared folder such as /tmp is not followed.
@@ -12,6 +15,7 @@
 #include <string_view>
 
 #include "console/printer.h"
+#include "platform/print_spool.h"
 #include "platform/spool_printer.h"
 
 namespace quorvel {
@@ -30,15 +34,20 @@ class FilePrinter : public Printer {
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;
 
-  // Throws the printer failure (ProgramEnd), with the system's cause, when
-  // the file cannot be opened or written, or takes nothing for the ready
-  // time-out (a pipe or a device that stopped reading).
+  // Keeps the bytes for the job. Throws the printer failure (ProgramEnd)
+  // when they cannot be kept.
   void write(std::string_view bytes) override;
-  // Closes the file; a failure to close is a failure to write.
+  // Appends the whole printout to the file. Throws the printer failure, with
+  // the system's cause, when the file cannot be opened or written (a failure
+  // to close included), or takes nothing for the ready time-out (a pipe or
+  // a device that stopped reading).
   void closeJob() override;
+  // Drops the open job: nothing of it reaches the file.
+  void abandonJob();
 
  private:
   void open();
+  void append(std::string_view printout);
   // Waits until the file takes bytes again; the time-out ends the program.
   void awaitRoom(std::chrono::steady_clock::time_point deadline);
   [[noreturn]] void fail(std::string_view cause);
@@ -47,6 +56,7 @@ class FilePrinter : public Printer {
   std::string path_;
   WaitInterruption interruption_;
   std::chrono::milliseconds readyTimeout_;
+  PrintSpool spool_;  // the open job's printout
   int file_ = -1;
 };
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 
 #include "platform/descriptors.h"
 #include "platform/signals.h"
@@ -41,51 +42,47 @@ int exitWatchOf(pid_t process) {
 #endif
 }
 
+// The most of lp's output one takeOutput() reads, kept or dropped: an lp
+// that writes without end cannot hold the program in one call.
+constexpr size_t MostReadAtOnce = 64 * 1024;
+
 class LpProcess : public SpoolerProcess {
  public:
-  LpProcess(pid_t process, int input, int output)
-      : process_(process), input_(input), output_(output), exitWatch_(exitWatchOf(process)) {
+  LpProcess(pid_t process, int output) : process_(process), output_(output), exitWatch_(exitWatchOf(process)) {
     setOpenPrintJob(process);
   }
   ~LpProcess() override {
     if (process_ > 0) kill();
-    for (int descriptor : {input_, output_, exitWatch_}) {
+    for (int descriptor : {output_, exitWatch_}) {
       if (descriptor >= 0) close(descriptor);
     }
   }
   LpProcess(const LpProcess&) = delete;
   LpProcess& operator=(const LpProcess&) = delete;
 
-  long write(std::string_view bytes) override { return ::write(input_, bytes.data(), bytes.size()); }
-
-  void closeInput() override {
-    close(input_);
-    input_ = -1;
-  }
-
-  Wake wait(Awaited awaited, int interruption, std::chrono::milliseconds timeout) override {
-    const bool forInput = awaited == Awaited::Input;
+  Wake wait(int interruption, std::chrono::milliseconds timeout) override {
     std::array<pollfd, 3> waits{{
-        {forInput ? input_ : exitWatch_, static_cast<short>(forInput ? POLLOUT : POLLIN), 0},
+        {exitWatch_, POLLIN, 0},
         {output_, POLLIN, 0},
         {interruption, POLLIN, 0},
     }};
-    const bool lookingAgain = !forInput && exitWatch_ < 0;
+    const bool lookingAgain = exitWatch_ < 0;
     const auto limit = lookingAgain ? std::min(timeout, ExitCheckInterval) : timeout;
     const int ready = poll(waits.data(), waits.size(), static_cast<int>(limit.count()));
     if (ready < 0) return {.error = errno};
-    return {.awaited = waits[0].revents != 0 || (lookingAgain && ready == 0),
+    return {.ended = waits[0].revents != 0 || (lookingAgain && ready == 0),
             .output = waits[1].revents != 0,
             .interrupted = waits[2].revents != 0};
   }
 
-  std::string takeOutput() override {
+  std::string takeOutput(size_t room) override {
     std::string said;
-    while (output_ >= 0) {
+    for (size_t read = 0; output_ >= 0 && read < MostReadAtOnce;) {
       char buffer[512];
-      const ssize_t count = read(output_, buffer, sizeof buffer);
+      const ssize_t count = ::read(output_, buffer, sizeof buffer);
       if (count > 0) {
-        said.append(buffer, static_cast<size_t>(count));
+        read += static_cast<size_t>(count);
+        said.append(buffer, std::min(static_cast<size_t>(count), room - said.size()));
       } else if (count < 0 && errno == EINTR) {
         continue;
       } else {
@@ -98,7 +95,7 @@ class LpProcess : public SpoolerProcess {
   }
 
   std::optional<int> exitStatus() override {
-    if (process_ <= 0) return 0;
+    if (process_ <= 0) return UnknownExit;
     int status = 0;
     const pid_t ended = waitpid(process_, &status, WNOHANG);
     if (ended == process_) {
@@ -107,7 +104,7 @@ class LpProcess : public SpoolerProcess {
     }
     if (ended < 0 && errno != EINTR) {
       markEnded();  // not ours to wait for any more: nothing can be known
-      return 0;
+      return UnknownExit;
     }
     return std::nullopt;
   }
@@ -128,61 +125,70 @@ class LpProcess : public SpoolerProcess {
   }
 
   pid_t process_;
-  int input_;
   int output_;
   int exitWatch_;
 };
 
+// lp's input the printout, its output and errors into `output`; its own
+// process group, so a time-out or a crash takes lp and anything it
+// started; SIGPIPE back to the default that lp expects. 0, or the error of
+// the first call that failed.
+int spawnLp(pid_t& process, int printout, int output) {
+  posix_spawn_file_actions_t actions;
+  if (const int error = posix_spawn_file_actions_init(&actions); error != 0) return error;
+  posix_spawnattr_t attributes;
+  if (const int error = posix_spawnattr_init(&attributes); error != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+  }
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  // Every step is taken; the first that failed is the one reported.
+  int error = 0;
+  for (const int step : {posix_spawn_file_actions_adddup2(&actions, printout, STDIN_FILENO),
+                         posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO),
+                         posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO),
+                         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
+                                                                   POSIX_SPAWN_SETSIGMASK),
+                         posix_spawnattr_setpgroup(&attributes, 0), posix_spawnattr_setsigdefault(&attributes, &defaults),
+                         posix_spawnattr_setsigmask(&attributes, &unblocked)}) {
+    if (error == 0) error = step;
+  }
+  if (error == 0) {
+    error = posix_spawnp(&process, SpoolerCommand[0], &actions, &attributes, const_cast<char* const*>(SpoolerCommand),
+                         environ);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
 class LpSpooler : public Spooler {
  public:
-  std::unique_ptr<SpoolerProcess> start(StartFailure& failure) override {
-    int input[2];
+  std::unique_ptr<SpoolerProcess> start(int printout, StartFailure& failure) override {
     int output[2];
-    if (!openPipe(input)) {
-      failure = {StartFailure::Stage::Pipe, errno};
-      return nullptr;
-    }
     if (!openPipe(output)) {
       failure = {StartFailure::Stage::Pipe, errno};
-      close(input[0]);
-      close(input[1]);
       return nullptr;
     }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-    // Its own process group, so a time-out or a crash takes lp and anything
-    // it started; SIGPIPE back to the default that lp expects.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-
+    if (!setNonBlocking(output[0])) {
+      failure = {StartFailure::Stage::Pipe, errno};
+      close(output[0]);
+      close(output[1]);
+      return nullptr;
+    }
     pid_t process = -1;
-    const int error = posix_spawnp(&process, SpoolerCommand[0], &actions, &attributes,
-                                   const_cast<char* const*>(SpoolerCommand), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(input[0]);
+    const int error = spawnLp(process, printout, output[1]);
     close(output[1]);
     if (error != 0) {
-      close(input[1]);
       close(output[0]);
       failure = {StartFailure::Stage::Spawn, error};
       return nullptr;
     }
-    setNonBlocking(input[1]);
-    setNonBlocking(output[0]);
-    return std::make_unique<LpProcess>(process, input[1], output[0]);
+    return std::make_unique<LpProcess>(process, output[0]);
   }
 
   Clock::time_point now() const override { return Clock::now(); }

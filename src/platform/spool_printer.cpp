@@ -17,10 +17,15 @@ constexpr size_t KeptOutput = 4096;
 constexpr size_t QuotedOutput = 160;
 
 constexpr const char* TimeOut = "printer not ready (time-out)";
+// lp read the printout to its end, yet did not finish queueing it.
+constexpr const char* TimeOutWithWholeJob = "printer not ready (time-out after lp had read the whole printout)";
 
-bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool exitedCleanly(int status) {
+  return status != SpoolerProcess::UnknownExit && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 std::string describeExit(int status) {
+  if (status == SpoolerProcess::UnknownExit) return "device fault (lp's exit status cannot be learnt)";
   if (WIFSIGNALED(status)) return "device fault (lp was ended by signal " + std::to_string(WTERMSIG(status)) + ")";
   return "device fault (lp exited with status " + std::to_string(WEXITSTATUS(status)) + ")";
 }
@@ -65,54 +70,35 @@ SpoolPrinter::SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spoole
 
 SpoolPrinter::~SpoolPrinter() { abandonJob(); }
 
-SpoolPrinter::Deadline SpoolPrinter::readyDeadline() const { return spooler_->now() + ReadyTimeout; }
-
-void SpoolPrinter::write(std::string_view bytes) {
-  if (!job_) {
-    Spooler::StartFailure failure;
-    job_ = spooler_->start(failure);
-    if (!job_) fail(describeStartFailure(failure));
-    said_.clear();
-  }
-  const Deadline deadline = readyDeadline();
-  while (!bytes.empty()) {
-    const long written = job_->write(bytes);
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<size_t>(written));
-    } else if (errno == EINTR) {
-      interruption_.endNow();
-    } else if (errno == EAGAIN) {
-      if (!await(deadline, Awaited::Input)) fail(TimeOut);
-    } else {
-      const int error = errno;
-      // lp has let go of its input: its own verdict names the cause best.
-      const std::optional<int> status = waitForExit(readyDeadline());
-      if (status && !exitedCleanly(*status)) fail(describeExit(*status));
-      fail(error == EPIPE ? std::string("input/output error (lp stopped reading)") : ioError(error));
-    }
-  }
-  collectOutput();  // so lp never blocks on a full pipe of its own
-}
+void SpoolPrinter::write(std::string_view bytes) { spool_.append(bytes); }
 
 void SpoolPrinter::closeJob() {
-  if (!job_) return;
-  job_->closeInput();
-  const std::optional<int> status = waitForExit(readyDeadline());
-  if (!status) fail(TimeOut);
+  if (spool_.empty()) return;
+  Spooler::StartFailure failure;
+  said_.clear();
+  job_ = spooler_->start(spool_.rewound(), failure);
+  if (!job_) fail(describeStartFailure(failure));
+  const std::optional<int> status = waitForExit(spooler_->now() + ReadyTimeout);
+  if (!status) fail(spool_.readToEnd() ? TimeOutWithWholeJob : TimeOut);
   if (!exitedCleanly(*status)) fail(describeExit(*status));
+  // An lp that left part of the printout unread printed only part of it.
+  if (!spool_.readToEnd()) fail("input/output error (lp stopped reading)");
   job_.reset();
+  spool_.discard();
 }
 
 void SpoolPrinter::abandonJob() {
-  if (job_) endJob();
+  if (job_) job_->kill();
+  job_.reset();
+  spool_.discard();
 }
 
-bool SpoolPrinter::await(Deadline deadline, Awaited awaited) {
+bool SpoolPrinter::await(Deadline deadline) {
   interruption_.showScreen();
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - spooler_->now());
     if (left.count() <= 0) return false;
-    const SpoolerProcess::Wake wake = job_->wait(awaited, interruption_.descriptor, left);
+    const SpoolerProcess::Wake wake = job_->wait(interruption_.descriptor, left);
     if (wake.error != 0) {
       if (wake.error != EINTR) fail(ioError(wake.error));
       interruption_.endNow();
@@ -120,7 +106,7 @@ bool SpoolPrinter::await(Deadline deadline, Awaited awaited) {
     }
     if (wake.interrupted) interruption_.endNow();
     if (wake.output) collectOutput();
-    if (wake.awaited) return true;
+    if (wake.ended) return true;
   }
 }
 
@@ -130,27 +116,19 @@ std::optional<int> SpoolPrinter::waitForExit(Deadline deadline) {
       collectOutput();
       return status;
     }
-    if (!await(deadline, Awaited::Exit)) return std::nullopt;
+    if (!await(deadline)) return std::nullopt;
   }
 }
 
-void SpoolPrinter::collectOutput() {
-  const std::string said = job_->takeOutput();
-  said_.append(said, 0, KeptOutput - std::min(KeptOutput, said_.size()));
-}
-
-void SpoolPrinter::endJob() {
-  job_->kill();
-  job_.reset();
-}
+void SpoolPrinter::collectOutput() { said_ += job_->takeOutput(KeptOutput - said_.size()); }
 
 void SpoolPrinter::fail(std::string_view cause) {
   std::string said;
   if (job_) {
     collectOutput();
     said = said_;
-    endJob();
   }
+  abandonJob();
   failProgram(printerFailureMessage(cause, said));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The real printer: the system print spooler (lp_spooler.h). Each print job
-// is one run of lp, started on the job's first byte, fed per statement, and
-// waited for when the job is closed. Everything lp says is kept, never
-// shown, and quoted when it fails.
+// is kept in a private spool while it is written (print_spool.h) and is one
+// run of lp, started only once the job is closed, on the whole printout: a
+// program that dies before then prints nothing and leaves no job. The start
+// of what lp says is kept, never shown, and quoted when it fails.
 
 #include <chrono>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "console/printer.h"
+#include "platform/print_spool.h"
 #include "platform/spooler.h"
 
 namespace quorvel {
@@ -30,8 +32,8 @@ struct WaitInterruption {
 
 class SpoolPrinter : public Printer {
  public:
-  // A printer that takes no bytes for this long (or an lp that does not
-  // finish this long after its job was closed) is not ready.
+  // An lp that does not finish taking a job for this long is not ready;
+  // the file printer waits as long for a reader that takes nothing.
   static constexpr std::chrono::seconds ReadyTimeout{30};
 
   explicit SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spooler> spooler);
@@ -39,36 +41,37 @@ class SpoolPrinter : public Printer {
   SpoolPrinter(const SpoolPrinter&) = delete;
   SpoolPrinter& operator=(const SpoolPrinter&) = delete;
 
-  // Throws the printer failure (ProgramEnd) when lp cannot be started, stops
-  // reading, fails, or takes nothing for ReadyTimeout.
+  // Keeps the bytes for the job. Throws the printer failure (ProgramEnd)
+  // when they cannot be kept.
   void write(std::string_view bytes) override;
-  // Closes lp's input and waits (up to ReadyTimeout) for it to queue the job.
+  // Starts lp on the whole printout and waits (up to ReadyTimeout) for it to
+  // queue the job, the screen in view. Throws the printer failure when lp
+  // cannot be started, fails, ends in a way that cannot be learnt, or does
+  // not finish in time.
   void closeJob() override;
-  // Ends an open job without printing it: lp is killed and reaped. For an end
-  // that cannot wait (a terminating signal).
+  // Ends an open job without printing it: the printout is dropped, and lp,
+  // if it runs, is killed and reaped. For an end that cannot wait (a
+  // terminating signal).
   void abandonJob();
 
  private:
   using Deadline = Spooler::Clock::time_point;
-  using Awaited = SpoolerProcess::Awaited;
 
-  Deadline readyDeadline() const;
   // Waits until lp ended or the deadline passed; returns its wait status, or
   // nothing on time-out.
   std::optional<int> waitForExit(Deadline deadline);
-  // Keeps what lp has written so far, without blocking.
+  // Keeps the start of what lp has written so far, without blocking.
   void collectOutput();
-  // Waits until lp's input takes bytes again (Input) or lp may have ended
-  // (Exit), collecting what lp says meanwhile and ending the program when a
-  // signal asks; false once the deadline has passed.
-  bool await(Deadline deadline, Awaited awaited);
-  void endJob();
+  // Waits until lp may have ended, collecting what it says meanwhile and
+  // ending the program when a signal asks; false once the deadline has passed.
+  bool await(Deadline deadline);
   [[noreturn]] void fail(std::string_view cause);
 
   WaitInterruption interruption_;
   std::unique_ptr<Spooler> spooler_;
-  std::unique_ptr<SpoolerProcess> job_;  // lp, while a job is open
-  std::string said_;                     // what lp wrote, kept to name the cause of a failure
+  PrintSpool spool_;                     // the open job's printout
+  std::unique_ptr<SpoolerProcess> job_;  // lp, while it takes a job
+  std::string said_;                     // the start of what lp wrote, to name the cause of a failure
 };
 
 // "Printer failure: <cause>", with what lp said appended as one line; the

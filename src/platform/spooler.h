@@ -1,44 +1,42 @@
 #pragma once
 // What the spool printer needs from the system, as a small seam: starting
-// lp with its pipes, the pipes and the process themselves, and the clock.
+// lp on a whole printout, the process and its output, and the clock.
 // lp_spooler.h has the real one; tests drive every failure path with a
 // fake one, without waiting for real time-outs.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace quorvel {
 
-// One run of lp, fed through a pipe, its output kept in another.
+// One run of lp, reading a printout from a file, its output kept in a pipe.
 class SpoolerProcess {
  public:
   virtual ~SpoolerProcess() = default;
 
-  // Writes what lp's input takes now: the number of bytes taken, or -1 with
-  // the cause in errno (EAGAIN when the pipe is full, EPIPE once lp stopped
-  // reading, EINTR after a signal).
-  virtual long write(std::string_view bytes) = 0;
-  // Closes lp's input: the job is complete.
-  virtual void closeInput() = 0;
+  // What exitStatus() gives for an lp that has ended in a way that can no
+  // longer be learnt (someone else reaped it): never a wait status.
+  static constexpr int UnknownExit = -1;
 
-  enum class Awaited { Input, Exit };
   struct Wake {
-    bool awaited = false;      // the input takes bytes again, or lp may have ended
+    bool ended = false;        // lp may have ended
     bool output = false;       // lp has written something
     bool interrupted = false;  // the interruption descriptor became readable
     int error = 0;             // the wait itself failed: its errno (EINTR after a signal)
   };
-  // Waits, at most `timeout`, for what is awaited, for lp's output and for
-  // the interruption descriptor (-1: none).
-  virtual Wake wait(Awaited awaited, int interruption, std::chrono::milliseconds timeout) = 0;
+  // Waits, at most `timeout`, for lp's end, for its output and for the
+  // interruption descriptor (-1: none).
+  virtual Wake wait(int interruption, std::chrono::milliseconds timeout) = 0;
 
-  // What lp has written since the last call, without blocking.
-  virtual std::string takeOutput() = 0;
-  // lp's wait status once it has ended (0 when it can no longer be known),
-  // nothing while it runs.
+  // What lp has written since the last call, at most `room` bytes of it,
+  // without blocking; the rest of what it wrote is read and dropped, so an
+  // lp that writes without end neither blocks nor fills the memory.
+  virtual std::string takeOutput(size_t room) = 0;
+  // lp's wait status once it has ended (UnknownExit when that cannot be
+  // learnt), nothing while it runs.
   virtual std::optional<int> exitStatus() = 0;
   // Kills lp and all it started, and waits for it.
   virtual void kill() = 0;
@@ -55,8 +53,9 @@ class Spooler {
     enum class Stage { Pipe, Spawn } stage = Stage::Spawn;
     int error = 0;
   };
-  // Starts lp for one job; on failure returns nothing and says why.
-  virtual std::unique_ptr<SpoolerProcess> start(StartFailure& failure) = 0;
+  // Starts lp for one job, its input the file `printout` (read from where
+  // it stands); on failure returns nothing and says why.
+  virtual std::unique_ptr<SpoolerProcess> start(int printout, StartFailure& failure) = 0;
   virtual Clock::time_point now() const = 0;
 };
 

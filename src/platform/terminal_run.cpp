@@ -21,8 +21,15 @@ namespace {
 struct Platform {
   CursesTerminal& terminal;
   SpoolPrinter& printer;
+  FilePrinter* file;  // the printer in use instead, with --print-to
   Console& console;
 };
+
+// Drops the open printout: nothing of it is printed or kept.
+void abandonPrintJob(const Platform& platform) {
+  platform.printer.abandonJob();
+  if (platform.file != nullptr) platform.file->abandonJob();
+}
 
 // Whether two descriptors are the same terminal device.
 bool sameTerminal(int first, int second) {
@@ -61,7 +68,7 @@ int endShowingLastScreen(const Platform& platform, const std::string& message) {
 
 // Ends with the signal, as if no handler had been there, so the parent sees it.
 int endBySignal(int signalNumber, const Platform& platform) {
-  platform.printer.abandonJob();
+  abandonPrintJob(platform);
   platform.terminal.restore();
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
@@ -86,7 +93,7 @@ int endAsReasonSays(const ProgramEnd& end, const Platform& platform) {
     case EndReason::InputClosed:
       // The window was closed, as at a hang-up: what was being printed is
       // not what the user asked to have printed.
-      platform.printer.abandonJob();
+      abandonPrintJob(platform);
       platform.terminal.restore();
       return 0;
     case EndReason::Signal:
@@ -135,20 +142,18 @@ int runOnTerminal(const std::function<void(Console&)>& body, const std::optional
                                         if (shown != nullptr) shown->present();
                                       }};
   SpoolPrinter printer(interruption, lpSpooler());
-  // A printout kept in a file needs no abandoning at a signal: what was
-  // written stays, and the file is closed with the process.
   std::optional<FilePrinter> file;
   if (printFile) file.emplace(*printFile, interruption);
   Console console(*terminal, file ? static_cast<Printer&>(*file) : printer);
   shown = &console;
-  const Platform platform{*terminal, printer, console};
+  const Platform platform{*terminal, printer, file ? &*file : nullptr, console};
   try {
     body(console);
     return endProgramRun(ProgramEnd(EndReason::Exit, ""), platform);
   } catch (const ProgramEnd& end) {
     return endProgramRun(end, platform);
   } catch (const std::exception& error) {  // std::bad_alloc included: the last resort
-    printer.abandonJob();
+    abandonPrintJob(platform);
     terminal->restore();
     std::fprintf(stderr, "quorvel: internal error: %s\n", error.what());
     return 1;

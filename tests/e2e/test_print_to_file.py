@@ -168,8 +168,9 @@ def the_programs_own_terminal_is_refused_at_start():
             assert q.printed_jobs() == [], "lp was used"
 
 
-# Menu entry 1 printed: a table of 32767 years, far more than a pipe holds.
-LONG_TABLE = ["1000", "100", "5", "2", "32767", "1"]
+# Menu entry 1 printed: a table of 1000 years, 84 pages, more than a pipe
+# holds; the printout goes into the pipe once the table is done.
+LONG_TABLE = ["1000", "100", "5", "2", "1000", "1"]
 
 
 @cases.case

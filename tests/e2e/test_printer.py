@@ -146,14 +146,25 @@ def a_crash_during_a_printout_submits_nothing_and_takes_lp_along():
 
 
 @cases.case
-def when_the_terminal_closes_the_open_job_is_still_printed():
-    with Quorvel(PRINT_JOB, args=["5", "open"], leak_check=False) as q:
+def when_the_terminal_closes_the_open_job_is_abandoned():
+    with FakeTools('cat > "$0.job"') as tools, \
+            Quorvel(PRINT_JOB, args=["5", "open"], lp=tools.dir, leak_check=False) as q:
         q.wait_for("Job open; press a key")
         q.close_pane()
         q.wait_gone(timeout=PROMPT_END)
-        poll_until(lambda: q.printed_jobs() == [printout(5)], 10,
-                   lambda: f"jobs {q.printed_jobs()}")
         q.wait_no_leftovers()
+        assert not os.path.exists(tools.started), "lp was given the open job"
+
+
+@cases.case
+def a_death_that_cannot_be_caught_before_the_job_is_closed_prints_nothing():
+    with FakeTools('cat > "$0.job"') as tools, \
+            Quorvel(PRINT_JOB, args=[str(MANY_LINES), "open"], lp=tools.dir) as q:
+        q.wait_for("Job open; press a key")
+        q.kill(signal.SIGKILL)
+        assert q.wait_exit() == 128 + signal.SIGKILL
+        q.wait_no_leftovers()
+        assert not os.path.exists(tools.started), "lp was given half a printout"
 
 
 cases.run()

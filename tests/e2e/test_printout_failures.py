@@ -1,9 +1,10 @@
 """A printer failing under the real program's own printouts: a Financial
 Calculator table printed to an lp that is absent, refuses at once or dies
-part way through a long table. The failure's message stands on the last
-screen right after what was shown before it and on stderr; status 0, the
-terminal restored, nothing left running. (How each failure is told apart,
-the time-out included, is tested on the printer alone in test_printer.py.)"""
+part way through the printout. lp is given the printout once it is whole,
+so the failure comes at the end of the table; its message stands on the
+last screen, with the table above it, and on stderr; status 0, the terminal
+restored, nothing left running. (How each failure is told apart, the
+time-out included, is tested on the printer alone in test_printer.py.)"""
 
 import os
 import tempfile
@@ -14,10 +15,11 @@ ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
 
 # Menu entry 1 printed: the figures are echoed to the printer first, then
-# the table of 32767 years, one printer line a row.
-FIGURES = ["1000", "100", "5", "2", "32767", "1"]
+# the table of 100 years, one printer line a row, nine pages.
+FIGURES = ["1000", "100", "5", "2", "100", "1"]
 LAST_LABEL = "Annual percent of Current Amount Withdrawn as Income.          1.00%"
-PAGES_TYPED_AHEAD = 1200
+TOTALS = "100            $32,123.23          $22,231.09            $75,678.03"
+ENTERS_TYPED_AHEAD = 20  # the pages, and no to another calculation
 
 # name, lp script (None: no lp on PATH), the message.
 FAILURES = [
@@ -43,8 +45,7 @@ def print_the_long_table(q):
     q.send_keys([b"1", b"y", "Enter"])
     for figure in FIGURES:
         q.send_keys([figure.encode(), "Enter"])
-    for _ in range(PAGES_TYPED_AHEAD // 400):
-        q.send_keys(["Enter"] * 400)
+    q.send_keys(["Enter"] * ENTERS_TYPED_AHEAD)
 
 
 def check_failure_end(q, message):
@@ -52,15 +53,13 @@ def check_failure_end(q, message):
     q.wait_terminal_restored()
     assert q.stderr() == message + "\n", repr(q.stderr())
     rows = q.history()[:25]
+    # Written at the cursor over what the screen showed, the rest of a row kept.
     expected = message_rows(message)
-    at = next((i for i in range(len(rows)) if rows[i:i + len(expected)] == expected), None)
+    at = next((i for i in range(len(rows) - len(expected) + 1)
+               if all(row.startswith(part) for row, part in zip(rows[i:], expected))), None)
     assert at is not None, f"the message is not on the last screen:\n" + "\n".join(rows)
-    # Above it, what the printout had reached: the form, or the table.
-    assert rows[5] == LAST_LABEL, rows[5]
-    if at > 6:
-        assert rows[7].startswith("YEAR"), rows[7]
-        assert all(row.strip() == "" or row[:6].strip().lstrip("%").isdigit() or row.startswith("----")
-                   for row in rows[10:at]), "\n".join(rows)
+    # Beside it, the whole table: the form and the totals.
+    assert LAST_LABEL in rows and TOTALS in rows, "\n".join(rows)
     q.wait_no_leftovers()
 
 

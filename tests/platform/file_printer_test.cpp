@@ -54,7 +54,7 @@ std::string printJob(FilePrinter& printer, const std::string& text) {
   }
 }
 
-TEST_F(FilePrinterTest, JobsFollowWhatTheFileHeldAndANewFileIsCreatedOnTheFirstByte) {
+TEST_F(FilePrinterTest, JobsFollowWhatTheFileHeldAndANewFileIsCreatedForTheFirstJob) {
   const std::string kept = path("kept.txt");
   std::ofstream(kept) << "last year's printout\f";
   FilePrinter keeping(kept);
@@ -73,6 +73,35 @@ TEST_F(FilePrinterTest, JobsFollowWhatTheFileHeldAndANewFileIsCreatedOnTheFirstB
   ASSERT_EQ(stat(fresh.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0644u);
   EXPECT_EQ(contents(fresh), "one\r\n");
+}
+
+TEST_F(FilePrinterTest, EachPrintoutReachesTheFileWholeOnceItIsClosedAndNothingOfAnAbandonedOne) {
+  const std::string shared = path("shared.txt");
+  FilePrinter first(shared);
+  FilePrinter second(shared);  // another program appending to the same file
+  first.write("first, line 1\r\n");
+  second.write("second, line 1\r\n");
+  second.write("second, line 2\r\n");
+  second.closeJob();
+  first.write("first, line 2\r\n");
+  first.closeJob();
+  EXPECT_EQ(contents(shared), "second, line 1\r\nsecond, line 2\r\nfirst, line 1\r\nfirst, line 2\r\n");
+
+  const std::string deleted = path("deleted.txt");
+  FilePrinter keeping(deleted);
+  EXPECT_EQ(printJob(keeping, "earlier\r\n"), "printed");
+  keeping.write("line 1\r\n");
+  std::filesystem::remove(deleted);  // while the printout is written
+  keeping.write("line 2\r\n");
+  keeping.closeJob();
+  EXPECT_EQ(contents(deleted), "line 1\r\nline 2\r\n");
+
+  const std::string abandoned = path("abandoned.txt");
+  FilePrinter dropping(abandoned);
+  dropping.write("half a printout\r\n");
+  dropping.abandonJob();
+  dropping.closeJob();
+  EXPECT_FALSE(std::filesystem::exists(abandoned));
 }
 
 TEST_F(FilePrinterTest, AFileThatCannotBeOpenedOrWrittenIsThePrinterFailureWithItsCause) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <limits>
@@ -19,12 +21,9 @@ using namespace std::chrono_literals;
 
 // How the fake lp behaves.
 struct LpBehaviour {
-  size_t takesAtOnce = std::numeric_limits<size_t>::max();  // bytes one write takes before the pipe is full
-  bool takesAgain = true;                                  // a full pipe drains once waited for
-  size_t stopsReadingAfter = std::numeric_limits<size_t>::max();  // then writes fail with EPIPE
-  int writeError = 0;                  // every write fails with this errno
-  std::optional<int> status = 0;       // its wait status once its input is done; nothing: it never ends
-  const char* says = "";               // what it writes to its output
+  size_t reads = std::numeric_limits<size_t>::max();  // bytes of the printout it reads
+  std::optional<int> status = 0;  // its wait status once it has read; nothing: it never ends
+  const char* says = "";          // what it writes to its output
   bool interruptedWhileWaiting = false;
 };
 
@@ -32,7 +31,6 @@ struct LpBehaviour {
 struct LpRecord {
   int starts = 0;
   std::string received;
-  bool inputClosed = false;
   bool killed = false;
   Spooler::Clock::time_point now{};
   std::string waits;  // "s" when the screen is shown, "w" for each wait of lp
@@ -40,56 +38,40 @@ struct LpRecord {
 
 class FakeLp : public SpoolerProcess {
  public:
-  FakeLp(const LpBehaviour& behaviour, LpRecord& record) : behaviour_(behaviour), record_(record) {}
-
-  long write(std::string_view bytes) override {
-    if (behaviour_.writeError != 0) return failWith(behaviour_.writeError);
-    if (record_.received.size() >= behaviour_.stopsReadingAfter) return failWith(EPIPE);
-    if (full_) return failWith(EAGAIN);
-    const size_t taken = std::min({bytes.size(), behaviour_.takesAtOnce,
-                                   behaviour_.stopsReadingAfter - record_.received.size()});
-    record_.received += bytes.substr(0, taken);
-    full_ = taken == behaviour_.takesAtOnce;
-    return static_cast<long>(taken);
+  // Reads its input as lp does, from where it stands, when it starts.
+  FakeLp(const LpBehaviour& behaviour, LpRecord& record, int printout) : behaviour_(behaviour), record_(record) {
+    char buffer[256];
+    for (size_t left = behaviour.reads; left > 0;) {
+      const ssize_t count = read(printout, buffer, std::min(left, sizeof buffer));
+      if (count <= 0) break;
+      record_.received.append(buffer, static_cast<size_t>(count));
+      left -= static_cast<size_t>(count);
+    }
   }
-  void closeInput() override { record_.inputClosed = true; }
 
-  Wake wait(Awaited awaited, int, std::chrono::milliseconds timeout) override {
+  Wake wait(int, std::chrono::milliseconds timeout) override {
     record_.waits += 'w';
     if (behaviour_.interruptedWhileWaiting) return {.interrupted = true};
     if (!saidTaken_ && *behaviour_.says != '\0') return {.output = true};
-    const bool comes = awaited == Awaited::Input ? behaviour_.takesAgain : ended();
-    if (!comes) {
+    if (!behaviour_.status) {
       record_.now += timeout;
       return {};
     }
     record_.now += 1ms;
-    full_ = false;
-    return {.awaited = true};
+    return {.ended = true};
   }
 
-  std::string takeOutput() override {
+  std::string takeOutput(size_t room) override {
     if (saidTaken_) return "";
     saidTaken_ = true;
-    return behaviour_.says;
+    return std::string(behaviour_.says).substr(0, room);
   }
-  std::optional<int> exitStatus() override { return ended() ? behaviour_.status : std::nullopt; }
+  std::optional<int> exitStatus() override { return behaviour_.status; }
   void kill() override { record_.killed = true; }
 
  private:
-  bool ended() const {
-    const bool inputDone = record_.inputClosed || record_.received.size() >= behaviour_.stopsReadingAfter ||
-                           behaviour_.writeError != 0;
-    return inputDone && behaviour_.status.has_value();
-  }
-  long failWith(int error) {
-    errno = error;
-    return -1;
-  }
-
   LpBehaviour behaviour_;
   LpRecord& record_;
-  bool full_ = false;
   bool saidTaken_ = false;
 };
 
@@ -98,13 +80,13 @@ class FakeSpooler : public Spooler {
   FakeSpooler(LpBehaviour behaviour, LpRecord& record, std::optional<StartFailure> startFailure)
       : behaviour_(std::move(behaviour)), record_(record), startFailure_(startFailure) {}
 
-  std::unique_ptr<SpoolerProcess> start(StartFailure& failure) override {
+  std::unique_ptr<SpoolerProcess> start(int printout, StartFailure& failure) override {
     ++record_.starts;
     if (startFailure_) {
       failure = *startFailure_;
       return nullptr;
     }
-    return std::make_unique<FakeLp>(behaviour_, record_);
+    return std::make_unique<FakeLp>(behaviour_, record_, printout);
   }
   Clock::time_point now() const override { return record_.now; }
 
@@ -136,15 +118,32 @@ std::string printJob(SpoolPrinter& printer, const std::string& text) {
 const std::string Job = "line one\r\nline two\r\n\f";
 constexpr int Status1 = 1 << 8;  // exited with status 1, as waitpid() reports it
 
-TEST(SpoolPrinterTest, AJobReachesLpWholeThroughAPipeThatFillsUp) {
+TEST(SpoolPrinterTest, LpStartsOnlyOnceTheJobIsClosedAndReadsAllOfIt) {
   LpRecord record;
-  SpoolPrinter printer = printerFor({.takesAtOnce = 3}, record);
-  EXPECT_EQ(printJob(printer, Job), "");
+  SpoolPrinter printer = printerFor({}, record);
+  printer.write("line one\r\n");
+  printer.write("line two\r\n");
+  EXPECT_EQ(record.starts, 0) << "lp started on an unfinished printout";
+  printer.write("\f");
+  printer.closeJob();
+  EXPECT_EQ(record.starts, 1);
   EXPECT_EQ(record.received, Job);
-  EXPECT_TRUE(record.inputClosed);
   EXPECT_FALSE(record.killed);
+  printer.closeJob();  // nothing open: no job
   EXPECT_EQ(printJob(printer, "second"), "");
-  EXPECT_EQ(record.starts, 2);  // one run of lp per job
+  EXPECT_EQ(record.starts, 2);  // one run of lp per job, each on its own printout
+  EXPECT_EQ(record.received, Job + "second");
+}
+
+TEST(SpoolPrinterTest, AnAbandonedJobNeverReachesLp) {
+  LpRecord record;
+  SpoolPrinter printer = printerFor({}, record);
+  printer.write(Job);
+  printer.abandonJob();
+  printer.closeJob();
+  EXPECT_EQ(record.starts, 0);
+  EXPECT_EQ(printJob(printer, "next"), "");
+  EXPECT_EQ(record.received, "next");
 }
 
 TEST(SpoolPrinterTest, EachFailureEndsTheProgramWithItsMessageAndLpKilled) {
@@ -156,20 +155,18 @@ TEST(SpoolPrinterTest, EachFailureEndsTheProgramWithItsMessageAndLpKilled) {
     std::string message;
   };
   const FailureCase cases[] = {
-      {"a pipe that stays full", {.takesAtOnce = 4, .takesAgain = false},
+      {"lp that never queues the job", {.status = std::nullopt},
+       "Printer failure: printer not ready (time-out after lp had read the whole printout)"},
+      {"lp that stops reading and never ends", {.reads = 5, .status = std::nullopt},
        "Printer failure: printer not ready (time-out)"},
-      {"lp that never queues the job", {.status = std::nullopt}, "Printer failure: printer not ready (time-out)"},
-      {"lp ending early with an error", {.stopsReadingAfter = 5, .status = Status1, .says = noDestination},
+      {"lp stopping to read, then ending well", {.reads = 5}, "Printer failure: input/output error (lp stopped reading)"},
+      {"lp ending early with an error", {.reads = 5, .status = Status1, .says = noDestination},
        "Printer failure: device fault (lp exited with status 1): lp: Error - no default destination available."},
-      {"lp stopping to read, then ending well", {.stopsReadingAfter = 5},
-       "Printer failure: input/output error (lp stopped reading)"},
-      {"lp stopping to read and never ending", {.stopsReadingAfter = 5, .status = std::nullopt},
-       "Printer failure: input/output error (lp stopped reading)"},
-      {"a write that fails", {.writeError = EIO, .status = std::nullopt},
-       "Printer failure: input/output error (Input/output error)"},
-      {"lp failing once the job is closed", {.status = Status1, .says = noDestination},
+      {"lp failing once it has the job", {.status = Status1, .says = noDestination},
        "Printer failure: device fault (lp exited with status 1): lp: Error - no default destination available."},
       {"lp killed by a signal", {.status = SIGKILL}, "Printer failure: device fault (lp was ended by signal 9)"},
+      {"lp whose end cannot be learnt", {.status = SpoolerProcess::UnknownExit},
+       "Printer failure: device fault (lp's exit status cannot be learnt)"},
       {"lp saying much, over lines and tabs",
        {.status = Status1, .says = muchSaid.c_str()},  // quoted to 160 bytes
        "Printer failure: device fault (lp exited with status 1): lp: first second " + std::string(143, 'x') + "..."},
@@ -179,16 +176,17 @@ TEST(SpoolPrinterTest, EachFailureEndsTheProgramWithItsMessageAndLpKilled) {
     SpoolPrinter printer = printerFor(c.lp, record);
     EXPECT_EQ(printJob(printer, Job), c.message) << c.what;
     EXPECT_TRUE(record.killed) << c.what;
+    printer.closeJob();  // the failed job is gone
+    EXPECT_EQ(record.starts, 1) << c.what;
   }
 }
 
-TEST(SpoolPrinterTest, TheTimeOutComesAfterThirtySecondsWithoutProgress) {
+TEST(SpoolPrinterTest, TheTimeOutComesThirtySecondsAfterLpWasStarted) {
   LpRecord record;
-  SpoolPrinter printer = printerFor({.takesAtOnce = 4, .takesAgain = false}, record);
+  SpoolPrinter printer = printerFor({.status = std::nullopt}, record);
   const auto started = record.now;
-  EXPECT_EQ(printJob(printer, Job), "Printer failure: printer not ready (time-out)");
+  printJob(printer, Job);
   EXPECT_EQ(record.now - started, SpoolPrinter::ReadyTimeout);
-  EXPECT_EQ(record.received, Job.substr(0, 4));
 }
 
 TEST(SpoolPrinterTest, WhatIsDrawnIsShownBeforeEachWaitForLpAndOnlyThen) {
@@ -198,7 +196,6 @@ TEST(SpoolPrinterTest, WhatIsDrawnIsShownBeforeEachWaitForLpAndOnlyThen) {
     const char* waits;
   } cases[] = {
       {"lp taking the job at once and queueing it", {}, ""},
-      {"a pipe that fills up twice", {.takesAtOnce = 8}, "swsw"},  // 22 bytes: 8, wait, 8, wait, 6
       {"lp that does not queue the job", {.status = std::nullopt}, "sw"},
   };
   for (const auto& c : cases) {
@@ -224,19 +221,19 @@ TEST(SpoolPrinterTest, AnLpThatCannotStartIsThePrinterFailure) {
   }
 }
 
-TEST(SpoolPrinterTest, ASignalWhileWaitingEndsTheProgramAndAbandoningKillsLp) {
+TEST(SpoolPrinterTest, ASignalWhileLpTakesTheJobEndsTheProgramAndAbandoningKillsLp) {
   LpRecord record;
-  SpoolPrinter printer = printerFor({.takesAtOnce = 4, .interruptedWhileWaiting = true}, record);
+  SpoolPrinter printer = printerFor({.status = std::nullopt, .interruptedWhileWaiting = true}, record);
+  printer.write(Job);
   try {
-    printer.write(Job);
-    ADD_FAILURE() << "the write went on after the signal";
+    printer.closeJob();
+    ADD_FAILURE() << "the wait went on after the signal";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.reason(), EndReason::Signal);
   }
   EXPECT_FALSE(record.killed);
   printer.abandonJob();
   EXPECT_TRUE(record.killed);
-  EXPECT_FALSE(record.inputClosed);  // never closed: nothing is queued
 }
 
 }  // namespace
