@@ -126,6 +126,8 @@ struct CursesTerminal::State {
   unsigned char nextByte();
   std::optional<unsigned char> byteWithin(int delay);
   bool waitForInput();
+  void leaveScreen();
+  void suspend(int signalNumber);
   void redrawResized();
   bool displayable(char32_t c) const;
   cchar_t glyphFor(char32_t c) const;
@@ -142,6 +144,7 @@ struct CursesTerminal::State {
 unsigned char CursesTerminal::State::nextByte() {
   for (;;) {
     endIfStopSignalled();
+    if (const int suspendSignal = takeSuspendSignal(); suspendSignal != 0) suspend(suspendSignal);
     // Whatever ncurses already holds or the terminal has sent comes first;
     // only then block, watching the keyboard and the signals together.
     if (const std::optional<unsigned char> arrived = byteWithin(0)) return *arrived;
@@ -181,16 +184,19 @@ std::optional<unsigned char> CursesTerminal::State::byteWithin(int delay) {
 // it with SA_RESTART, so a blocking read would sleep through it).
 bool CursesTerminal::State::waitForInput() {
   const int stop = stopSignalDescriptor();
+  const int suspendAsked = suspendSignalDescriptor();
 #ifdef __APPLE__
   // macOS's poll() does not take a terminal; select() does.
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(STDIN_FILENO, &readable);
   FD_SET(stop, &readable);
-  const bool waited = select(std::max(STDIN_FILENO, stop) + 1, &readable, nullptr, nullptr, nullptr) >= 0;
+  FD_SET(suspendAsked, &readable);
+  const bool waited =
+      select(std::max({STDIN_FILENO, stop, suspendAsked}) + 1, &readable, nullptr, nullptr, nullptr) >= 0;
   const bool keyboardReady = waited && FD_ISSET(STDIN_FILENO, &readable);
 #else
-  std::array<pollfd, 2> waits{{{STDIN_FILENO, POLLIN, 0}, {stop, POLLIN, 0}}};
+  std::array<pollfd, 3> waits{{{STDIN_FILENO, POLLIN, 0}, {stop, POLLIN, 0}, {suspendAsked, POLLIN, 0}}};
   const bool waited = poll(waits.data(), waits.size(), -1) >= 0;
   const bool keyboardReady = waited && waits[0].revents != 0;
 #endif
@@ -199,6 +205,32 @@ bool CursesTerminal::State::waitForInput() {
     throw ProgramEnd(EndReason::InputClosed, "");
   }
   return keyboardReady;
+}
+
+// Gives the terminal back for a while (Ctrl+Z in a shell, kill -TSTP): as
+// at the end, then stopped; once continued, the screen is drawn again whole.
+void CursesTerminal::State::suspend(int signalNumber) {
+  leaveScreen();
+  std::fflush(stdout);
+  stopAsSignalled(signalNumber);
+  // Stops asked for while stopping (SIGTTOU from giving the terminal back
+  // in the background) are the same stop.
+  takeSuspendSignal();
+  if (keypadOn != nullptr) emit(keypadOn);
+  curs_set(0);
+  cursorShown = CursorStyle::Hidden;
+  clearok(curscr, TRUE);
+  draw();
+}
+
+// Puts the cursor shape, the keypad mode and the cursor back and leaves
+// ncurses' mode: the terminal as the shell expects it.
+void CursesTerminal::State::leaveScreen() {
+  if (isendwin()) return;
+  if (resetCursorShape != nullptr) emit(resetCursorShape);
+  if (keypadOff != nullptr) emit(keypadOff);
+  curs_set(1);
+  endwin();
 }
 
 // ----- drawing -----------------------------------------------------------------
@@ -365,12 +397,7 @@ void CursesTerminal::restore() {
   State& s = *state_;
   if (s.restored) return;
   s.restored = true;
-  if (!isendwin()) {
-    if (s.resetCursorShape != nullptr) emit(s.resetCursorShape);
-    if (s.keypadOff != nullptr) emit(s.keypadOff);
-    curs_set(1);
-    endwin();
-  }
+  s.leaveScreen();
   std::fflush(stdout);
   // Keys typed or pasted ahead that the program never read would be read
   // by the shell next, as a command line.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace quorvel {
 namespace {
 
 constexpr std::array StopSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The job-control stops: the program gives the terminal back first.
+constexpr std::array SuspendSignals{SIGTSTP, SIGTTIN, SIGTTOU};
 #ifdef __SANITIZE_ADDRESS__
 // The sanitizer reports the others itself, which is worth more there.
 constexpr std::array CrashSignals{SIGABRT, SIGILL};
@@ -29,6 +32,8 @@ constexpr std::array CrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 bool installed = false;
 volatile sig_atomic_t firstStopSignal = 0;  // 0 until a terminating signal arrives
 int stopPipe[2] = {-1, -1};                 // written by the handler: wakes poll() at once
+volatile sig_atomic_t suspendSignal = 0;    // a stop asked for and not yet taken, 0 for none
+int suspendPipe[2] = {-1, -1};              // written with it: wakes the key read
 struct termios startupModes;                // the terminal's modes before ncurses took it
 bool startupModesSaved = false;
 char crashReset[256];  // the terminal's reset strings, prepared in advance
@@ -44,6 +49,21 @@ void recordStopSignal(int signalNumber) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], &byte, 1);
   errno = savedErrno;
+}
+
+void recordSuspendSignal(int signalNumber) {
+  const int savedErrno = errno;
+  suspendSignal = signalNumber;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(suspendPipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+struct sigaction suspendAction() {
+  struct sigaction suspend {};
+  suspend.sa_handler = recordSuspendSignal;
+  sigemptyset(&suspend.sa_mask);
+  return suspend;
 }
 
 // The last resort: only async-signal-safe calls, then the default action
@@ -67,7 +87,9 @@ void handle(int signalNumber, const struct sigaction& action) {
 void installSignalHandlers() {
   if (installed) return;
   // A full pipe must not block the handler.
-  if (!openPipe(stopPipe) || !setNonBlocking(stopPipe[0]) || !setNonBlocking(stopPipe[1])) fail("cannot create a pipe");
+  for (int* ends : {stopPipe, suspendPipe}) {
+    if (!openPipe(ends) || !setNonBlocking(ends[0]) || !setNonBlocking(ends[1])) fail("cannot create a pipe");
+  }
   installed = true;
   startupModesSaved = tcgetattr(STDOUT_FILENO, &startupModes) == 0;
 
@@ -76,6 +98,9 @@ void installSignalHandlers() {
   stop.sa_handler = recordStopSignal;
   sigemptyset(&stop.sa_mask);
   for (int signalNumber : StopSignals) handle(signalNumber, stop);
+  // Also before newterm(): ncurses would otherwise take SIGTSTP itself,
+  // and leave the keypad mode and the cursor shape as they were.
+  for (int signalNumber : SuspendSignals) handle(signalNumber, suspendAction());
 
   stack_t alternate{};
   alternate.ss_sp = crashStack;
@@ -97,6 +122,25 @@ int stopSignalDescriptor() { return stopPipe[0]; }
 
 void endIfStopSignalled() {
   if (firstStopSignal != 0) throw ProgramEnd(EndReason::Signal, "", firstStopSignal);
+}
+
+int suspendSignalDescriptor() { return suspendPipe[0]; }
+
+int takeSuspendSignal() {
+  char drained[64];
+  while (read(suspendPipe[0], drained, sizeof drained) > 0) {
+  }
+  const int signalNumber = suspendSignal;
+  suspendSignal = 0;
+  return signalNumber;
+}
+
+void stopAsSignalled(int signalNumber) {
+  std::signal(signalNumber, SIG_DFL);
+  // Stops here until continued; the system discards the stop instead where
+  // no shell could continue the program (an orphaned process group).
+  raise(signalNumber);
+  handle(signalNumber, suspendAction());
 }
 
 void takeStopSignalsByDefault() {

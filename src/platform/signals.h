@@ -6,7 +6,9 @@
 // let through.
 //
 // The handlers only record: SIGTERM, SIGHUP, SIGINT and SIGQUIT are noted
-// (the program then ends from its main loop); a crash (SIGSEGV, SIGABRT,
+// (the program then ends from its main loop), and so are SIGTSTP, SIGTTIN
+// and SIGTTOU (the key read gives the terminal back, stops the program and
+// draws the screen again once it is continued); a crash (SIGSEGV, SIGABRT,
 // SIGBUS, SIGFPE, SIGILL) kills the open print job's process group, puts
 // back the terminal's modes, writes the prepared reset and raises the
 // signal again with its default action.
@@ -34,6 +36,14 @@ int stopSignal();
 int stopSignalDescriptor();
 // Throws ProgramEnd(Signal) if a terminating signal arrived.
 void endIfStopSignalled();
+// Readable once a job-control stop (SIGTSTP, SIGTTIN, SIGTTOU) arrived.
+int suspendSignalDescriptor();
+// The stop asked for since the last call, 0 for none.
+int takeSuspendSignal();
+// Stops the program as `signalNumber` would have without a handler, and
+// returns once it is continued (at once where the system discards the stop).
+void stopAsSignalled(int signalNumber);
+
 // Gives the terminating signals back their default action, for the last
 // steps of the end: none that arrives then is merely recorded and lost.
 void takeStopSignalsByDefault();

@@ -165,11 +165,12 @@ def proc_file(pid, name):
 
 def waiting_for_a_key(pid):
     """True while the program sits in its key wait: poll() on the keyboard and
-    the signal pipe (two descriptors) without a time-out. (ncurses' own short
+    the pipes of the terminating and the stop signals (three descriptors)
+    without a time-out. (ncurses' own short
     wait for the rest of an escape sequence has one descriptor and a time-out;
     the printer's waits have a time-out.)"""
     fields = proc_file(pid, "syscall").split()
-    return (len(fields) >= 4 and fields[0] == "7" and int(fields[2], 16) == 2
+    return (len(fields) >= 4 and fields[0] == "7" and int(fields[2], 16) == 3
             and int(fields[3], 16) in (0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF))
 
 

@@ -7,6 +7,7 @@ running, and a waiting program takes no processor time."""
 import os
 import shutil
 import signal
+import subprocess
 import tempfile
 
 from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, parse_arguments, poll_until, \
@@ -15,6 +16,10 @@ from screen_texts import END_KEY
 
 ARGUMENTS = parse_arguments(__doc__)
 OWN_KEYBOARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "own_keyboard.py")
+JOB_CONTROL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_control.py")
+# tmux-256color's smkx and rmkx.
+KEYPAD_ON = b"\x1b[?1h"
+KEYPAD_OFF = b"\x1b[?1l"
 cases = Cases()
 
 FIRST_LABEL = "Starting Amount the First Year"
@@ -140,6 +145,35 @@ def started_with_standard_error_closed_the_program_puts_dev_null_there():
         assert standard_error == "/dev/null", standard_error
         q.key(END_KEY)
         assert q.wait_exit() == 0
+
+
+def terminal_given_back(q):
+    """The pane as the shell had it: normal screen, cursor shown, the modes
+    from before the program started, the keypad mode left."""
+    with open(q.pane_tty()) as tty:
+        modes = subprocess.run(["stty", "-g"], stdin=tty, capture_output=True, text=True).stdout.strip()
+    raw = q.raw_output()
+    return (not q.alternate_screen() and q.cursor()[2] and modes == q.stty_before()
+            and raw.rfind(KEYPAD_OFF) > raw.rfind(KEYPAD_ON))
+
+
+@cases.case
+def a_stop_signal_gives_the_terminal_back_and_continuing_draws_the_screen_again():
+    for number in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
+        with tempfile.TemporaryDirectory() as folder:
+            stops = os.path.join(folder, "stops")
+            with Quorvel(ARGUMENTS.binary, command_prefix=["python3", JOB_CONTROL, stops]) as q:
+                menu = q.start_at_menu()
+                q.kill(number)
+                poll_until(lambda: read_file(stops) == f"{number}\n", 10, lambda: f"signal {number}: no stop")
+                poll_until(lambda: terminal_given_back(q), 10,
+                           lambda: f"signal {number}: the terminal was not given back")
+                shell = next(pid for pid in session_processes(q.pane_pid)
+                             if read_file(f"/proc/{pid}/cmdline").split("\0")[:2] == ["python3", JOB_CONTROL])
+                os.kill(shell, signal.SIGUSR1)
+                q.wait_for(lambda rows: rows == menu and q.alternate_screen())
+                q.key(END_KEY)
+                assert q.wait_exit() == 0, f"signal {number}"
 
 
 @cases.case
