@@ -49,7 +49,7 @@ constexpr std::array<EntryOption, 9> MortgageEntries = {{
     {"term", EntryKind::Text, "T", "years of the term: the balance and interest at its end"},
     {"extra", EntryKind::Text, "X", "prepaid with every payment, in dollars"},
     {"annual-lump-sum", EntryKind::Text, "X", "prepaid after the last payment of each year, in dollars"},
-    {"lump-sum", EntryKind::Text, "X@K", "X dollars prepaid once, after payment K; may be given again", {}, true},
+    {"lump-sum", EntryKind::Text, "X@K", "X dollars prepaid once, after payment K (may be given again)", {}, true},
 }};
 
 constexpr std::array<FlagOption, 2> MortgageFlags = {{
