@@ -14,6 +14,9 @@ LC_ALL=C.UTF-8), as a user's terminal would, and measures:
   - the command line's CSV: the 2,730-year schedule, rows a second and peak
     memory (GNU time's max RSS) beside a 100-year one; 100,000 random loans'
     comparisons beside gnumeric's ssconvert recalculating the same payments;
+  - the lender's mortgage: a 40-year weekly schedule with prepayments as CSV,
+    rows a second; 100,000 random offers' summaries through --input, offers
+    a second and peak memory beside a tenth as many;
   - formatField beside snprintf, from the Google Benchmark picture_bench;
   - each Extended operation beside the same on long double, from extended_bench.
 
@@ -604,6 +607,65 @@ def cli_compare_figures(bench, runs, sheet_loans):
     ]
 
 
+MORTGAGE_SCHEDULE = ["--amount", "800000", "--rate", "5.25", "--amortization", "40", "--frequency", "weekly",
+                     "--extra", "5", "--annual-lump-sum", "1000", "--lump-sum", "25000@260", "--format", "csv"]
+MORTGAGE_OFFERS = 100000
+MORTGAGE_SEED = 1900
+
+
+def write_offers(path, offers):
+    """Seeded random 25-year monthly offers: 50,000.00 to 1,000,000.00 at 1.00 to 9.00 %, half with 100.00
+    prepaid each month."""
+    draw = random.Random(MORTGAGE_SEED)
+    with open(path, "w") as file:
+        file.write("amount,rate,extra\n")
+        for _ in range(offers):
+            amount, rate = draw.randint(5000000, 100000000), draw.randint(100, 900)
+            file.write(f"{amount // 100}.{amount % 100:02d},{rate // 100}.{rate % 100:02d},{draw.choice(('0', '100'))}\n")
+
+
+def cli_mortgage_figures(bench, runs):
+    output = os.path.join(bench.directory, "mortgage.csv")
+    argv = [bench.binary, "mortgage"] + MORTGAGE_SCHEDULE
+    seconds = []
+    for _ in range(runs):
+        seconds.append(timed_run(bench, argv, output))
+        rows = len(csv_rows(output, "payment_number"))
+        if not 1000 < rows <= 2080:
+            raise RuntimeError(f"quorvel mortgage wrote {rows} payments of a 40-year weekly mortgage")
+    median = statistics.median(seconds)
+
+    offers_argv = lambda path: [bench.binary, "mortgage", "--input", path, "--amortization", "25", "--summary",
+                                "--format", "csv"]
+    many, few = os.path.join(bench.directory, "offers.csv"), os.path.join(bench.directory, "offers-few.csv")
+    write_offers(many, MORTGAGE_OFFERS)
+    write_offers(few, MORTGAGE_OFFERS // 10)
+    offer_seconds = []
+    for _ in range(3):
+        offer_seconds.append(timed_run(bench, offers_argv(many), output))
+        summaries = len(csv_rows(output, "payment"))
+        if summaries != MORTGAGE_OFFERS:
+            raise RuntimeError(f"quorvel mortgage wrote {summaries} summaries of {MORTGAGE_OFFERS} offers")
+    offer_median = statistics.median(offer_seconds)
+    peak = peak_memory_run(bench, offers_argv(many), output)
+    few_peak = peak_memory_run(bench, offers_argv(few), output)
+    return [
+        Figure("quorvel mortgage --format csv, 40 years weekly", f"{rows / median:,.0f} rows/s (median of {runs})",
+               f"{rows:,} payments in {median * 1000:.1f} ms", ">= 500,000 rows/s", rows / median >= 500000,
+               note="800,000 at 5.25 % over 40 years, paid weekly, with 5.00 every payment, 1,000.00 a year and "
+               "25,000.00 after payment 260, to a file, each run timed from start to exit (the process's own "
+               "start included)"),
+        Figure(f"quorvel mortgage --input --summary, {MORTGAGE_OFFERS:,} offers",
+               f"{MORTGAGE_OFFERS / offer_median:,.0f} offers/s (median of 3)", f"{offer_median:.2f} s",
+               ">= 20,000 offers/s", MORTGAGE_OFFERS / offer_median >= 20000,
+               note=f"{MORTGAGE_OFFERS:,} seeded random 25-year monthly offers (50,000 to 1,000,000 at 1 to 9 %, "
+               "half with 100.00 prepaid every month, so also run without it for the savings), one summary row "
+               f"each, on {len(os.sched_getaffinity(0))} CPUs"),
+        Figure("  its peak memory (max RSS)", mebibytes(peak), f"{MORTGAGE_OFFERS // 10:,} offers: {mebibytes(few_peak)}",
+               "within 10% of a tenth as many", peak <= few_peak * 1.10),
+    ]
+
+
 # ---- formatField and snprintf ----------------------------------------------------
 
 def google_benchmark(program, directory):
@@ -657,6 +719,7 @@ MEASURES = {
     "schedule": "the 2,730-year schedule",
     "cli-schedule": "quorvel schedule --format csv",
     "cli-compare": "quorvel compare --format csv beside a spreadsheet",
+    "cli-mortgage": "quorvel mortgage: a weekly schedule, and many offers' summaries",
     "pictures": "formatField beside snprintf",
     "extended": "the Extended operations beside long double",
 }
@@ -712,6 +775,7 @@ def main():
             "schedule": lambda: schedule_figures(bench),
             "cli-schedule": lambda: cli_schedule_figures(bench, arguments.cli_runs),
             "cli-compare": lambda: cli_compare_figures(bench, arguments.compare_runs, arguments.sheet_loans),
+            "cli-mortgage": lambda: cli_mortgage_figures(bench, arguments.cli_runs),
             "pictures": lambda: picture_figures(picture_bench, directory),
             "extended": lambda: extended_figures(extended_bench, directory),
         }

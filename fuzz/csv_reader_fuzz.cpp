@@ -1,6 +1,7 @@
 // The CSV reader on any bytes: it always comes to the end, each reading but
-// End taking at least one character and starting on a later line; a
-// malformed record names one of its three faults; a text without quotes
+// End taking at least one character and starting on a later line; read a
+// few bytes at a time it reads as it does whole; a malformed record names
+// one of its three faults; a text without quotes
 // splits as plainly as it looks; and the records read, written back with
 // appendCsvRecord, read again as the same fields on the lines they were
 // written to.
@@ -8,6 +9,7 @@
 // Input: the text itself. Its first byte also picks the line end the
 // records are written back with.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -63,6 +65,35 @@ std::vector<CsvReading> readAll(std::string_view text) {
   }
 }
 
+// The text in pieces of 1 to 7 bytes, so records, quotes and CR LF fall across them.
+class Pieces : public TextSource {
+ public:
+  explicit Pieces(std::string_view text) : rest_(text) {}
+  bool readMore(std::string& text) override {
+    if (rest_.empty()) return false;
+    const size_t piece = std::min<size_t>(rest_.size(), 1 + count_++ % 7);
+    text += rest_.substr(0, piece);
+    rest_.remove_prefix(piece);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+  size_t count_ = 0;
+};
+
+// Read in pieces, the text gives the readings it gives whole.
+void checkPiecesReadAsWhole(std::string_view text, const std::vector<CsvReading>& read) {
+  Pieces source(text);
+  CsvReader reader(source);
+  for (const CsvReading& whole : read) {
+    const CsvReading piece = reader.next();
+    check(piece.status == whole.status && piece.line == whole.line && piece.fields == whole.fields &&
+          piece.problem == whole.problem);
+  }
+  check(reader.next().status == CsvReading::Status::End);
+}
+
 // Without a quote, records are the non-empty lines and fields what lies
 // between the commas.
 void checkPlainSplit(std::string_view text, const std::vector<CsvReading>& read) {
@@ -99,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorvel;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<CsvReading> read = readAll(text);
+  checkPiecesReadAsWhole(text, read);
   if (text.find('"') == std::string_view::npos) checkPlainSplit(text, read);
 
   const std::string_view lineEnds[] = {"\r\n", "\n", "\r"};

@@ -175,8 +175,10 @@ MortgageLayout mortgageLayout(const CommandRequest& request) {
 
 MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
                           MortgageLayout layout) {
+  // An empty field of --input leaves its option out, as not giving it does.
+  const auto given = [&](size_t entry) { return texts[entry] && !trimmed(*texts[entry]).empty(); };
   for (const size_t needed : {AmountEntry, RateEntry, AmortizationEntry}) {
-    if (!texts[needed]) throw UsageError{"--" + std::string(options[needed].name) + " is needed"};
+    if (!given(needed)) throw UsageError{"--" + std::string(options[needed].name) + " is needed"};
   }
   MortgageCase entries;
   entries.layout = layout;
@@ -188,21 +190,21 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
   entries.rateText = std::move(rate.text);
   mortgage.amortizationYears =
       readWhole(options[AmortizationEntry], *texts[AmortizationEntry], 1, MaxAmortizationYears, "years");
-  if (texts[FrequencyEntry]) {
+  if (given(FrequencyEntry)) {
     mortgage.frequency = static_cast<PaymentFrequency>(readChoice(options[FrequencyEntry], *texts[FrequencyEntry]));
   }
-  if (texts[CompoundingEntry]) {
+  if (given(CompoundingEntry)) {
     mortgage.compounding = static_cast<Compounding>(readChoice(options[CompoundingEntry], *texts[CompoundingEntry]));
   }
-  if (texts[TermEntry]) {
+  if (given(TermEntry)) {
     mortgage.termYears =
         readWhole(options[TermEntry], *texts[TermEntry], 1, mortgage.amortizationYears, "years (the amortization)");
   }
-  if (texts[ExtraEntry]) mortgage.extraEachPayment = readCents(options[ExtraEntry], *texts[ExtraEntry]);
-  if (texts[AnnualLumpSumEntry]) {
+  if (given(ExtraEntry)) mortgage.extraEachPayment = readCents(options[ExtraEntry], *texts[ExtraEntry]);
+  if (given(AnnualLumpSumEntry)) {
     mortgage.annualLumpSum = readCents(options[AnnualLumpSumEntry], *texts[AnnualLumpSumEntry]);
   }
-  if (texts[LumpSumEntry]) mortgage.lumpSums = readLumpSums(options[LumpSumEntry], *texts[LumpSumEntry]);
+  if (given(LumpSumEntry)) mortgage.lumpSums = readLumpSums(options[LumpSumEntry], *texts[LumpSumEntry]);
   entries.terms = lenderTerms(mortgage);
   if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) {
     throw UsageError{"the payment of $" + dollarsWithCommas(entries.terms.payment) +

@@ -15,12 +15,12 @@ constexpr std::array<EntryOption, 6> ProjectEntries = {{
     {"rate", EntryKind::Single, "R", "annual interest/growth rate, in percent"},
     {"inflation", EntryKind::Single, "R", "annual anticipated inflation rate, in percent"},
     {"years", EntryKind::Single, "Y", "invested for how many years"},
-    {"withdraw", EntryKind::Single, "R", "annual percent of the current amount withdrawn as income"},
+    {"withdraw", EntryKind::Single, "R", "annual percent of the current amount withdrawn"},
 }};
 
 constexpr std::array<EntryOption, 3> GrowthEntries = {{
     {"cost", EntryKind::Double, "A", "cost of the investment, in dollars"},
-    {"value", EntryKind::Double, "A", "present or future value of the investment, in dollars"},
+    {"value", EntryKind::Double, "A", "present or future value, in dollars"},
     {"years", EntryKind::Single, "Y", "number of years the investment is held"},
 }};
 
@@ -39,17 +39,17 @@ constexpr std::array<EntryOption, 3> ScheduleEntries = {{
 }};
 
 constexpr std::array<EntryOption, 9> MortgageEntries = {{
-    {"amount", EntryKind::Text, "A", "amount borrowed, in dollars (at most two decimal places)"},
+    {"amount", EntryKind::Text, "A", "amount borrowed, in dollars and cents"},
     {"rate", EntryKind::Text, "R", "annual interest rate, in percent, 0 to 100"},
-    {"amortization", EntryKind::Text, "Y", "years over which the payments pay the loan off, 1 to 100"},
+    {"amortization", EntryKind::Text, "Y", "years the payments pay the loan off in, 1 to 100"},
     {"frequency", EntryKind::Text, "monthly|semi-monthly|bi-weekly|weekly|accelerated-bi-weekly|accelerated-weekly",
-     "how often a payment is made (monthly when left out)", FrequencyChoices},
-    {"compounding", EntryKind::Text, "semi-annual|monthly", "how often interest compounds (semi-annual when left out)",
+     "how often you pay (monthly if left out)", FrequencyChoices},
+    {"compounding", EntryKind::Text, "semi-annual|monthly", "how interest compounds (semi-annual if left out)",
      CompoundingChoices},
-    {"term", EntryKind::Text, "T", "years of the term: the balance and interest at its end"},
+    {"term", EntryKind::Text, "T", "years of the term, for its balance and interest"},
     {"extra", EntryKind::Text, "X", "prepaid with every payment, in dollars"},
-    {"annual-lump-sum", EntryKind::Text, "X", "prepaid after the last payment of each year, in dollars"},
-    {"lump-sum", EntryKind::Text, "X@K", "X dollars prepaid once, after payment K; may be given again", {}, true},
+    {"annual-lump-sum", EntryKind::Text, "X", "prepaid after each year's last payment"},
+    {"lump-sum", EntryKind::Text, "X@K", "prepaid after payment K (may be given again)", {}, true},
 }};
 
 constexpr std::array<FlagOption, 2> MortgageFlags = {{
@@ -67,7 +67,7 @@ constexpr std::array<SubcommandDefinition, 5> Subcommands = {{
     {Subcommand::Schedule, "schedule", "month-by-month Canadian mortgage schedule", ScheduleEntries,
      "quorvel schedule --amount 100000 --rate 10 --years 25 --format csv"},
     {Subcommand::Mortgage, "mortgage", "a Canadian lender's mortgage in cents: frequencies, prepayments, the term",
-     MortgageEntries, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --frequency bi-weekly --term 5",
+     MortgageEntries, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --term 5",
      "--amount, --rate and --amortization are needed; the rest may be left out.", MortgageFlags,
      "--amount A --rate R --amortization Y [OPTION...]"},
 }};
@@ -241,18 +241,21 @@ std::string subcommandHelp(const SubcommandDefinition& command) {
   }
   help += "\n\n" + std::string(1, static_cast<char>(command.summary[0] - 'a' + 'A')) +
           std::string(command.summary.substr(1)) + ".\n" + std::string(command.leftOut) + "\n\n";
+  // The help in a column of its own; after an option too wide for it, on the next line.
   const auto optionLine = [](std::string_view left, std::string_view text) {
-    std::string line = "  " + std::string(left);
-    line.resize(std::max<size_t>(line.size() + 2, 30), ' ');
-    return line + std::string(text) + "\n";
+    constexpr size_t HelpColumn = 30;
+    const std::string option = "  " + std::string(left);
+    const std::string gap = option.size() + 2 > HelpColumn ? "\n" + std::string(HelpColumn, ' ')
+                                                          : std::string(HelpColumn - option.size(), ' ');
+    return option + gap + std::string(text) + "\n";
   };
   for (const EntryOption& option : command.entries) {
     help += optionLine("--" + std::string(option.name) + " " + std::string(option.valueName), option.help);
   }
   for (const FlagOption& flag : command.flags) help += optionLine("--" + std::string(flag.name), flag.help);
-  help += optionLine("--format text|csv|json", "what to write: the printout's text (the default), CSV or JSON");
-  help += optionLine("--input FILE", "many cases from a CSV file (- for standard input) whose header");
-  help += optionLine("", "names the options; each row is one case");
+  help += optionLine("--format text|csv|json", "what to write: text (the default), CSV or JSON");
+  help += optionLine("--input FILE", "many cases from a CSV file (- for standard input)");
+  help += optionLine("", "whose header names the options, one case a row");
   help += optionLine("-h, --help", "show this text and exit");
   help += "\nExample:\n  " + std::string(command.example) + "\n";
   return help;

@@ -111,13 +111,20 @@ COMPLETIONS = [
     (["quorvel", "schedule", "--input", ""], ["-"] + FILES),
     (["quorvel", "schedule", "--input", "lo"], ["loans.csv"]),
     (["quorvel", "schedule", "--input", "-"], ["-"]),
+    # The mortgage's words, its flags that take no value, and a lump sum that may come again.
+    (["quorvel", "mortgage", "--frequency", "accelerated-"], ["accelerated-bi-weekly", "accelerated-weekly"]),
+    (["quorvel", "mortgage", "--compounding", ""], ["monthly", "semi-annual"]),
+    (["quorvel", "mortgage", "--yearly", "--s"], ["--summary"]),
+    (["quorvel", "mortgage", "--summary", "--"], without(OPTIONS["mortgage"], "--summary")),
+    (["quorvel", "mortgage", "--lump-sum", "5000@12", "--l"], ["--lump-sum"]),
+    (["quorvel", "mortgage", "--amount", "1", "--a"], ["--amortization", "--annual-lump-sum"]),
 ]
 
 
 @cases.case
 def the_help_lists_what_the_completion_is_checked_against():
     # Else every case below could agree with an empty parse.
-    assert {"project", "growth", "compare", "schedule"} <= set(SUBCOMMANDS), SUBCOMMANDS
+    assert {"project", "growth", "compare", "schedule", "mortgage"} <= set(SUBCOMMANDS), SUBCOMMANDS
     assert MENU_OPTIONS == ["--print-to", "--help", "--version"], MENU_OPTIONS
     assert OPTIONS["compare"] == ["--amount", "--rate", "--years", "--vary", "--step",
                                   "--format", "--input", "--help"], OPTIONS["compare"]
