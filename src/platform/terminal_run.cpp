@@ -41,7 +41,7 @@ bool sameTerminal(int first, int second) {
 
 // Closes the print job at an end that has something else to report: a
 // second failure while closing must not hide the first. A signal while
-// closing is not lost: the end looks for it last (endRun).
+// closing is not lost: the end looks for it last (endProgramRun).
 void closeJobQuietly(Console& console) {
   try {
     console.closePrintJob();
