@@ -57,6 +57,12 @@ printf '%s\\n' "$@" > "$job.args"
 exec /bin/cat > "$job.bin"
 """
 
+# What the spooler answers when asked where a job would go: the fake lp has
+# a destination, as a system with a default printer does.
+FAKE_LPSTAT = """#!/bin/sh
+echo 'system default destination: fake'
+"""
+
 
 def sanitizer_build(binary):
     with open(binary, "rb") as f:
@@ -236,6 +242,8 @@ class Quorvel:
     lp="cups": the system lp, talking to the CUPS server in `env`
                (see cups.py: Quorvel(..., lp="cups", env=cups.client_env()));
     lp=<dir>:  a directory of fake tools of the test's own, first on PATH.
+    With the fake lp and with tools of the test's own, an lpstat there (or
+    else one of the harness's) names a default destination.
     The program's stderr goes to a file (stderr()); its terminal output is
     recorded from the first byte (raw_output(), bells()).
     inert_keys=True starts the pane with `stty -echo -isig`, so keys that
@@ -312,13 +320,15 @@ class Quorvel:
         if self.lp == "fake":
             os.makedirs(self.path("jobs"))
             write_script(os.path.join(bin_dir, "lp"), FAKE_LP.format(jobs=self.path("jobs")))
+            write_script(os.path.join(bin_dir, "lpstat"), FAKE_LPSTAT)
             env["PATH"] = f"{bin_dir}:{SYSTEM_PATH}"
         elif self.lp is None:
             env["PATH"] = bin_dir  # nothing in it: there is no lp to be found
         elif self.lp == "cups":
             env["PATH"] = SYSTEM_PATH
         else:
-            env["PATH"] = f"{os.path.abspath(self.lp)}:{SYSTEM_PATH}"
+            write_script(os.path.join(bin_dir, "lpstat"), FAKE_LPSTAT)
+            env["PATH"] = f"{os.path.abspath(self.lp)}:{bin_dir}:{SYSTEM_PATH}"
         reports = self.path("sanitizer")
         env["ASAN_OPTIONS"] = sanitizer_options("ASAN_OPTIONS", reports)
         if not self.leak_check:
