@@ -25,6 +25,8 @@ import termios
 import time
 import uuid
 
+from screen_texts import END_KEY
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 POLL_INTERVAL = 0.02
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
@@ -585,6 +587,14 @@ class Quorvel:
 
     def exited(self):
         return os.path.exists(self.path("status"))
+
+    def end_from_menu(self):
+        """At the menu: the end key, then status 0, the terminal given back
+        and nothing on stderr."""
+        self.key(END_KEY)
+        assert self.wait_exit() == 0
+        self.wait_terminal_restored()
+        assert self.stderr() == "", repr(self.stderr())
 
     def wait_exit(self, timeout=10):
         """Waits for the program to end; returns its exit status as the shell

@@ -154,10 +154,7 @@ def back_at_the_menu(q):
 
 
 def ends_with_the_end_key(q):
-    q.key(END_KEY)
-    assert q.wait_exit() == 0
-    q.wait_terminal_restored()
-    assert q.stderr() == "", repr(q.stderr())
+    q.end_from_menu()
     q.wait_no_leftovers()
 
 

@@ -155,10 +155,7 @@ def a_file_that_cannot_be_opened_is_named_at_the_printout_question():
                     for _ in range(PAGE_PAUSES):
                         q.key("Enter")
                     wait_for_menu(q)
-                    q.key(END_KEY)
-                    assert q.wait_exit() == 0
-                    q.wait_terminal_restored()
-                    assert q.stderr() == "", repr(q.stderr())
+                    q.end_from_menu()
                     assert q.printed_jobs() == [], "lp was used"
                     q.wait_no_leftovers()
                 after = open(path, "rb").read() if os.path.isfile(path) else None
@@ -182,10 +179,7 @@ def a_file_that_cannot_be_written_is_the_printer_failure_and_the_menu_comes_back
             "the message is not on the screen:\n" + "\n".join(rows)
         q.key("Enter")
         wait_for_menu(q)
-        q.key(END_KEY)
-        assert q.wait_exit() == 0
-        q.wait_terminal_restored()
-        assert q.stderr() == "", repr(q.stderr())
+        q.end_from_menu()
         assert q.printed_jobs() == [], "lp was used"
 
 

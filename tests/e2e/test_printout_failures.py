@@ -15,8 +15,8 @@ import os
 import tempfile
 
 from cups import Cups
-from harness import Cases, FakeTools, Quorvel, format_screen, parse_arguments, poll_until, write_script
-from screen_texts import END_KEY, MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER
+from harness import Cases, FakeTools, Quorvel, format_screen, parse_arguments, write_script
+from screen_texts import MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -85,10 +85,7 @@ def check_failure_end(q, message):
                    for row in rows[10:at]), "\n".join(rows)
     q.key("Enter")
     q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
-    q.key(END_KEY)
-    assert q.wait_exit() == 0
-    q.wait_terminal_restored()
-    assert q.stderr() == "", repr(q.stderr())
+    q.end_from_menu()
     q.wait_no_leftovers()
 
 
@@ -137,10 +134,7 @@ def finish_the_schedule(q):
     q.wait_for(lambda rows: rows[24] == SCHEDULE_YEAR_END)
     q.type("e")
     q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
-    q.key(END_KEY)
-    assert q.wait_exit() == 0
-    q.wait_terminal_restored()
-    assert q.stderr() == "", repr(q.stderr())
+    q.end_from_menu()
 
 
 @cases.case
