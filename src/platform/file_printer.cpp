@@ -19,18 +19,41 @@ FilePrinter::~FilePrinter() {
   if (file_ >= 0) close(file_);
 }
 
-void FilePrinter::open() {
+int FilePrinter::tryOpen() {
   // Non-blocking, so a FIFO that nobody reads fails at once (ENXIO) instead
   // of holding the program, and a reader that stalls meets the time-out.
   constexpr int Flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   while ((file_ = ::open(path_.c_str(), Flags, 0644)) < 0) {
-    if (errno != EINTR) failFrom("cannot open", errno);
+    if (errno != EINTR) return errno;
     interruption_.endNow();
   }
+  written_ = false;
+  return 0;
+}
+
+void FilePrinter::open() {
+  if (const int error = tryOpen(); error != 0) failFrom("cannot open", error);
+}
+
+std::vector<std::string> FilePrinter::nowhereToPrint() {
+  if (file_ >= 0) return {};
+  const int error = tryOpen();
+  if (error == 0) return {};
+  return {std::string("The print-to file cannot be opened (") + std::strerror(error) + "):", path_,
+          "Start QUORVEL with  --print-to  and a file that can be written."};
+}
+
+std::string FilePrinter::abandonJob() {
+  if (file_ < 0) return "";
+  close(file_);
+  file_ = -1;
+  if (!written_) return "";
+  return "The printout appended to " + path_ + " is cut short.";
 }
 
 void FilePrinter::write(std::string_view bytes) {
   if (file_ < 0) open();
+  written_ = true;
   const auto deadline = std::chrono::steady_clock::now() + readyTimeout_;
   while (!bytes.empty()) {
     const ssize_t written = ::write(file_, bytes.data(), bytes.size());

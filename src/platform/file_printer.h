@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/printer.h"
 #include "platform/spool_printer.h"
@@ -30,9 +31,18 @@ class FilePrinter : public Printer {
   void write(std::string_view bytes) override;
   // Closes the file; a failure to close is a failure to write.
   void closeJob() override;
+  // Closes the file: what was written of the printout stays in it, and the
+  // user is told that it was cut short.
+  std::string abandonJob() override;
+  // Opens the file for the job now, so that one that cannot be written is
+  // known before the printout starts; the job then goes on in it (a FIFO's
+  // reader must not see an end before the printout comes).
+  std::vector<std::string> nowhereToPrint() override;
 
  private:
   void open();
+  // Opens the file for appending: 0, or the errno of the failure.
+  int tryOpen();
   // Waits until the file takes bytes again; the time-out ends the program.
   void awaitRoom(std::chrono::steady_clock::time_point deadline);
   [[noreturn]] void fail(std::string_view cause);
@@ -42,6 +52,7 @@ class FilePrinter : public Printer {
   WaitInterruption interruption_;
   std::chrono::milliseconds readyTimeout_;
   int file_ = -1;
+  bool written_ = false;  // the open job has bytes in the file
 };
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include "platform/lp_spooler.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/descriptors.h"
 #include "platform/signals.h"
@@ -24,6 +28,9 @@ namespace {
 
 // Fixed: nothing a user types is ever part of the command.
 constexpr const char* SpoolerCommand[] = {"lp", "-s", "-t", "QUORVEL", nullptr};
+constexpr const char* DestinationCommand[] = {"lpstat", "-d", nullptr};
+// lpstat's answer is one short line; more is kept only up to this.
+constexpr size_t KeptAnswer = 1024;
 
 // Where no process descriptor is to be had, how often a wait for lp's end
 // looks again.
@@ -39,6 +46,35 @@ int exitWatchOf(pid_t process) {
   (void)process;
   return -1;
 #endif
+}
+
+// Starts `command` with `actions`, leader of its own process group, so that a
+// time-out or a crash takes it and anything it started; SIGPIPE back to the
+// default it expects, no signal blocked. The errno of the failure, or 0.
+int spawnInOwnGroup(pid_t& process, const char* const command[], const posix_spawn_file_actions_t& actions,
+                    char* const environment[]) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  const int error = posix_spawnp(&process, command[0], &actions, &attributes, const_cast<char* const*>(command),
+                                 environment);
+  posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
+// Kills a started command's process group and reaps it.
+void killGroup(pid_t process) {
+  ::kill(-process, SIGKILL);
+  int status = 0;
+  while (waitpid(process, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 class LpProcess : public SpoolerProcess {
@@ -114,10 +150,7 @@ class LpProcess : public SpoolerProcess {
 
   void kill() override {
     if (process_ <= 0) return;
-    ::kill(-process_, SIGKILL);
-    int status = 0;
-    while (waitpid(process_, &status, 0) < 0 && errno == EINTR) {
-    }
+    killGroup(process_);
     markEnded();
   }
 
@@ -132,6 +165,60 @@ class LpProcess : public SpoolerProcess {
   int output_;
   int exitWatch_;
 };
+
+// The program's environment with LC_ALL=C: lpstat's answer is read, and
+// must not come in the user's language.
+std::vector<char*> cLocaleEnvironment(std::string& setting) {
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string_view(*variable).substr(0, 7) != "LC_ALL=") environment.push_back(*variable);
+  }
+  setting = "LC_ALL=C";
+  environment.push_back(setting.data());
+  environment.push_back(nullptr);
+  return environment;
+}
+
+// What lpstat -d says within the deadline, or nothing when it says nothing
+// by then (or cannot be started, or the interruption comes first).
+std::optional<std::string> askDefaultDestination(std::chrono::steady_clock::time_point deadline, int interruption) {
+  int output[2];
+  if (!openPipe(output)) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+  std::string setting;
+  std::vector<char*> environment = cLocaleEnvironment(setting);
+  pid_t process = -1;
+  const int error = spawnInOwnGroup(process, DestinationCommand, actions, environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  if (error != 0) {
+    close(output[0]);
+    return std::nullopt;
+  }
+  std::string said;
+  bool ended = false;  // lpstat closed its output: it has said all it will
+  while (!ended) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    std::array<pollfd, 2> waits{{{output[0], POLLIN, 0}, {interruption, POLLIN, 0}}};
+    const int ready = poll(waits.data(), waits.size(), static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || waits[1].revents != 0) break;
+    if (ready == 0) continue;
+    char buffer[256];
+    const ssize_t count = read(output[0], buffer, sizeof buffer);
+    if (count > 0 && said.size() < KeptAnswer) said.append(buffer, static_cast<size_t>(count));
+    ended = count == 0 || (count < 0 && errno != EINTR);
+  }
+  close(output[0]);
+  killGroup(process);  // also when it is done: nothing of it may stay behind
+  if (!ended) return std::nullopt;
+  return said;
+}
 
 class LpSpooler : public Spooler {
  public:
@@ -154,24 +241,9 @@ class LpSpooler : public Spooler {
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-    // Its own process group, so a time-out or a crash takes lp and anything
-    // it started; SIGPIPE back to the default that lp expects.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-
     pid_t process = -1;
-    const int error = posix_spawnp(&process, SpoolerCommand[0], &actions, &attributes,
-                                   const_cast<char* const*>(SpoolerCommand), environ);
+    const int error = spawnInOwnGroup(process, SpoolerCommand, actions, environ);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     close(input[0]);
     close(output[1]);
     if (error != 0) {
@@ -185,11 +257,28 @@ class LpSpooler : public Spooler {
     return std::make_unique<LpProcess>(process, input[1], output[0]);
   }
 
+  // lp itself sends a job to PRINTER or LPDEST when one is set, so the
+  // spooler is asked only when neither is.
+  Destination destination(std::chrono::milliseconds patience, int interruption) override {
+    for (const char* variable : {"PRINTER", "LPDEST"}) {
+      const char* value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') return Destination::Known;
+    }
+    const std::optional<std::string> said = askDefaultDestination(now() + patience, interruption);
+    if (!said) return Destination::Unknown;
+    return namesDefaultDestination(*said) ? Destination::Known : Destination::None;
+  }
+
   Clock::time_point now() const override { return Clock::now(); }
 };
 
 }  // namespace
 
 std::unique_ptr<Spooler> lpSpooler() { return std::make_unique<LpSpooler>(); }
+
+bool namesDefaultDestination(std::string_view lpstatSaid) {
+  constexpr std::string_view Named = "system default destination: ";
+  return lpstatSaid.starts_with(Named) && lpstatSaid.size() > Named.size() && lpstatSaid[Named.size()] != '\n';
+}
 
 }  // namespace quorvel

@@ -63,7 +63,9 @@ std::string printerFailureMessage(std::string_view cause, std::string_view lpSai
 SpoolPrinter::SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spooler> spooler)
     : interruption_(std::move(interruption)), spooler_(std::move(spooler)) {}
 
-SpoolPrinter::~SpoolPrinter() { abandonJob(); }
+SpoolPrinter::~SpoolPrinter() {
+  if (job_) endJob();
+}
 
 SpoolPrinter::Deadline SpoolPrinter::readyDeadline() const { return spooler_->now() + ReadyTimeout; }
 
@@ -103,8 +105,19 @@ void SpoolPrinter::closeJob() {
   job_.reset();
 }
 
-void SpoolPrinter::abandonJob() {
-  if (job_) endJob();
+std::string SpoolPrinter::abandonJob() {
+  if (!job_) return "";
+  endJob();
+  return "The printout is abandoned: nothing of it is printed.";
+}
+
+std::vector<std::string> SpoolPrinter::nowhereToPrint() {
+  // A signal cuts the question short; the program ends at its next key read.
+  const Spooler::Destination destination = spooler_->destination(DestinationPatience, interruption_.descriptor);
+  if (destination != Spooler::Destination::None) return {};
+  return {"There is no printer to print on: no default printer is set.",
+          "Set one with  lpoptions -d NAME  (or PRINTER=NAME in the environment),",
+          "or start QUORVEL with  --print-to FILE  to keep the printouts in a file."};
 }
 
 bool SpoolPrinter::await(Deadline deadline, Awaited awaited) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/printer.h"
 #include "platform/spooler.h"
@@ -33,6 +34,9 @@ class SpoolPrinter : public Printer {
   // A printer that takes no bytes for this long (or an lp that does not
   // finish this long after its job was closed) is not ready.
   static constexpr std::chrono::seconds ReadyTimeout{30};
+  // How long the question of where a job would go may hold up the program;
+  // a spooler slower than this is taken to have somewhere to print.
+  static constexpr std::chrono::seconds DestinationPatience{1};
 
   explicit SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spooler> spooler);
   ~SpoolPrinter() override;
@@ -44,9 +48,13 @@ class SpoolPrinter : public Printer {
   void write(std::string_view bytes) override;
   // Closes lp's input and waits (up to ReadyTimeout) for it to queue the job.
   void closeJob() override;
-  // Ends an open job without printing it: lp is killed and reaped. For an end
-  // that cannot wait (a terminating signal).
-  void abandonJob();
+  // Ends an open job without printing it: lp is killed and reaped, and its
+  // job never completes. For a printout cut short, and for an end that
+  // cannot wait (a terminating signal).
+  std::string abandonJob() override;
+  // The spooler is asked where a job would go (Spooler::destination); only
+  // its plain answer that there is nowhere stands in the way.
+  std::vector<std::string> nowhereToPrint() override;
 
  private:
   using Deadline = Spooler::Clock::time_point;

@@ -1,14 +1,22 @@
 """A printer failing under the real program's own printouts: a Financial
 Calculator table printed to an lp that is absent, refuses at once or dies
-part way through a long table. The failure's message stands on the last
-screen right after what was shown before it and on stderr; status 0, the
-terminal restored, nothing left running. (How each failure is told apart,
-the time-out included, is tested on the printer alone in test_printer.py.)"""
+part way through a long table, and a real CUPS server without a default
+destination. A failure ends the printout, not the run: its message stands
+right after what was shown before it, then the pause and the menu; the end
+key still ends the run with status 0, nothing on stderr, the terminal
+restored, nothing left running. Where there is no printer to print on, the
+printout question says so at once, with the way out, and the feature goes on
+without a printout; a spooler that gives no answer is given the benefit of
+the doubt, and a PRINTER or LPDEST setting is enough. (How each failure is
+told apart, the time-out included, is tested on the printer alone in
+test_printer.py.)"""
 
 import os
 import tempfile
 
-from harness import Cases, Quorvel, parse_arguments, write_script
+from cups import Cups
+from harness import Cases, FakeTools, Quorvel, format_screen, parse_arguments, write_script
+from screen_texts import MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -17,7 +25,8 @@ cases = Cases()
 # the table of 32767 years, one printer line a row.
 FIGURES = ["1000", "100", "5", "2", "32767", "1"]
 LAST_LABEL = "Annual percent of Current Amount Withdrawn as Income.          1.00%"
-PAGES_TYPED_AHEAD = 1200
+# Far more pages than the pipe to lp and the fake lp's 20,000 bytes take.
+PAGES = 400
 
 # name, lp script (None: no lp on PATH), the message.
 FAILURES = [
@@ -43,29 +52,45 @@ def print_the_long_table(q):
     q.send_keys([b"1", b"y", "Enter"])
     for figure in FIGURES:
         q.send_keys([figure.encode(), "Enter"])
-    for _ in range(PAGES_TYPED_AHEAD // 400):
-        q.send_keys(["Enter"] * 400)
+
+
+def message_at(rows, message):
+    """The row (from 0) where the message starts, or None."""
+    expected = message_rows(message)
+    return next((i for i in range(len(rows)) if rows[i:i + len(expected)] == expected), None)
+
+
+def turn_pages_until_failure(q, message):
+    """Turns the table's pages one at a time until the failure's message is
+    on the screen with its pause; returns the screen."""
+    for _ in range(PAGES):
+        rows = q.wait_until_waiting()
+        if message_at(rows, message) is not None:
+            return rows
+        assert rows[24] == PAUSE, "no pause and no message:\n" + format_screen(rows)
+        q.key("Enter")
+        q.wait_for(lambda now: now != rows)
+    raise AssertionError(f"no failure after {PAGES} pages")
 
 
 def check_failure_end(q, message):
-    assert q.wait_exit(timeout=10) == 0
-    q.wait_terminal_restored()
-    assert q.stderr() == message + "\n", repr(q.stderr())
-    rows = q.history()[:25]
-    expected = message_rows(message)
-    at = next((i for i in range(len(rows)) if rows[i:i + len(expected)] == expected), None)
-    assert at is not None, f"the message is not on the last screen:\n" + "\n".join(rows)
+    rows = turn_pages_until_failure(q, message)
+    at = message_at(rows, message)
+    assert rows[24] == PAUSE, format_screen(rows)
     # Above it, what the printout had reached: the form, or the table.
     assert rows[5] == LAST_LABEL, rows[5]
     if at > 6:
         assert rows[7].startswith("YEAR"), rows[7]
         assert all(row.strip() == "" or row[:6].strip().lstrip("%").isdigit() or row.startswith("----")
                    for row in rows[10:at]), "\n".join(rows)
+    q.key("Enter")
+    q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+    q.end_from_menu()
     q.wait_no_leftovers()
 
 
 @cases.case
-def a_failing_printer_ends_the_printout_with_its_message():
+def a_failing_printer_ends_the_printout_with_its_message_and_the_run_goes_on():
     failed = []
     for name, script, message in FAILURES:
         tools = tempfile.mkdtemp(prefix="quorvel-failing-lp-")
@@ -82,6 +107,75 @@ def a_failing_printer_ends_the_printout_with_its_message():
                 os.unlink(os.path.join(tools, entry))
             os.rmdir(tools)
     assert not failed, "\n\n".join(failed)
+
+
+# Menu entry 4 as a new user tries it: a printout asked for, then the
+# figures, then the end at the first year.
+SCHEDULE_FIGURES = ["300000", "5", "25"]
+SCHEDULE_YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
+NO_PRINTER_SCREEN = [
+    QUESTION, "", QUESTION_ANSWER, "",
+    "    There is no printer to print on: no default printer is set.",
+    "    Set one with  lpoptions -d NAME  (or PRINTER=NAME in the environment),",
+    "    or start QUORVEL with  --print-to FILE  to keep the printouts in a file.",
+    "    This goes on without a printout."] + [""] * 16 + [PAUSE]
+
+
+def ask_for_a_schedule_printout(q):
+    """Entry 4, and yes to its printout question."""
+    q.key("4")
+    q.wait_for(lambda rows: rows[0] == QUESTION)
+    q.type("y")
+
+
+def finish_the_schedule(q):
+    q.wait_for(lambda rows: q.cursor()[2])  # the first entry waits
+    q.enter_figures(SCHEDULE_FIGURES)
+    q.wait_for(lambda rows: rows[24] == SCHEDULE_YEAR_END)
+    q.type("e")
+    q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+    q.end_from_menu()
+
+
+@cases.case
+def without_a_default_printer_the_question_says_so_at_once_unless_one_is_named():
+    # name, the environment besides the server's, whether the printout is made.
+    settings = [("no setting", {}, False),
+                ("PRINTER", {"PRINTER": "capture"}, True),
+                ("LPDEST", {"LPDEST": "capture"}, True)]
+    failed = []
+    for name, env, prints in settings:
+        try:
+            with Cups(default_destination=False) as cups, \
+                    Quorvel(ARGUMENTS.binary, lp="cups", env={**cups.client_env(), **env}) as q:
+                q.start_at_menu()
+                ask_for_a_schedule_printout(q)
+                if not prints:
+                    q.wait_for_screen(NO_PRINTER_SCREEN, what="the notice")
+                    q.key("Enter")
+                finish_the_schedule(q)
+                if prints:
+                    jobs = cups.wait_for_jobs(1)
+                    assert len(jobs) == 1 and b"300,000.00" in jobs[0], jobs
+                else:
+                    assert cups.jobs() == [], "a job was printed"
+                q.wait_no_leftovers()
+        except AssertionError as error:
+            failed.append(f"{name}: {error}")
+    assert not failed, "\n\n".join(failed)
+
+
+@cases.case
+def a_spooler_that_gives_no_answer_gets_the_benefit_of_the_doubt():
+    with FakeTools('exec /bin/cat > "$0.job"') as tools:
+        write_script(os.path.join(tools.dir, "lpstat"), "#!/bin/sh\nexec sleep 600\n")
+        with Quorvel(ARGUMENTS.binary, lp=tools.dir) as q:
+            q.start_at_menu()
+            ask_for_a_schedule_printout(q)
+            finish_the_schedule(q)
+            q.wait_no_leftovers()  # the silent lpstat is not left behind
+        printed = open(os.path.join(tools.dir, "lp.job"), "rb").read()
+        assert b"300,000.00" in printed, printed
 
 
 cases.run()

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/program_end.h"
 
@@ -72,6 +73,34 @@ TEST_F(FilePrinterTest, JobsFollowWhatTheFileHeldAndANewFileIsCreatedOnTheFirstB
   ASSERT_EQ(stat(fresh.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0644u);
   EXPECT_EQ(contents(fresh), "one\r\n");
+}
+
+TEST_F(FilePrinterTest, AFileIsOpenedWhenThePrintoutIsAskedForAndTheJobGoesOnInIt) {
+  const std::string kept = path("kept.txt");
+  FilePrinter printer(kept);
+  EXPECT_EQ(printer.nowhereToPrint(), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(kept)) << "opened at the question";
+  // Renamed meanwhile: the job still goes where the question found room.
+  std::filesystem::rename(kept, path("moved.txt"));
+  EXPECT_EQ(printJob(printer, "one\r\n"), "printed");
+  EXPECT_EQ(contents(path("moved.txt")), "one\r\n");
+
+  FilePrinter nowhere(folder_.string());
+  EXPECT_EQ(nowhere.nowhereToPrint(),
+            (std::vector<std::string>{"The print-to file cannot be opened (Is a directory):", folder_.string(),
+                                      "Start QUORVEL with  --print-to  and a file that can be written."}));
+}
+
+TEST_F(FilePrinterTest, AnAbandonedPrintoutKeepsWhatWasWrittenAndIsSaidToBeCutShort) {
+  const std::string kept = path("kept.txt");
+  FilePrinter printer(kept);
+  EXPECT_EQ(printer.abandonJob(), "") << "no job was open";
+  EXPECT_EQ(printer.nowhereToPrint(), std::vector<std::string>{});
+  EXPECT_EQ(printer.abandonJob(), "") << "nothing was written";
+  printer.write("first half\r\n");
+  EXPECT_EQ(printer.abandonJob(), "The printout appended to " + kept + " is cut short.");
+  EXPECT_EQ(printJob(printer, "next\r\n"), "printed");
+  EXPECT_EQ(contents(kept), "first half\r\nnext\r\n");
 }
 
 TEST_F(FilePrinterTest, AFileThatCannotBeOpenedOrWrittenIsThePrinterFailureWithItsCause) {

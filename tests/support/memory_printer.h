@@ -15,6 +15,18 @@ class MemoryPrinter : public Printer {
     if (!current_.empty()) jobs_.push_back(current_);
     current_.clear();
   }
+  // An open job's bytes are dropped, and counted among the abandoned.
+  std::string abandonJob() override {
+    if (current_.empty()) return "";
+    current_.clear();
+    ++abandoned_;
+    return "(the printout abandoned)";
+  }
+  std::vector<std::string> nowhereToPrint() override { return nowhere_; }
+
+  // What nowhereToPrint() is to say from now on (empty: there is a printer).
+  void standInTheWay(std::vector<std::string> notice) { nowhere_ = std::move(notice); }
+  int abandonedJobs() const { return abandoned_; }
 
   // Bytes of the job still open.
   const std::string& openJob() const { return current_; }
@@ -29,6 +41,8 @@ class MemoryPrinter : public Printer {
  private:
   std::string current_;
   std::vector<std::string> jobs_;
+  std::vector<std::string> nowhere_;
+  int abandoned_ = 0;
 };
 
 // Splits printer bytes at CR LF; a trailing unterminated line is kept.
