@@ -10,6 +10,7 @@
 #include "calc/savings_projection.h"
 #include "core/program_end.h"
 #include "core/utf8.h"
+#include "forms/prompts.h"
 #include "forms/title_box.h"
 #include "pages/essay_pages.h"
 #include "pages/instruction_pages.h"
@@ -72,6 +73,39 @@ const MenuEntry& readMenuChoice(Console& console) {
   }
 }
 
+// After a fault or a printer failure: its message at the cursor, what became
+// of the printout, and the pause, so the user reads them before the menu.
+void reportFailure(Console& console, const std::string& message) {
+  console.printLine(Destination::Screen, message);
+  if (const std::string printout = console.abandonPrintJob(); !printout.empty()) {
+    console.printLine(Destination::Screen, printout);
+  }
+  ContinuePause(console);
+  // A feature may have stopped inside a band of its own (a table's); the
+  // menu is drawn as after any feature.
+  console.setWholeScreenViewport();
+}
+
+// Runs one feature and prints its printout. An arithmetic fault or a printer
+// failure ends the feature, not the run: nothing after it is shown or
+// printed, and nothing half-printed reaches the printer.
+void runFeature(Session& session, Feature feature) {
+  bool featureDone = false;
+  try {
+    feature(session);
+    featureDone = true;
+    // One printout is one print job: it is printed, whole, when its feature
+    // is done.
+    session.console.closePrintJob();
+  } catch (const ProgramEnd& end) {
+    if (end.reason() != EndReason::Failure) throw;
+    // The feature is done with its screen when its printout fails: the
+    // message stands on a clear one.
+    if (featureDone) session.console.clearViewport();
+    reportFailure(session.console, end.message());
+  }
+}
+
 }  // namespace
 
 KeyText mainMenuEndKey() { return EndKey; }
@@ -96,9 +130,7 @@ void runMainMenu(Session& session) {
     drawMainMenu(console);
     const MenuEntry& choice = readMenuChoice(console);
     if (choice.key == EndKey) endProgram(console);
-    choice.feature(session);
-    // One printout is one print job: it is printed when its feature is done.
-    console.closePrintJob();
+    runFeature(session, choice.feature);
   }
 }
 

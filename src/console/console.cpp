@@ -125,6 +125,15 @@ KeyEvent Console::readKeyEvent(CursorStyle cursor) {
 
 void Console::closePrintJob() { printer_.closeJob(); }
 
+std::string Console::abandonPrintJob() {
+  printerPending_.clear();
+  // The next printout starts on a fresh line of its own job.
+  printerUsedColumns_ = 0;
+  return printer_.abandonJob();
+}
+
+std::vector<std::string> Console::nowhereToPrint() { return printer_.nowhereToPrint(); }
+
 void Console::present() {
   terminal_.present(screen_, CursorStyle::Hidden);
   unshownSince_.reset();

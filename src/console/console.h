@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/printer.h"
 #include "console/screen.h"
@@ -55,6 +56,11 @@ class Console {
 
   // Ends the open print job, so it is printed.
   void closePrintJob();
+  // Ends the open print job without printing it, the statement under way
+  // included; gives what the user is to be told of it ("" when none was open).
+  std::string abandonPrintJob();
+  // Why a printout cannot be made now, a line a row; empty when it can.
+  std::vector<std::string> nowhereToPrint();
   // Presents the screen now, cursor hidden.
   void present();
 

@@ -2,7 +2,9 @@
 // The port to the printer: bytes in, one job per printout. The real one feeds
 // the system print spooler; tests use a memory printer.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -15,6 +17,16 @@ class Printer {
   // Ends the open job, if any, so it is printed. Throws ProgramEnd when the
   // spooler reports a failure.
   virtual void closeJob() = 0;
+  // Ends the open job, if any, without printing it: for a printout cut short
+  // by a failure. Gives what the user is to be told of it, or "" when no job
+  // was open. A printer that keeps nothing back (the command line's output)
+  // has nothing to abandon.
+  virtual std::string abandonJob() { return ""; }
+  // Asked as soon as a printout is wanted, before a byte of it: nothing when
+  // there is somewhere to print, else what stands in the way and the way out,
+  // a line for each row of the screen. A printer that is always there never
+  // stands in the way.
+  virtual std::vector<std::string> nowhereToPrint() { return {}; }
 };
 
 }  // namespace quorvel

@@ -1,7 +1,9 @@
 #pragma once
-// The one way the program ends from deep inside a feature. Entry 7, a printer
-// failure, an arithmetic fault, the break keys, the keyboard going away and a
-// terminating signal all throw this; main() is the only place that catches it.
+// The one way the program ends from deep inside a feature. Entry 7, the break
+// keys, the keyboard going away and a terminating signal all throw this, and
+// the run on the terminal is the only place that catches them. A printer
+// failure or an arithmetic fault throws it too; the menu catches that one
+// around a feature, and the command line around a case.
 
 #include <exception>
 #include <string>
@@ -11,7 +13,8 @@ namespace quorvel {
 
 enum class EndReason {
   Exit,         // entry 7: the screen is already blank
-  Failure,      // printer failure or arithmetic fault: message written at the cursor
+  Failure,      // printer failure or arithmetic fault: the menu catches it
+                // around a feature, which it ends; elsewhere it ends the program
   Break,        // Ctrl+C during line entry: "*Break*" already written
   InputClosed,  // end of input (hang-up, EOF): nobody is left to read a message
   Signal,       // SIGTERM, SIGHUP, SIGINT or SIGQUIT from outside
@@ -33,7 +36,8 @@ class ProgramEnd : public std::exception {
   int signalNumber_;
 };
 
-// A failure that ends the program with `message` written at the cursor.
+// A failure with `message` written at the cursor: it ends the feature under
+// way (the menu carries on), or the program outside a feature.
 [[noreturn]] inline void failProgram(std::string message) {
   throw ProgramEnd(EndReason::Failure, std::move(message));
 }

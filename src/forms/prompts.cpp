@@ -1,5 +1,8 @@
 #include "forms/prompts.h"
 
+#include <string>
+#include <vector>
+
 #include "console/line_entry.h"
 
 namespace quorvel {
@@ -8,6 +11,8 @@ namespace {
 
 constexpr const char* PrintoutQuestionText = "    Do you want a printout, check that the printer is turned on";
 constexpr const char* PrintoutAnswersText = "                         (Yes or <ENTER>)";  // 25 spaces in
+constexpr const char* NoticeIndent = "    ";
+constexpr const char* WithoutPrintoutText = "This goes on without a printout.";
 constexpr const char* PausePrompt = "Press <ENTER> to Continue ";
 constexpr const char* EntryErrorText = "Error, there must be numbers entered in 1, 2, and 3";
 constexpr const char* AnotherCalculationText = " Do you wish to do another calculation (Yes or <ENTER>)";
@@ -25,6 +30,15 @@ void waitForEnter(Console& console) {
   lineEntry(console, PausePrompt, EntryKind::Text);
 }
 
+// Under the printout question, why there will be none and the way out; held
+// by the pause, since the feature clears the screen next.
+void showNowhereToPrint(Console& console, const std::vector<std::string>& notice) {
+  console.printLine(Destination::Screen, "");
+  for (const std::string& line : notice) console.printLine(Destination::Screen, NoticeIndent + line);
+  console.printLine(Destination::Screen, std::string(NoticeIndent) + WithoutPrintoutText);
+  waitForEnter(console);
+}
+
 }  // namespace
 
 void PrintoutQuestion(Session& session) {
@@ -34,7 +48,12 @@ void PrintoutQuestion(Session& session) {
   console.printLine(Destination::Screen, "");
   console.printLine(Destination::Screen, PrintoutAnswersText);
   session.printoutFlag = 0.0f;
-  if (upperCase(readKey(console)) == U'Y') session.printoutFlag = 1.0f;
+  if (upperCase(readKey(console)) != U'Y') return;
+  if (const std::vector<std::string> notice = console.nowhereToPrint(); !notice.empty()) {
+    showNowhereToPrint(console, notice);
+    return;
+  }
+  session.printoutFlag = 1.0f;
 }
 
 void ContinuePause(Console& console) {

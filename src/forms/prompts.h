@@ -11,6 +11,8 @@ namespace quorvel {
 
 // "Do you want a printout..." at the top row; "y" or "Y" sets the
 // printoutFlag to 1, any other key to 0. Leaves the question on the screen.
+// When the printer says there is nowhere to print, "y" is answered under the
+// question with why and the way out, held by the pause, and the flag stays 0.
 void PrintoutQuestion(Session& session);
 
 // "Press <ENTER> to Continue ? " at row 25, column 25; any line without a

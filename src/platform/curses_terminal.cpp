@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/program_end.h"
@@ -69,6 +70,14 @@ constexpr int Rows = ScreenModel::Rows;
 constexpr int Columns = ScreenModel::Columns;
 
 constexpr const char* SizeNotice = "Please enlarge the terminal to 80 x 25.";
+
+// The notice's second line: the size the terminal has now. 60, 20 ->
+// "It is 60 x 20 now."
+std::string currentSizeLine(int columns, int rows) {
+  return "It is " + std::to_string(columns) + " x " + std::to_string(rows) + " now.";
+}
+
+bool tooSmall() { return COLS < Columns || LINES < Rows; }
 
 // The six box-drawing characters the program's texts use: the line set of
 // the terminal (Unicode in a UTF-8 locale, the ACS set otherwise), and plain
@@ -268,7 +277,7 @@ cchar_t CursesTerminal::State::glyphFor(char32_t c) const {
 }
 
 void CursesTerminal::State::draw() {
-  if (COLS < Columns || LINES < Rows) {
+  if (tooSmall()) {
     showSizeNotice();
     return;
   }
@@ -292,6 +301,7 @@ void CursesTerminal::State::showSizeNotice() {
   showCursor(CursorStyle::Hidden);
   werase(stdscr);
   mvwaddnstr(stdscr, 0, 0, SizeNotice, COLS);
+  if (LINES > 1) mvwaddnstr(stdscr, 1, 0, currentSizeLine(COLS, LINES).c_str(), COLS);
   wrefresh(stdscr);
   sizeNoticeShown = true;
 }
@@ -386,7 +396,14 @@ KeyEvent CursesTerminal::readKey() {
     std::optional<unsigned char> followingByte() override { return state.byteWithin(EscapeDelay); }
     std::optional<unsigned char> arrivedByte() override { return state.byteWithin(0); }
   } input(*state_);
-  return state_->decoder->decode(input);
+  for (;;) {
+    const KeyEvent key = state_->decoder->decode(input);
+    // A key must not act on a screen the user cannot see: while the notice
+    // stands, each is refused with the bell. Ctrl+C still acts, so the way
+    // out is the same as on a screen in view.
+    if (!tooSmall() || key.code == KeyCode::Break) return key;
+    beep();
+  }
 }
 
 void CursesTerminal::bell() {

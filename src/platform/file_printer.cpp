@@ -44,41 +44,69 @@ bool namesTerminalOf(const std::string& path, int descriptor) {
 FilePrinter::FilePrinter(std::string path, WaitInterruption interruption, std::chrono::milliseconds readyTimeout)
     : path_(std::move(path)), interruption_(std::move(interruption)), readyTimeout_(readyTimeout) {}
 
-FilePrinter::~FilePrinter() { abandonJob(); }
+FilePrinter::~FilePrinter() {
+  if (file_ >= 0) close(file_);
+}
 
-void FilePrinter::open() {
+std::string FilePrinter::tryOpen() {
   // Non-blocking, so a FIFO that nobody reads fails at once (ENXIO) instead
   // of holding the program, and a reader that stalls meets the time-out.
   constexpr int Flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   struct stat entry {};
   const bool link = lstat(path_.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
-  if (link && plantedLink(path_, entry)) {
-    fail("input/output error (cannot open the print-to file: a symbolic link another user made in a shared folder)");
-  }
+  if (link && plantedLink(path_, entry)) return "another user's symbolic link";
   // What was no link when looked at must not become one before it is opened.
   while ((file_ = ::open(path_.c_str(), Flags | (link ? 0 : O_NOFOLLOW), 0644)) < 0) {
-    if (errno != EINTR) failFrom("cannot open", errno);
+    if (errno != EINTR) return std::strerror(errno);
     interruption_.endNow();
   }
+  written_ = false;
+  return "";
+}
+
+void FilePrinter::open() {
+  if (const std::string cause = tryOpen(); !cause.empty()) {
+    fail("input/output error (cannot open the print-to file: " + cause + ")");
+  }
+}
+
+std::vector<std::string> FilePrinter::nowhereToPrint() {
+  if (file_ >= 0) return {};
+  const std::string cause = tryOpen();
+  if (cause.empty()) return {};
+  return {"The print-to file cannot be opened (" + cause + "):", path_,
+          "Start QUORVEL with  --print-to  and a file that can be written."};
+}
+
+std::string FilePrinter::abandonJob() {
+  const bool kept = !spool_.empty();
+  const bool cutShort = written_;
+  dropJob();
+  written_ = false;
+  if (cutShort) return "The printout appended to " + path_ + " is cut short.";
+  return kept ? "The printout is abandoned: nothing of it is appended to " + path_ + "." : "";
+}
+
+void FilePrinter::dropJob() {
+  spool_.discard();
+  if (file_ >= 0) close(file_);
+  file_ = -1;
 }
 
 void FilePrinter::write(std::string_view bytes) { spool_.append(bytes); }
 
 void FilePrinter::closeJob() {
-  if (spool_.empty()) return;
-  open();
-  spool_.withPrintout([this](std::string_view printout) { append(printout); });
-  spool_.discard();
+  if (!spool_.empty()) {
+    if (file_ < 0) open();
+    spool_.withPrintout([this](std::string_view printout) { append(printout); });
+    spool_.discard();
+  }
+  if (file_ < 0) return;
   const int file = file_;
   file_ = -1;
   // Linux closes the descriptor even when close() is interrupted.
   if (close(file) != 0 && errno != EINTR) failFrom("cannot write", errno);
-}
-
-void FilePrinter::abandonJob() {
-  spool_.discard();
-  if (file_ >= 0) close(file_);
-  file_ = -1;
+  written_ = false;
 }
 
 // The whole printout in one write where the file takes it so; a pipe or a
@@ -88,6 +116,7 @@ void FilePrinter::append(std::string_view printout) {
   while (!printout.empty()) {
     const ssize_t written = ::write(file_, printout.data(), printout.size());
     if (written > 0) {
+      written_ = true;
       printout.remove_prefix(static_cast<size_t>(written));
       deadline = std::chrono::steady_clock::now() + readyTimeout_;  // only a reader that takes nothing times out
     } else if (written < 0 && errno == EINTR) {
@@ -114,8 +143,9 @@ void FilePrinter::awaitRoom(std::chrono::steady_clock::time_point deadline) {
   }
 }
 
+// What was written of the printout stays, and abandonJob() tells of it.
 void FilePrinter::fail(std::string_view cause) {
-  abandonJob();
+  dropJob();
   failProgram(printerFailureMessage(cause, ""));
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/printer.h"
 #include "platform/print_spool.h"
@@ -42,12 +43,22 @@ class FilePrinter : public Printer {
   // to close included), or takes nothing for the ready time-out (a pipe or
   // a device that stopped reading).
   void closeJob() override;
-  // Drops the open job: nothing of it reaches the file.
-  void abandonJob();
+  // Drops the open job, the file closed: nothing of it reaches the file, or,
+  // when a failure cut it short while it was written (a pipe that stopped
+  // reading), what was written stays and the user is told so.
+  std::string abandonJob() override;
+  // Opens the file for the job now, so that one that cannot be opened is
+  // known before the printout starts; the printout goes into it when it is
+  // whole (a FIFO's reader must not see an end before the printout comes).
+  std::vector<std::string> nowhereToPrint() override;
 
  private:
   void open();
+  // Opens the file for appending: "", or why it cannot be opened.
+  std::string tryOpen();
   void append(std::string_view printout);
+  // The printout dropped, the file closed.
+  void dropJob();
   // Waits until the file takes bytes again; the time-out ends the program.
   void awaitRoom(std::chrono::steady_clock::time_point deadline);
   [[noreturn]] void fail(std::string_view cause);
@@ -58,6 +69,7 @@ class FilePrinter : public Printer {
   std::chrono::milliseconds readyTimeout_;
   PrintSpool spool_;  // the open job's printout
   int file_ = -1;
+  bool written_ = false;  // the open job has bytes in the file already
 };
 
 }  // namespace quorvel

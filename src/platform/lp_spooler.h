@@ -6,12 +6,22 @@
 // reads from the spool file as its input; what it says comes through a
 // pipe. While it runs, a crash kills it (setOpenPrintJob).
 
+// Where a job goes is asked of
+//   lpstat -d
+// in the C locale, whose answer is read, not shown.
+
 #include <memory>
+#include <string_view>
 
 #include "platform/spooler.h"
 
 namespace quorvel {
 
 std::unique_ptr<Spooler> lpSpooler();
+
+// Whether what lpstat -d said (in the C locale) names a default destination:
+// "system default destination: office\n" -> true,
+// "no system default destination\n" -> false, "lpstat: Bad request\n" -> false.
+bool namesDefaultDestination(std::string_view lpstatSaid);
 
 }  // namespace quorvel

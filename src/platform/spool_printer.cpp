@@ -68,7 +68,7 @@ std::string printerFailureMessage(std::string_view cause, std::string_view lpSai
 SpoolPrinter::SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spooler> spooler)
     : interruption_(std::move(interruption)), spooler_(std::move(spooler)) {}
 
-SpoolPrinter::~SpoolPrinter() { abandonJob(); }
+SpoolPrinter::~SpoolPrinter() { dropJob(); }
 
 void SpoolPrinter::write(std::string_view bytes) { spool_.append(bytes); }
 
@@ -87,7 +87,22 @@ void SpoolPrinter::closeJob() {
   spool_.discard();
 }
 
-void SpoolPrinter::abandonJob() {
+std::string SpoolPrinter::abandonJob() {
+  const bool open = job_ || !spool_.empty();
+  dropJob();
+  return open ? "The printout is abandoned: nothing of it is printed." : "";
+}
+
+std::vector<std::string> SpoolPrinter::nowhereToPrint() {
+  // A signal cuts the question short; the program ends at its next key read.
+  const Spooler::Destination destination = spooler_->destination(DestinationPatience, interruption_.descriptor);
+  if (destination != Spooler::Destination::None) return {};
+  return {"There is no printer to print on: no default printer is set.",
+          "Set one with  lpoptions -d NAME  (or PRINTER=NAME in the environment),",
+          "or start QUORVEL with  --print-to FILE  to keep the printouts in a file."};
+}
+
+void SpoolPrinter::dropJob() {
   if (job_) job_->kill();
   job_.reset();
   spool_.discard();
@@ -128,7 +143,7 @@ void SpoolPrinter::fail(std::string_view cause) {
     collectOutput();
     said = said_;
   }
-  abandonJob();
+  dropJob();
   failProgram(printerFailureMessage(cause, said));
 }
 

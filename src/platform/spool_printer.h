@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/printer.h"
 #include "platform/print_spool.h"
@@ -35,6 +36,9 @@ class SpoolPrinter : public Printer {
   // An lp that does not finish taking a job for this long is not ready;
   // the file printer waits as long for a reader that takes nothing.
   static constexpr std::chrono::seconds ReadyTimeout{30};
+  // How long the question of where a job would go may hold up the program;
+  // a spooler slower than this is taken to have somewhere to print.
+  static constexpr std::chrono::seconds DestinationPatience{1};
 
   explicit SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spooler> spooler);
   ~SpoolPrinter() override;
@@ -50,9 +54,13 @@ class SpoolPrinter : public Printer {
   // not finish in time.
   void closeJob() override;
   // Ends an open job without printing it: the printout is dropped, and lp,
-  // if it runs, is killed and reaped. For an end that cannot wait (a
-  // terminating signal).
-  void abandonJob();
+  // if it runs, is killed and reaped, so its job never completes. For a
+  // printout cut short, and for an end that cannot wait (a terminating
+  // signal).
+  std::string abandonJob() override;
+  // The spooler is asked where a job would go (Spooler::destination); only
+  // its plain answer that there is nowhere stands in the way.
+  std::vector<std::string> nowhereToPrint() override;
 
  private:
   using Deadline = Spooler::Clock::time_point;
@@ -65,6 +73,8 @@ class SpoolPrinter : public Printer {
   // Waits until lp may have ended, collecting what it says meanwhile and
   // ending the program when a signal asks; false once the deadline has passed.
   bool await(Deadline deadline);
+  // The printout dropped, lp killed if it runs.
+  void dropJob();
   [[noreturn]] void fail(std::string_view cause);
 
   WaitInterruption interruption_;

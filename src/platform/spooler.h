@@ -56,6 +56,13 @@ class Spooler {
   // Starts lp for one job, its input the file `printout` (read from where
   // it stands); on failure returns nothing and says why.
   virtual std::unique_ptr<SpoolerProcess> start(int printout, StartFailure& failure) = 0;
+
+  // Whether a job has somewhere to go: Known for a PRINTER or LPDEST setting
+  // or a default destination of the spooler's, None when the spooler says it
+  // has none, Unknown when it gives no answer within `patience` (or before
+  // the `interruption` descriptor becomes readable; -1: none).
+  enum class Destination { Known, None, Unknown };
+  virtual Destination destination(std::chrono::milliseconds patience, int interruption) = 0;
   virtual Clock::time_point now() const = 0;
 };
 

@@ -15,7 +15,8 @@ namespace quorvel {
 // print spooler (or, given `printFile`, a printer that appends every printout
 // to that file), and ends the way the ProgramEnd it throws says:
 //   Exit        the print job closed, the terminal restored; status 0.
-//   Failure     the message written at the cursor, the job closed, the
+//   Failure     one the body left to it (the menu keeps a feature's own):
+//               the message written at the cursor, the job closed, the
 //               terminal restored, the last screen written to the normal
 //               screen and the message to stderr; status 0.
 //   Break       the same, "*Break*" being on the screen already.

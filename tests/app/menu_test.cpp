@@ -5,6 +5,7 @@
 #include "core/program_end.h"
 #include "core/utf8.h"
 #include "support/printout_checks.h"
+#include "support/prompt_rows.h"
 #include "support/screen_asserts.h"
 
 namespace quorvel {
@@ -112,6 +113,54 @@ TEST(MainMenu, EntrySixRunsTheEssayPagesAndClosesThePrintJob) {
   EXPECT_EQ(t.terminal.bells(), 0) << "a key meant for a pause reached the menu";
   ASSERT_EQ(t.printer.jobs().size(), 1u);
   EXPECT_EQ(testing::printerLines(t.printer.jobs()[0]).size(), 177u);
+}
+
+TEST(MainMenu, AFaultEndsTheFeatureWithItsMessageAndThePauseThenTheMenuComesBack) {
+  TestConsole t;
+  // The growth finder with a value below zero: the logarithm's fault.
+  t.terminal.type("21000\r-2000\r5\r\r" + EndKey);
+  EXPECT_EQ(runMenu(t), EndReason::Exit);
+  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+  EXPECT_EQ(t.terminal.bells(), 0);
+  const auto& reads = t.terminal.framesAtKeyReads();
+  const testing::Frame& atPause = reads.at(reads.size() - 2);  // then the menu reads the end key
+  EXPECT_EQ(testing::frameRow(atPause, 10), "Number of years investment held.......           5.00");
+  EXPECT_EQ(testing::frameRow(atPause, 11), "Illegal function call");
+  EXPECT_EQ(testing::frameRow(atPause, 25), testing::PauseRow);
+  EXPECT_TRUE(testing::frameMatches(reads.back(), MenuRows));
+}
+
+TEST(MainMenu, AFaultAbandonsTheOpenPrintoutAndSaysWhatBecameOfIt) {
+  TestConsole t;
+  // Entry 1 printed, its second year beyond the double range; then entry 5
+  // printed, whose printout is the only one made.
+  t.terminal.type("1y\r1e308\r0\r50\r0\r5\r0\r\r5y" + EndKey);
+  EXPECT_EQ(runMenu(t), EndReason::Exit);
+  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+  EXPECT_EQ(t.printer.abandonedJobs(), 1);
+  ASSERT_EQ(t.printer.jobs().size(), 1u);
+  EXPECT_EQ(testing::printerLines(t.printer.jobs()[0]).size(), 117u) << "not the instructions' printout";
+  const auto& reads = t.terminal.framesAtKeyReads();
+  const testing::Frame& atPause = reads.at(reads.size() - 4);  // then the menu, the question, the menu
+  EXPECT_EQ(testing::frameRow(atPause, 12), "Overflow");
+  EXPECT_EQ(testing::frameRow(atPause, 13), "(the printout abandoned)");
+  EXPECT_EQ(testing::frameRow(atPause, 25), testing::PauseRow);
+}
+
+TEST(MainMenu, APrintoutThatFailsOnceWholeHasItsMessageOnAClearScreenThenTheMenuComesBack) {
+  TestConsole t;
+  t.printer.failWhenClosing("Printer failure: device fault (lp exited with status 1)");
+  t.terminal.type("5y\r" + EndKey);
+  EXPECT_EQ(runMenu(t), EndReason::Exit);
+  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+  EXPECT_TRUE(t.printer.jobs().empty());
+  const auto& reads = t.terminal.framesAtKeyReads();
+  const testing::Frame& atPause = reads.at(reads.size() - 2);  // then the menu reads the end key
+  std::vector<std::string> expected(24, "");
+  expected[0] = "Printer failure: device fault (lp exited with status 1)";
+  expected.push_back(testing::PauseRow);
+  EXPECT_TRUE(testing::frameMatches(atPause, expected));
+  EXPECT_TRUE(testing::frameMatches(reads.back(), MenuRows));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 """A private CUPS server for tests: its own configuration, spool and socket,
-one queue "capture" as the default destination, whose backend (a small script
+one queue "capture" as the default destination (or, given
+default_destination=False, no default at all), whose backend (a small script
 of ours) keeps each job's bytes in a file.
 
     with Cups() as cups, Quorvel(binary, lp="cups", env=cups.client_env()) as q:
@@ -70,9 +71,10 @@ job="{dir}/jobs/job-$(printf %06d "$1")"
 
 
 class Cups:
-    def __init__(self):
+    def __init__(self, default_destination=True):
         self.dir = None
         self.process = None
+        self.default_destination = default_destination
 
     def path(self, name):
         return os.path.join(self.dir, name)
@@ -130,7 +132,8 @@ class Cups:
         self._client(["lpadmin", "-p", "capture", "-v", f"capture:{self.dir}"])
         self._client(["cupsenable", "capture"])
         self._client(["cupsaccept", "capture"])
-        self._client(["lpadmin", "-d", "capture"])
+        if self.default_destination:
+            self._client(["lpadmin", "-d", "capture"])
 
     def _stop(self):
         if self.process is not None and self.process.poll() is None:

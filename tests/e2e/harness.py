@@ -25,6 +25,8 @@ import termios
 import time
 import uuid
 
+from screen_texts import END_KEY
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 POLL_INTERVAL = 0.02
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
@@ -55,6 +57,12 @@ FAKE_LP = """#!/bin/sh
 job="{jobs}/job-$(date +%s%N)-$$"
 printf '%s\\n' "$@" > "$job.args"
 exec /bin/cat > "$job.bin"
+"""
+
+# What the spooler answers when asked where a job would go: the fake lp has
+# a destination, as a system with a default printer does.
+FAKE_LPSTAT = """#!/bin/sh
+echo 'system default destination: fake'
 """
 
 
@@ -237,6 +245,8 @@ class Quorvel:
     lp="cups": the system lp, talking to the CUPS server in `env`
                (see cups.py: Quorvel(..., lp="cups", env=cups.client_env()));
     lp=<dir>:  a directory of fake tools of the test's own, first on PATH.
+    With the fake lp and with tools of the test's own, an lpstat there (or
+    else one of the harness's) names a default destination.
     The program's stderr goes to a file (stderr()); its terminal output is
     recorded from the first byte (raw_output(), bells()).
     inert_keys=True starts the pane with `stty -echo -isig`, so keys that
@@ -313,13 +323,15 @@ class Quorvel:
         if self.lp == "fake":
             os.makedirs(self.path("jobs"))
             write_script(os.path.join(bin_dir, "lp"), FAKE_LP.format(jobs=self.path("jobs")))
+            write_script(os.path.join(bin_dir, "lpstat"), FAKE_LPSTAT)
             env["PATH"] = f"{bin_dir}:{SYSTEM_PATH}"
         elif self.lp is None:
             env["PATH"] = bin_dir  # nothing in it: there is no lp to be found
         elif self.lp == "cups":
             env["PATH"] = SYSTEM_PATH
         else:
-            env["PATH"] = f"{os.path.abspath(self.lp)}:{SYSTEM_PATH}"
+            write_script(os.path.join(bin_dir, "lpstat"), FAKE_LPSTAT)
+            env["PATH"] = f"{os.path.abspath(self.lp)}:{bin_dir}:{SYSTEM_PATH}"
         reports = self.path("sanitizer")
         env["ASAN_OPTIONS"] = sanitizer_options("ASAN_OPTIONS", reports)
         if not self.leak_check:
@@ -576,6 +588,14 @@ class Quorvel:
 
     def exited(self):
         return os.path.exists(self.path("status"))
+
+    def end_from_menu(self):
+        """At the menu: the end key, then status 0, the terminal given back
+        and nothing on stderr."""
+        self.key(END_KEY)
+        assert self.wait_exit() == 0
+        self.wait_terminal_restored()
+        assert self.stderr() == "", repr(self.stderr())
 
     def wait_exit(self, timeout=10):
         """Waits for the program to end; returns its exit status as the shell

@@ -1,13 +1,20 @@
-"""Arithmetic faults reached from the screens. Each ends the program the one
-way a fault may: its message written at the cursor, the last screen left in
-view on the normal screen, the message on stderr, exit status 0 and the
-terminal as it was. No infinity, NaN or wrapped 16-bit figure is ever shown,
-and a number too large for an integer entry is an entry error, not an end."""
+"""Arithmetic faults reached from the screens. Each ends the feature, not the
+run: its message written at the cursor under what was shown before it, the
+pause, and the main menu again; the run goes on, and the end key still ends
+it with status 0 and nothing on stderr. A printout under way is abandoned:
+nothing of it reaches the printer (a real CUPS server) or the print-to file,
+the screen saying so. No infinity,
+NaN or wrapped 16-bit figure is ever shown, and a number too large for an
+integer entry is an entry error, not a fault."""
 
+import os
 import re
+import shutil
+import tempfile
 
-from harness import Cases, Quorvel, parse_arguments
-from screen_texts import END_KEY, MENU_PROMPT, YEAR_END
+from cups import Cups
+from harness import Cases, Quorvel, parse_arguments, read_file
+from screen_texts import END_KEY, MENU_PROMPT, PAUSE, YEAR_END
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -63,9 +70,14 @@ def growth_screen(cost, value, years, message):
             message]
 
 
-# name, keys typed at the menu, the fault, and rows of the last screen
-# (numbered from 1) that must read exactly so; the fault's row is among them.
+# name, keys typed at the menu, the fault, and rows of the screen at the
+# pause (numbered from 1) that must read exactly so; the fault's row is among
+# them.
 FAULTS = [
+    ("growth finder, a negative cost as a new user would type it",
+     growth_finder("-250000", "400000", "7"), "Illegal function call",
+     dict(enumerate(growth_screen("   -$250,000.00", "    $400,000.00", "           7.00",
+                                  "Illegal function call"), 1))),
     ("growth finder, a value below zero for a positive cost",
      growth_finder("1000", "-2000", "5"), "Illegal function call",
      dict(enumerate(growth_screen("      $1,000.00", "     -$2,000.00", "           5.00",
@@ -115,12 +127,6 @@ def type_keys(q, keys):
             q.key(text)
 
 
-def last_screen(q):
-    """The 25 rows the program left on the normal screen, blank ones included."""
-    rows = q.history()[:25]
-    return rows + [""] * (25 - len(rows))
-
-
 def check_figures(rows):
     for number, row in enumerate(rows, 1):
         assert not NOT_A_NUMBER.search(row), f"row {number} shows a figure that is not a number: {row!r}"
@@ -128,47 +134,94 @@ def check_figures(rows):
             assert wrapped not in row, f"row {number} shows a wrapped figure {wrapped}: {row!r}"
 
 
-def ends_with_fault(q, message, expected_rows):
-    assert q.wait_exit(timeout=20) == 0
-    q.wait_terminal_restored()
-    assert q.stderr() == message + "\n", repr(q.stderr())
-    rows = last_screen(q)
+def pauses_after_fault(q, message, expected_rows):
+    """The fault's screen: its rows, the message once, the pause on row 25
+    with the program waiting there; returns the screen."""
+    q.wait_for(lambda rows: rows[24] == PAUSE, timeout=20)
+    rows = q.wait_until_waiting()
     for number, text in expected_rows.items():
         assert rows[number - 1] == text, (f"row {number}:\n  expected {text!r}\n  actual   "
-                                          f"{rows[number - 1]!r}\nlast screen:\n" + "\n".join(rows))
+                                          f"{rows[number - 1]!r}\nscreen:\n" + "\n".join(rows))
     assert rows.count(message) == 1, "\n".join(rows)
+    assert rows[24] == PAUSE, "\n".join(rows)
     check_figures(rows)
+    return rows
+
+
+def back_at_the_menu(q):
+    q.key("Enter")
+    q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+
+
+def ends_with_the_end_key(q):
+    q.end_from_menu()
     q.wait_no_leftovers()
 
 
 @cases.case
-def each_fault_shows_its_message_and_ends_with_status_zero():
+def each_fault_shows_its_message_and_the_pause_then_the_menu_comes_back():
+    # One run for every fault: each must leave the program fit for the next.
     failed = []
-    for name, keys, message, expected_rows in FAULTS:
-        with Quorvel(ARGUMENTS.binary) as q:
-            q.start_at_menu()
+    with Quorvel(ARGUMENTS.binary) as q:
+        q.start_at_menu()
+        for name, keys, message, expected_rows in FAULTS:
             type_keys(q, keys)
             try:
-                ends_with_fault(q, message, expected_rows)
+                pauses_after_fault(q, message, expected_rows)
             except AssertionError as error:
                 failed.append(f"{name}: {error}")
+            back_at_the_menu(q)
+        ends_with_the_end_key(q)
     assert not failed, "\n\n".join(failed)
 
 
+# Menu entry 1 printed, its second year beyond the double range: the echo of
+# the figures and the first year went to the printer before the fault.
+PRINTED_FAULT = financial_calculator("1e308", "0", "50", "0", "5", "0", printout="y")
+FIRST_ROW = "  1          % 10000000.00D+%1                0.00         % 150000000.00D+%0"
+
+
 @cases.case
-def a_fault_during_a_printout_still_prints_what_came_before():
-    with Quorvel(ARGUMENTS.binary) as q:
+def a_fault_during_a_printout_prints_nothing_of_it():
+    with Cups() as cups, Quorvel(ARGUMENTS.binary, lp="cups", env=cups.client_env()) as q:
         q.start_at_menu()
-        type_keys(q, financial_calculator("1e308", "0", "50", "0", "5", "0", printout="y"))
-        ends_with_fault(q, "Overflow", {12: "Overflow"})
-        jobs = q.printed_jobs()
-        assert len(jobs) == 1, f"{len(jobs)} print jobs"
-        text = jobs[0].decode("ascii")
-        # The echo of the figures and the first year's row went out; the
-        # fault came before the second row.
-        assert "Invested for how many years..........................             5\r\n" in text, text
-        assert re.search(r"\r\n  1 .*\r\n$", text), text
-        check_figures(text.split("\r\n"))
+        type_keys(q, PRINTED_FAULT)
+        rows = pauses_after_fault(q, "Overflow", {11: FIRST_ROW, 12: "Overflow"})
+        assert rows[12] == "The printout is abandoned: nothing of it is printed.", "\n".join(rows)
+        assert q.leftover_processes() == [q.program_pid()], "lp is still running for the abandoned printout"
+        back_at_the_menu(q)
+        # A printout made afterwards is the only one the queue ever gets.
+        type_keys(q, financial_calculator("1000", "0", "5", "0", "1", "0", printout="y")
+                  + [("key", "Enter")])
+        q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+        jobs = cups.wait_for_jobs(1)
+        assert len(jobs) == 1, f"{len(jobs)} jobs printed"
+        assert b"Invested for how many years..........................             1\r\n" in jobs[0], jobs[0]
+        assert b"D+" not in jobs[0], jobs[0]
+        ends_with_the_end_key(q)
+        assert len(cups.jobs()) == 1, f"{len(cups.jobs())} jobs printed"
+
+
+@cases.case
+def a_fault_during_a_printout_to_a_file_appends_nothing_of_it_and_says_so():
+    folder = tempfile.mkdtemp(prefix="quorvel-print-to-")
+    printout = os.path.join(folder, "printout.txt")
+    try:
+        with Quorvel(ARGUMENTS.binary, args=["--print-to", printout]) as q:
+            q.start_at_menu()
+            type_keys(q, PRINTED_FAULT)
+            rows = pauses_after_fault(q, "Overflow", {12: "Overflow"})
+            # Written from column 1, the note runs on into the next row.
+            note = f"The printout is abandoned: nothing of it is appended to {printout}."
+            assert rows[12] + rows[13] == note, "\n".join(rows)
+            # The file was opened at the printout question; the echo of the
+            # figures and the first year's row never reached it.
+            assert read_file(printout, "rb") == b"", read_file(printout, "rb")
+            back_at_the_menu(q)
+            ends_with_the_end_key(q)
+            assert read_file(printout, "rb") == b""
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 @cases.case

@@ -76,15 +76,19 @@ def two_investments_then_a_missing_figure():
 
 
 @cases.case
-def opposite_signs_end_the_program_with_the_logarithm_fault():
+def opposite_signs_give_the_logarithm_fault_and_then_the_menu():
     with Quorvel(ARGUMENTS.binary) as q:
         q.start_at_menu()
         open_finder(q)
         q.enter_figures(["1000", "-2000", "5"])
+        rows = q.wait_for(lambda rows: rows[24] == PAUSE)
+        assert rows[10] == "Illegal function call", format_screen(rows)
+        q.key("Enter")
+        q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+        q.key(END_KEY)
         assert q.wait_exit() == 0
         q.wait_terminal_restored()
-        history = q.history()
-        assert any(row.startswith("Illegal function call") for row in history), "\n".join(history)
+        assert q.stderr() == ""
 
 
 cases.run()

@@ -1,7 +1,8 @@
 """Long runs ended or disturbed from outside: terminating signals and a closed
 terminal while a 32767-year table runs on thousands of keys typed ahead,
-with and without a printout; a terminal shrunk to 60 x 20 while the table
-goes on, and enlarged again; and no processor time used while the program
+with and without a printout; a terminal shrunk to 60 x 20 at a page of the
+table, where the keys that would turn pages are refused, and enlarged
+again; and no processor time used while the program
 waits at any kind of prompt. Each end gives the terminal back exactly as it
 was and leaves nothing running."""
 
@@ -78,27 +79,26 @@ def settle_after(q, send):
 
 
 @cases.case
-def pages_turned_on_a_small_terminal_are_all_there_when_it_is_enlarged():
+def pages_are_not_turned_while_the_terminal_is_too_small():
     turns = 30
     with Quorvel(ARGUMENTS.binary) as q:
         open_long_table(q, printout=False)
-        expected = settle_after(q, lambda: q.send_keys(["Enter"] * turns))
-        expected_cursor = q.cursor()
-        assert first_year_shown(expected) == turns * 12 + 1, expected[10]
-
-    with Quorvel(ARGUMENTS.binary) as q:
-        open_long_table(q, printout=False)
+        page = q.wait_until_waiting()
+        page_cursor = q.cursor()
         q.resize(60, 20)
         q.wait_for(SIZE_NOTICE)
+        bells = q.bells()
         small = settle_after(q, lambda: q.send_keys(["Enter"] * turns))
-        assert small[0] == SIZE_NOTICE and not any(small[1:]), small
+        assert small[:2] == [SIZE_NOTICE, "It is 60 x 20 now."] and not any(small[2:]), small
+        poll_until(lambda: q.bells() == bells + turns, 5,
+                   lambda: f"{q.bells() - bells} bells for {turns} keys refused")
         q.resize(80, 25)
-        q.wait_for_screen(expected)
-        poll_until(lambda: q.cursor() == expected_cursor, 5,
-                   lambda: f"cursor {q.cursor()}, expected {expected_cursor}")
-        # And the table goes on from there.
+        q.wait_for_screen(page)
+        poll_until(lambda: q.cursor() == page_cursor, 5,
+                   lambda: f"cursor {q.cursor()}, expected {page_cursor}")
+        # And the table goes on from there, a page a key.
         q.key("Enter")
-        q.wait_for(lambda rows: first_year_shown(rows) == (turns + 1) * 12 + 1)
+        q.wait_for(lambda rows: first_year_shown(rows) == 13)
         q.kill(signal.SIGTERM)
         q.wait_ended_by_signal(signal.SIGTERM)
 

@@ -3,9 +3,9 @@ editing keys, Enter, "y", "e", function and control keys, figures of every
 size, now and then a terminal too small for the screen; across every menu
 entry, with printouts going to a fake lp, in a UTF-8 and a POSIX locale.
 
-The program passes when it only ever ends in one of its specified ways
-(the end key on a blank screen, a fault message, "*Break*") with status 0 and the
-terminal restored; never writes a control byte it did not mean nor shows
+The program passes when it only ever ends in one of its defined ends
+(the end key on a blank screen, "*Break*") with status 0 and the terminal
+restored, an arithmetic fault or a printer failure ending only the feature; never writes a control byte it did not mean nor shows
 one; never sends the printer anything but plain lines; and always comes back
 to wait for the next key: no progress for STUCK_SECONDS while keys wait is a
 hang. Each run prints its seed; --seed replays it."""
@@ -292,7 +292,7 @@ class Session:
         return rows is None
 
     def check_end(self):
-        """The program ended by itself: only in one of its specified ways."""
+        """The program ended by itself: only in one of its defined ends."""
         status = self.q.wait_exit()
         assert status == 0, f"exit status {status}"
         self.q.wait_terminal_restored()
@@ -312,10 +312,9 @@ class Session:
             assert BREAK in self.sent, "*Break* without Ctrl+C"
             assert any(BREAK_TEXT in line for line in lines), "*Break* is not on the last screen:\n" + left
             return "*Break*"
-        assert message in FAULT_MESSAGES, f"an end that is not specified: {message!r}\n" + left
-        assert any(line.startswith(message) or line.endswith(message) for line in lines), \
-            f"{message!r} is not on the last screen:\n" + left
-        return message
+        # A fault ends the feature, never the run.
+        kind = "a fault" if message in FAULT_MESSAGES else "an end"
+        raise AssertionError(f"{kind} that is not one of its defined ends: {message!r}\n" + left)
 
     def check_output(self):
         check_terminal_output(self.q.raw_output(), self.locale != "C")
@@ -341,7 +340,7 @@ class Stats:
 
 
 @cases.case
-def random_keys_end_the_program_only_in_its_specified_ways():
+def random_keys_end_the_program_only_in_its_defined_ends():
     seed = ARGUMENTS.seed if ARGUMENTS.seed is not None else random.SystemRandom().randrange(2 ** 32)
     replay = f"python3 {os.path.basename(__file__)} --binary {ARGUMENTS.binary} --seed {seed} --keys {ARGUMENTS.keys}"
     print(f"monkey: seed {seed}; replay with: {replay}", flush=True)
@@ -365,7 +364,7 @@ def random_keys_end_the_program_only_in_its_specified_ways():
                     how = session.check_end()
                 else:
                     # The keys ran out first: a terminating signal is the
-                    # one specified end left that needs no particular screen.
+                    # one defined end left that needs no particular screen.
                     q.kill(15)
                     assert q.wait_exit() == 128 + 15
                     q.wait_terminal_restored()

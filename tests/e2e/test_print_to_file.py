@@ -1,7 +1,9 @@
 """--print-to FILE: every printout of a run appended to FILE, byte for byte
 what lp would have been given, lp left alone; FILE created when missing
-(mode 0644) and never truncated; a FILE that cannot be opened or written is
-the printer failure, with the system's cause, and what it held is kept."""
+(mode 0644) and never truncated; a FILE that cannot be opened is named with
+the system's cause as soon as a printout is asked for, and the feature goes
+on without one; a FILE that cannot be written is the printer failure, which
+ends the feature, not the run; what the file held is kept."""
 
 import fcntl
 import os
@@ -12,7 +14,7 @@ import tempfile
 import termios
 
 from harness import Cases, Quorvel, parse_arguments, poll_until
-from screen_texts import END_KEY, MENU_PROMPT, QUESTION
+from screen_texts import END_KEY, MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -115,23 +117,29 @@ def read_only_file(folder):
     return path
 
 
-# name, the file (made in a folder of its own), the system's cause.
-FAILURES = [
-    ("a read-only directory", read_only_folder,
-     "cannot open the print-to file: Permission denied"),
-    ("a read-only file", read_only_file, "cannot open the print-to file: Permission denied"),
-    ("a directory", lambda folder: folder, "cannot open the print-to file: Is a directory"),
-    ("a full disk", lambda folder: "/dev/full", "cannot write the print-to file: No space left on device"),
-    ("a pipe nobody reads", fifo_nobody_reads,
-     "cannot open the print-to file: No such device or address"),
+# name, the file (made in a folder of its own), the system's cause: each is
+# found as soon as the printout is asked for.
+UNOPENABLE = [
+    ("a read-only directory", read_only_folder, "Permission denied"),
+    ("a read-only file", read_only_file, "Permission denied"),
+    ("a directory", lambda folder: folder, "Is a directory"),
+    ("a pipe nobody reads", fifo_nobody_reads, "No such device or address"),
 ]
+
+PAGE_PAUSES = 7  # menu entry 5 shown on the screen
+
+
+def nowhere_to_print_screen(path, cause):
+    return [QUESTION, "", QUESTION_ANSWER, "",
+            f"    The print-to file cannot be opened ({cause}):", "    " + path,
+            "    Start QUORVEL with  --print-to  and a file that can be written.",
+            "    This goes on without a printout."] + [""] * 16 + [PAUSE]
 
 
 @cases.case
-def a_file_that_cannot_be_opened_or_written_is_the_printer_failure():
+def a_file_that_cannot_be_opened_is_named_at_the_printout_question():
     failed = []
-    for name, make_file, cause in FAILURES:
-        message = f"Printer failure: input/output error ({cause})"
+    for name, make_file, cause in UNOPENABLE:
         with tempfile.TemporaryDirectory() as folder:
             path = make_file(folder)
             before = open(path, "rb").read() if os.path.isfile(path) else None
@@ -140,13 +148,14 @@ def a_file_that_cannot_be_opened_or_written_is_the_printer_failure():
                              command_prefix=UNPRIVILEGED) as q:
                     q.start_at_menu()
                     ask_for_printout(q, "5")
-                    assert q.wait_exit() == 0
-                    q.wait_terminal_restored()
-                    assert q.stderr() == message + "\n", repr(q.stderr())
-                    rows = q.history()
-                    expected = message_rows(message)
-                    assert any(rows[i:i + len(expected)] == expected for i in range(len(rows))), \
-                        "the message is not on the last screen:\n" + "\n".join(rows)
+                    q.wait_for_screen(nowhere_to_print_screen(path, cause), what="the notice")
+                    # The pages go on, on the screen only.
+                    q.key("Enter")
+                    q.wait_for(lambda rows: "INSTRUCTIONS" in rows[1] and rows[24] == PAUSE)
+                    for _ in range(PAGE_PAUSES):
+                        q.key("Enter")
+                    wait_for_menu(q)
+                    q.end_from_menu()
                     assert q.printed_jobs() == [], "lp was used"
                     q.wait_no_leftovers()
                 after = open(path, "rb").read() if os.path.isfile(path) else None
@@ -166,6 +175,22 @@ def the_programs_own_terminal_is_refused_at_start():
             assert q.stderr() == (f"quorvel: --print-to {path}: that is the terminal the program runs on; "
                                   "the printouts would be written over its screen\n"), repr(q.stderr())
             assert q.printed_jobs() == [], "lp was used"
+
+
+@cases.case
+def a_file_that_cannot_be_written_is_the_printer_failure_and_the_menu_comes_back():
+    message = "Printer failure: input/output error (cannot write the print-to file: No space left on device)"
+    with Quorvel(ARGUMENTS.binary, args=["--print-to", "/dev/full"]) as q:
+        q.start_at_menu()
+        ask_for_printout(q, "5")
+        rows = q.wait_for(lambda rows: rows[24] == PAUSE)
+        expected = message_rows(message)
+        assert any(rows[i:i + len(expected)] == expected for i in range(len(rows))), \
+            "the message is not on the screen:\n" + "\n".join(rows)
+        q.key("Enter")
+        wait_for_menu(q)
+        q.end_from_menu()
+        assert q.printed_jobs() == [], "lp was used"
 
 
 # Menu entry 1 printed: a table of 1000 years, 84 pages, more than a pipe

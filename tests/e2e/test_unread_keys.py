@@ -1,14 +1,15 @@
 """Keys the program was sent and had not read when it ended never reach the
 shell that gets the terminal back: a command pasted after the menu's end key,
-after Ctrl+C in an entry, during a printout whose spooler then fails, and
-before a terminating signal does not run."""
+after Ctrl+C in an entry, during a printout whose spooler then fails (its
+pause takes it) and after the end key that follows, and before a
+terminating signal does not run."""
 
 import contextlib
 import os
 import signal
 
 from harness import Cases, FakeTools, Quorvel, parse_arguments, poll_until
-from screen_texts import END_KEY, QUESTION
+from screen_texts import END_KEY, MENU_PROMPT, QUESTION
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -28,13 +29,16 @@ def ends_by_break_in_an_entry(q, command):
     return 0
 
 
-def ends_by_a_failing_printer(q, command):
+def ends_after_a_failing_printer(q, command):
     q.start_at_menu()
     q.key("5")
     q.wait_for(lambda rows: rows[0] == QUESTION)
     # Answered and followed by the command in one paste; the spooler
-    # refuses the job.
+    # refuses the job, and the pause after its message takes the command as
+    # its line. Then the end key, with the command pasted once more.
     q.send_keys([b"y" + command])
+    q.wait_for(lambda rows: rows[21] == MENU_PROMPT)
+    q.send_keys([END_KEY.encode() + command])
     return 0
 
 
@@ -57,7 +61,7 @@ def ends_by_a_signal_during_a_printout(number):
 ENDS = [
     ("the end key", ends_after_the_end_key, None),
     ("Ctrl+C in an entry", ends_by_break_in_an_entry, None),
-    ("a printer that fails", ends_by_a_failing_printer,
+    ("the end key after a printer that failed", ends_after_a_failing_printer,
      'echo "lp: no default destination" >&2\nexit 1'),
     ("a signal during a printout", ends_by_a_signal_during_a_printout(signal.SIGTERM), "exec sleep 600"),
     ("a crash during a printout", ends_by_a_signal_during_a_printout(signal.SIGABRT), "exec sleep 600"),

@@ -46,6 +46,31 @@ TEST(PrintoutQuestion, OnlyYesSetsTheFlagAndEveryQuestionStartsFromZero) {
   }
 }
 
+TEST(PrintoutQuestion, AYesWithNowhereToPrintIsAnsweredUnderTheQuestionAndLeavesTheFlagAtZero) {
+  TestConsole t;
+  Session session{t.console};
+  t.printer.standInTheWay({"No printer here.", "Name one."});
+  t.terminal.type("y\r");
+  PrintoutQuestion(session);
+  EXPECT_EQ(session.printoutFlag, 0.0f);
+  EXPECT_EQ(t.terminal.keysLeft(), 0u) << "the notice is held by the pause";
+  EXPECT_TRUE(testing::frameMatches(
+      t.terminal.framesAtKeyReads().back(),
+      {testing::PrintoutQuestionRow, "", testing::PrintoutAnswerRow, "", "    No printer here.", "    Name one.",
+       "    This goes on without a printout.", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+       PauseRow}));
+}
+
+TEST(PrintoutQuestion, NoIsNeverAskedWhereToPrint) {
+  TestConsole t;
+  Session session{t.console};
+  t.printer.standInTheWay({"No printer here."});
+  t.terminal.type("n");
+  PrintoutQuestion(session);
+  EXPECT_EQ(session.printoutFlag, 0.0f);
+  EXPECT_SCREEN(t.console.screen(), {testing::PrintoutQuestionRow, "", testing::PrintoutAnswerRow});
+}
+
 TEST(ContinuePause, PromptStandsAtRowTwentyFiveColumnTwentyFiveAndTypingEchoesFromFiftyThree) {
   TestConsole t;
   t.terminal.type("hello\r");

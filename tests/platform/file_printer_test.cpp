@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/program_end.h"
 
@@ -75,7 +76,7 @@ TEST_F(FilePrinterTest, JobsFollowWhatTheFileHeldAndANewFileIsCreatedForTheFirst
   EXPECT_EQ(contents(fresh), "one\r\n");
 }
 
-TEST_F(FilePrinterTest, EachPrintoutReachesTheFileWholeOnceItIsClosedAndNothingOfAnAbandonedOne) {
+TEST_F(FilePrinterTest, EachPrintoutReachesTheFileWholeOnceItIsClosed) {
   const std::string shared = path("shared.txt");
   FilePrinter first(shared);
   FilePrinter second(shared);  // another program appending to the same file
@@ -95,13 +96,34 @@ TEST_F(FilePrinterTest, EachPrintoutReachesTheFileWholeOnceItIsClosedAndNothingO
   keeping.write("line 2\r\n");
   keeping.closeJob();
   EXPECT_EQ(contents(deleted), "line 1\r\nline 2\r\n");
+}
 
-  const std::string abandoned = path("abandoned.txt");
-  FilePrinter dropping(abandoned);
-  dropping.write("half a printout\r\n");
-  dropping.abandonJob();
-  dropping.closeJob();
-  EXPECT_FALSE(std::filesystem::exists(abandoned));
+TEST_F(FilePrinterTest, AFileIsOpenedWhenThePrintoutIsAskedForAndTheJobGoesOnInIt) {
+  const std::string kept = path("kept.txt");
+  FilePrinter printer(kept);
+  EXPECT_EQ(printer.nowhereToPrint(), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(kept)) << "opened at the question";
+  // Renamed meanwhile: the job still goes where the question found room.
+  std::filesystem::rename(kept, path("moved.txt"));
+  EXPECT_EQ(printJob(printer, "one\r\n"), "printed");
+  EXPECT_EQ(contents(path("moved.txt")), "one\r\n");
+
+  FilePrinter nowhere(folder_.string());
+  EXPECT_EQ(nowhere.nowhereToPrint(),
+            (std::vector<std::string>{"The print-to file cannot be opened (Is a directory):", folder_.string(),
+                                      "Start QUORVEL with  --print-to  and a file that can be written."}));
+}
+
+TEST_F(FilePrinterTest, AnAbandonedPrintoutLeavesNothingInTheFileAndThatIsSaid) {
+  const std::string kept = path("kept.txt");
+  FilePrinter printer(kept);
+  EXPECT_EQ(printer.abandonJob(), "") << "no job was open";
+  EXPECT_EQ(printer.nowhereToPrint(), std::vector<std::string>{});
+  EXPECT_EQ(printer.abandonJob(), "") << "nothing was printed";
+  printer.write("first half\r\n");
+  EXPECT_EQ(printer.abandonJob(), "The printout is abandoned: nothing of it is appended to " + kept + ".");
+  EXPECT_EQ(printJob(printer, "next\r\n"), "printed");
+  EXPECT_EQ(contents(kept), "next\r\n");
 }
 
 TEST_F(FilePrinterTest, AFileThatCannotBeOpenedOrWrittenIsThePrinterFailureWithItsCause) {
@@ -159,8 +181,11 @@ TEST_F(FilePrinterTest, ALinkInASharedFolderIsFollowedOnlyWhenTheUserOrTheFolder
       EXPECT_EQ(contents(profile), "export PATH\nline\r\n") << where.str();
     } else {
       EXPECT_EQ(printed,
-                "Printer failure: input/output error (cannot open the print-to file: a symbolic link another user "
-                "made in a shared folder)")
+                "Printer failure: input/output error (cannot open the print-to file: another user's symbolic link)")
+          << where.str();
+      EXPECT_EQ(FilePrinter(link).nowhereToPrint(),
+                (std::vector<std::string>{"The print-to file cannot be opened (another user's symbolic link):", link,
+                                          "Start QUORVEL with  --print-to  and a file that can be written."}))
           << where.str();
       EXPECT_EQ(contents(profile), "export PATH\n") << where.str();
     }
@@ -227,6 +252,9 @@ TEST_F(FilePrinterTest, AReaderThatStopsTakingBytesMeetsTheTimeOutWithTheScreenS
   FilePrinter printer(fifo, {-1, [] {}, [&shown] { ++shown; }}, 50ms);
   EXPECT_EQ(printJob(printer, LongJob), "Printer failure: printer not ready (time-out)");
   EXPECT_EQ(shown, 1);
+  // What the pipe took of it stays there, and the user is told so.
+  EXPECT_EQ(printer.abandonJob(), "The printout appended to " + fifo + " is cut short.");
+  EXPECT_EQ(printer.abandonJob(), "");
 }
 
 TEST_F(FilePrinterTest, ASignalWhileWaitingForTheReaderEndsTheProgram) {

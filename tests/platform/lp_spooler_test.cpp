@@ -142,5 +142,14 @@ TEST_F(LpSpoolerTest, AnLpWhoseEndCannotBeLearntIsAFailure) {
   EXPECT_EQ(message, "Printer failure: device fault (lp's exit status cannot be learnt)");
 }
 
+TEST(LpSpooler, OnlyAnAnswerThatNamesADestinationNamesOne) {
+  EXPECT_TRUE(namesDefaultDestination("system default destination: office\n"));
+  EXPECT_TRUE(namesDefaultDestination("system default destination: office/duplex\n"));
+  EXPECT_FALSE(namesDefaultDestination("no system default destination\n"));
+  EXPECT_FALSE(namesDefaultDestination("system default destination: \n"));
+  EXPECT_FALSE(namesDefaultDestination("lpstat: Bad file descriptor\n"));
+  EXPECT_FALSE(namesDefaultDestination(""));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/program_end.h"
 
@@ -25,6 +26,7 @@ struct LpBehaviour {
   std::optional<int> status = 0;  // its wait status once it has read; nothing: it never ends
   const char* says = "";          // what it writes to its output
   bool interruptedWhileWaiting = false;
+  Spooler::Destination destination = Spooler::Destination::Known;  // its answer to where a job goes
 };
 
 // What the test sees of the fake lp.
@@ -89,6 +91,7 @@ class FakeSpooler : public Spooler {
     return std::make_unique<FakeLp>(behaviour_, record_, printout);
   }
   Clock::time_point now() const override { return record_.now; }
+  Destination destination(std::chrono::milliseconds, int) override { return behaviour_.destination; }
 
  private:
   LpBehaviour behaviour_;
@@ -135,14 +138,17 @@ TEST(SpoolPrinterTest, LpStartsOnlyOnceTheJobIsClosedAndReadsAllOfIt) {
   EXPECT_EQ(record.received, Job + "second");
 }
 
-TEST(SpoolPrinterTest, AnAbandonedJobNeverReachesLp) {
+TEST(SpoolPrinterTest, AnAbandonedJobNeverReachesLpAndIsSaidToBeUnprinted) {
   LpRecord record;
   SpoolPrinter printer = printerFor({}, record);
+  EXPECT_EQ(printer.abandonJob(), "") << "no job was open";
   printer.write(Job);
-  printer.abandonJob();
+  EXPECT_EQ(printer.abandonJob(), "The printout is abandoned: nothing of it is printed.");
+  EXPECT_EQ(printer.abandonJob(), "") << "abandoned once";
   printer.closeJob();
   EXPECT_EQ(record.starts, 0);
-  EXPECT_EQ(printJob(printer, "next"), "");
+  EXPECT_EQ(printJob(printer, "next"), "") << "the next printout is a job of its own";
+  EXPECT_EQ(record.starts, 1);
   EXPECT_EQ(record.received, "next");
 }
 
@@ -234,6 +240,28 @@ TEST(SpoolPrinterTest, ASignalWhileLpTakesTheJobEndsTheProgramAndAbandoningKills
   EXPECT_FALSE(record.killed);
   printer.abandonJob();
   EXPECT_TRUE(record.killed);
+}
+
+TEST(SpoolPrinterTest, OnlyASpoolerThatSaysItHasNoDestinationStandsInTheWay) {
+  using Destination = Spooler::Destination;
+  const std::vector<std::string> notice = {
+      "There is no printer to print on: no default printer is set.",
+      "Set one with  lpoptions -d NAME  (or PRINTER=NAME in the environment),",
+      "or start QUORVEL with  --print-to FILE  to keep the printouts in a file."};
+  const struct {
+    Destination answer;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {Destination::Known, {}},
+      {Destination::None, notice},
+      {Destination::Unknown, {}},  // no answer in time: the printout goes ahead
+  };
+  for (const auto& c : cases) {
+    LpRecord record;
+    SpoolPrinter printer = printerFor({.destination = c.answer}, record);
+    EXPECT_EQ(printer.nowhereToPrint(), c.expected);
+    EXPECT_EQ(record.starts, 0) << "asking where starts no job";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/printer.h"
+#include "core/program_end.h"
 
 namespace quorvel::testing {
 
@@ -12,9 +13,28 @@ class MemoryPrinter : public Printer {
  public:
   void write(std::string_view bytes) override { current_.append(bytes); }
   void closeJob() override {
+    if (!current_.empty() && !closingFailure_.empty()) {
+      current_.clear();
+      failProgram(closingFailure_);
+    }
     if (!current_.empty()) jobs_.push_back(current_);
     current_.clear();
   }
+  // An open job's bytes are dropped, and counted among the abandoned.
+  std::string abandonJob() override {
+    if (current_.empty()) return "";
+    current_.clear();
+    ++abandoned_;
+    return "(the printout abandoned)";
+  }
+  std::vector<std::string> nowhereToPrint() override { return nowhere_; }
+
+  // From now on a job with bytes fails as it is closed, with this message,
+  // as a spooler that refuses the whole printout does.
+  void failWhenClosing(std::string message) { closingFailure_ = std::move(message); }
+  // What nowhereToPrint() is to say from now on (empty: there is a printer).
+  void standInTheWay(std::vector<std::string> notice) { nowhere_ = std::move(notice); }
+  int abandonedJobs() const { return abandoned_; }
 
   // Bytes of the job still open.
   const std::string& openJob() const { return current_; }
@@ -29,6 +49,9 @@ class MemoryPrinter : public Printer {
  private:
   std::string current_;
   std::vector<std::string> jobs_;
+  std::vector<std::string> nowhere_;
+  std::string closingFailure_;
+  int abandoned_ = 0;
 };
 
 // Splits printer bytes at CR LF; a trailing unterminated line is kept.
