@@ -93,7 +93,10 @@ class Workbench:
         with open(fake_lp, "w") as script:
             script.write(f"#!/bin/sh\nexec cat > '{self.printout}'\n")
         os.chmod(fake_lp, 0o755)
-        self.environment = dict(TERMINAL_ENVIRONMENT, PATH=f"{fake_bin}:{SYSTEM_PATH}", HOME=directory)
+        # A destination named, so the printout question goes ahead without
+        # asking the machine's spooler where a job would go.
+        self.environment = dict(TERMINAL_ENVIRONMENT, PATH=f"{fake_bin}:{SYSTEM_PATH}", HOME=directory,
+                                PRINTER="bench")
 
     def start(self, argv=None, follow_screen=True):
         return PtyProgram(argv or [self.binary], self.environment, ROWS, COLUMNS, follow_screen)
