@@ -52,9 +52,11 @@ class LpSpoolerTest : public testing::Test {
 
   // Waits (at most ten seconds) for lp to end; its status, or nothing.
   static std::optional<int> ended(SpoolerProcess& lp) {
-    for (int looks = 0; looks < 1000; ++looks) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
       if (const std::optional<int> status = lp.exitStatus()) return status;
       lp.wait(-1, 10ms);
+      lp.takeOutput(0);  // the end of its output wakes every wait until it is read
     }
     return std::nullopt;
   }
