@@ -70,20 +70,40 @@ test-libcxx:
 	@ninja -C $(LIBCXX_DIR)
 	@ctest --test-dir $(LIBCXX_DIR) --output-on-failure -j $$(nproc) -LE e2e
 
-# aarch64 Linux: the whole program and the unit tests cross-built, the tests
-# run under qemu-aarch64 (cmake/toolchains/aarch64-linux-gnu.cmake). The
-# end-to-end journeys stay with the native build.
+# Other architectures: the whole program and the unit tests cross-built, the
+# tests run under user-mode QEMU (cmake/toolchains/). The end-to-end journeys
+# stay with the native build. -O2 without debug information: GCC 12's -O3
+# gives false -Wrestrict warnings inside std::string, and debug information
+# is a third of the build.
+CROSS_CONFIGURE = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  --toolchain cmake/toolchains/$(2)-linux-gnu.cmake
+CROSS_BUILD_AND_TEST = ninja -C $(1) && ctest --test-dir $(1) --output-on-failure -j $$(nproc) -LE e2e
+
+# aarch64 Linux, against Debian's arm64 multiarch libraries.
 AARCH64_DIR ?= build-aarch64
 
 .PHONY: test-aarch64
-# -O2 without debug information: GCC 12's -O3 gives false -Wrestrict
-# warnings inside std::string, and debug information is a third of the build.
 test-aarch64:
 	@scripts/setup aarch64
-	@cmake -S . -B $(AARCH64_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-	  --toolchain cmake/toolchains/aarch64-linux-gnu.cmake $(CMAKE_FLAGS) >/dev/null
-	@ninja -C $(AARCH64_DIR)
-	@ctest --test-dir $(AARCH64_DIR) --output-on-failure -j $$(nproc) -LE e2e
+	@$(call CROSS_CONFIGURE,$(AARCH64_DIR),aarch64) $(CMAKE_FLAGS) >/dev/null
+	@$(call CROSS_BUILD_AND_TEST,$(AARCH64_DIR))
+
+# i386 (32 bits), s390x (64 bits, big-endian) or ppc64el Linux, against a
+# sysroot of that architecture's Debian packages in the build's own folder
+# (scripts/cross-sysroot):
+#   make test-cross ARCH=s390x     (CROSS_DIR=build-s390x unless given)
+ARCH ?=
+CROSS_DIR ?= build-$(ARCH)
+CROSS_ARCHES = i386 s390x ppc64el
+
+.PHONY: test-cross
+test-cross:
+	@case " $(CROSS_ARCHES) " in *" $(ARCH) "*) ;; \
+	  *) echo "make test-cross: ARCH must be one of $(CROSS_ARCHES)" >&2; exit 2 ;; esac
+	@scripts/setup $(ARCH)
+	@scripts/cross-sysroot $(ARCH) $(CROSS_DIR)/sysroot
+	@$(call CROSS_CONFIGURE,$(CROSS_DIR),$(ARCH)) -DQUORVEL_SYSROOT=$(abspath $(CROSS_DIR))/sysroot $(CMAKE_FLAGS) >/dev/null
+	@$(call CROSS_BUILD_AND_TEST,$(CROSS_DIR))
 
 clean:
 	rm -rf $(BUILD_DIR)
