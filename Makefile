@@ -70,40 +70,36 @@ test-libcxx:
 	@ninja -C $(LIBCXX_DIR)
 	@ctest --test-dir $(LIBCXX_DIR) --output-on-failure -j $$(nproc) -LE e2e
 
-# Other architectures: the whole program and the unit tests cross-built, the
-# tests run under user-mode QEMU (cmake/toolchains/). The end-to-end journeys
-# stay with the native build. -O2 without debug information: GCC 12's -O3
-# gives false -Wrestrict warnings inside std::string, and debug information
-# is a third of the build.
-CROSS_CONFIGURE = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  --toolchain cmake/toolchains/$(2)-linux-gnu.cmake
-CROSS_BUILD_AND_TEST = ninja -C $(1) && ctest --test-dir $(1) --output-on-failure -j $$(nproc) -LE e2e
-
-# aarch64 Linux, against Debian's arm64 multiarch libraries.
-AARCH64_DIR ?= build-aarch64
-
-.PHONY: test-aarch64
-test-aarch64:
-	@scripts/setup aarch64
-	@$(call CROSS_CONFIGURE,$(AARCH64_DIR),aarch64) $(CMAKE_FLAGS) >/dev/null
-	@$(call CROSS_BUILD_AND_TEST,$(AARCH64_DIR))
-
-# i386 (32 bits), s390x (64 bits, big-endian) or ppc64el Linux, against a
-# sysroot of that architecture's Debian packages in the build's own folder
-# (scripts/cross-sysroot):
+# Another Debian architecture: the whole program and the unit tests
+# cross-built against a sysroot of that architecture's own packages in the
+# build's folder (scripts/cross-sysroot), the tests run under its user-mode
+# QEMU (cmake/toolchains/$(ARCH)-linux-gnu.cmake). The end-to-end journeys
+# stay with the native build.
 #   make test-cross ARCH=s390x     (CROSS_DIR=build-s390x unless given)
 ARCH ?=
 CROSS_DIR ?= build-$(ARCH)
-CROSS_ARCHES = i386 s390x ppc64el
+CROSS_ARCHES = aarch64 i386 s390x ppc64el
 
 .PHONY: test-cross
+# -O2 without debug information: GCC 12's -O3 gives false -Wrestrict
+# warnings inside std::string, and debug information is a third of the build.
 test-cross:
 	@case " $(CROSS_ARCHES) " in *" $(ARCH) "*) ;; \
 	  *) echo "make test-cross: ARCH must be one of $(CROSS_ARCHES)" >&2; exit 2 ;; esac
 	@scripts/setup $(ARCH)
 	@scripts/cross-sysroot $(ARCH) $(CROSS_DIR)/sysroot
-	@$(call CROSS_CONFIGURE,$(CROSS_DIR),$(ARCH)) -DQUORVEL_SYSROOT=$(abspath $(CROSS_DIR))/sysroot $(CMAKE_FLAGS) >/dev/null
-	@$(call CROSS_BUILD_AND_TEST,$(CROSS_DIR))
+	@cmake -S . -B $(CROSS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  --toolchain cmake/toolchains/$(ARCH)-linux-gnu.cmake -DQUORVEL_SYSROOT=$(abspath $(CROSS_DIR))/sysroot \
+	  $(CMAKE_FLAGS) >/dev/null
+	@ninja -C $(CROSS_DIR)
+	@ctest --test-dir $(CROSS_DIR) --output-on-failure -j $$(nproc) -LE e2e
+
+# aarch64 Linux, the leg CI ran first.
+AARCH64_DIR ?= build-aarch64
+
+.PHONY: test-aarch64
+test-aarch64:
+	@$(MAKE) --no-print-directory test-cross ARCH=aarch64 CROSS_DIR=$(AARCH64_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,6 +1,6 @@
 # The common part of the cross builds against a sysroot of Debian's own
-# packages (i386-linux-gnu.cmake, s390x-linux-gnu.cmake,
-# ppc64el-linux-gnu.cmake): the file that includes this one names
+# packages (aarch64-, i386-, s390x- and ppc64el-linux-gnu.cmake): the file
+# that includes this one names
 #   QUORVEL_CROSS_PREFIX   the cross compilers' prefix (s390x-linux-gnu)
 #   QUORVEL_CROSS_QEMU     the user-mode QEMU that runs the binaries (qemu-s390x)
 #   CMAKE_SYSTEM_PROCESSOR and CMAKE_LIBRARY_ARCHITECTURE (Debian's triplet)
