@@ -94,7 +94,7 @@ test-cross:
 	@ninja -C $(CROSS_DIR)
 	@ctest --test-dir $(CROSS_DIR) --output-on-failure -j $$(nproc) -LE e2e
 
-# aarch64 Linux, the leg CI ran first.
+# The aarch64 leg under the name it has always had.
 AARCH64_DIR ?= build-aarch64
 
 .PHONY: test-aarch64
