@@ -70,20 +70,36 @@ test-libcxx:
 	@ninja -C $(LIBCXX_DIR)
 	@ctest --test-dir $(LIBCXX_DIR) --output-on-failure -j $$(nproc) -LE e2e
 
-# aarch64 Linux: the whole program and the unit tests cross-built, the tests
-# run under qemu-aarch64 (cmake/toolchains/aarch64-linux-gnu.cmake). The
-# end-to-end journeys stay with the native build.
+# Another Debian architecture: the whole program and the unit tests
+# cross-built against a sysroot of that architecture's own packages in the
+# build's folder (scripts/cross-sysroot), the tests run under its user-mode
+# QEMU (cmake/toolchains/$(ARCH)-linux-gnu.cmake). The end-to-end journeys
+# stay with the native build.
+#   make test-cross ARCH=s390x     (CROSS_DIR=build-s390x unless given)
+ARCH ?=
+CROSS_DIR ?= build-$(ARCH)
+CROSS_ARCHES = aarch64 i386 s390x ppc64el
+
+.PHONY: test-cross
+# -O2 without debug information: GCC 12's -O3 gives false -Wrestrict
+# warnings inside std::string, and debug information is a third of the build.
+test-cross:
+	@case " $(CROSS_ARCHES) " in *" $(ARCH) "*) ;; \
+	  *) echo "make test-cross: ARCH must be one of $(CROSS_ARCHES)" >&2; exit 2 ;; esac
+	@scripts/setup $(ARCH)
+	@scripts/cross-sysroot $(ARCH) $(CROSS_DIR)/sysroot
+	@cmake -S . -B $(CROSS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  --toolchain cmake/toolchains/$(ARCH)-linux-gnu.cmake -DQUORVEL_SYSROOT=$(abspath $(CROSS_DIR))/sysroot \
+	  $(CMAKE_FLAGS) >/dev/null
+	@ninja -C $(CROSS_DIR)
+	@ctest --test-dir $(CROSS_DIR) --output-on-failure -j $$(nproc) -LE e2e
+
+# The aarch64 leg under the name it has always had.
 AARCH64_DIR ?= build-aarch64
 
 .PHONY: test-aarch64
-# -O2 without debug information: GCC 12's -O3 gives false -Wrestrict
-# warnings inside std::string, and debug information is a third of the build.
 test-aarch64:
-	@scripts/setup aarch64
-	@cmake -S . -B $(AARCH64_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-	  --toolchain cmake/toolchains/aarch64-linux-gnu.cmake $(CMAKE_FLAGS) >/dev/null
-	@ninja -C $(AARCH64_DIR)
-	@ctest --test-dir $(AARCH64_DIR) --output-on-failure -j $$(nproc) -LE e2e
+	@$(MAKE) --no-print-directory test-cross ARCH=aarch64 CROSS_DIR=$(AARCH64_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

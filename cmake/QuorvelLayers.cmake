@@ -54,10 +54,13 @@ function(quorvel_add_layers)
   # Linked as the system's shared libraries, not their static archives: both
   # are LGPL, and a program that carries them inside itself would have to be
   # shipped so that users can relink it. The cost is about 0.3 ms at start.
+  # (gmp.h lies in the architecture's own include folder, mpfr.h beside the
+  # others.)
   find_path(MPFR_INCLUDE_DIR mpfr.h REQUIRED)
+  find_path(GMP_INCLUDE_DIR gmp.h REQUIRED)
   find_library(MPFR_LIBRARY NAMES mpfr REQUIRED)
   find_library(GMP_LIBRARY NAMES gmp REQUIRED)
-  target_include_directories(quorvel_core PRIVATE ${MPFR_INCLUDE_DIR})
+  target_include_directories(quorvel_core PRIVATE ${MPFR_INCLUDE_DIR} ${GMP_INCLUDE_DIR})
   target_link_libraries(quorvel_core PUBLIC ${MPFR_LIBRARY} ${GMP_LIBRARY})
 
   # The command line runs many cases side by side.

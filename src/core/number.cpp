@@ -2,8 +2,10 @@
 
 // <cstdint> first: MPFR declares its intmax_t conversions only after it.
 #include <cstdint>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <ostream>
 
@@ -40,8 +42,31 @@ constexpr int LayoutExponentOffset = LayoutBias - 1;
 // Denormals (biased exponent 0) have the exponent of the smallest normal.
 constexpr int DenormalScale = 1 - LayoutBias - 63;
 
-static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t) && mpfr_custom_get_size(Precision) == sizeof(mp_limb_t),
-              "one 64-bit limb holds the significand");
+// MPFR keeps the 64-bit significand in as many limbs as its own size says,
+// least significant first: one on a 64-bit machine, two where a limb has 32
+// bits. They must hold it exactly, with no bit to spare (and no nail bits).
+constexpr std::size_t LimbsPerSignificand = mpfr_custom_get_size(Precision) / sizeof(mp_limb_t);
+static_assert(LimbsPerSignificand * sizeof(mp_limb_t) == mpfr_custom_get_size(Precision) &&
+                  static_cast<mpfr_prec_t>(LimbsPerSignificand) * GMP_NUMB_BITS == Precision && GMP_NAIL_BITS == 0,
+              "the significand's limbs hold exactly its 64 bits");
+using SignificandLimbs = std::array<mp_limb_t, LimbsPerSignificand>;
+
+SignificandLimbs limbsOf(std::uint64_t significand) {
+  SignificandLimbs limbs{};
+  for (std::size_t i = 0; i < LimbsPerSignificand; ++i) {
+    limbs[i] = static_cast<mp_limb_t>(significand >> (i * GMP_NUMB_BITS));
+  }
+  return limbs;
+}
+
+std::uint64_t significandOf(const SignificandLimbs& limbs) {
+  std::uint64_t significand = 0;
+  for (std::size_t i = 0; i < LimbsPerSignificand; ++i) {
+    significand |= static_cast<std::uint64_t>(limbs[i]) << (i * GMP_NUMB_BITS);
+  }
+  return significand;
+}
+
 static_assert(MPFR_ZERO_KIND == 2, "Extended() is +0 in MPFR's custom layout");
 
 // MPFR's exponent range is its own state, not this program's: every
@@ -57,15 +82,15 @@ using BinaryOperation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
 }  // namespace
 
-// An MPFR number over one limb of its own, loaded from an Extended or
-// written by an operation and read back: no allocation at all.
+// An MPFR number over limbs of its own, loaded from an Extended or written
+// by an operation and read back: no allocation at all.
 class ExtendedRegister {
  public:
-  ExtendedRegister() { mpfr_custom_init_set(number_, MPFR_ZERO_KIND, 0, Precision, &limb_); }
-  explicit ExtendedRegister(const Extended& value) : limb_(value.significand_) {
-    mpfr_custom_init_set(number_, value.kind_, value.exponent_, Precision, &limb_);
+  ExtendedRegister() { mpfr_custom_init_set(number_, MPFR_ZERO_KIND, 0, Precision, limbs_.data()); }
+  explicit ExtendedRegister(const Extended& value) : limbs_(limbsOf(value.significand_)) {
+    mpfr_custom_init_set(number_, value.kind_, value.exponent_, Precision, limbs_.data());
   }
-  // number_ points at limb_: a copy would share the other's limb.
+  // number_ points at limbs_: a copy would share the other's limbs.
   ExtendedRegister(const ExtendedRegister&) = delete;
   ExtendedRegister& operator=(const ExtendedRegister&) = delete;
 
@@ -77,7 +102,7 @@ class ExtendedRegister {
     value.kind_ = mpfr_custom_get_kind(number_);
     if (mpfr_regular_p(number_)) {
       value.exponent_ = static_cast<std::int32_t>(mpfr_custom_get_exp(number_));
-      value.significand_ = limb_;
+      value.significand_ = significandOf(limbs_);
     }
     return value;
   }
@@ -108,7 +133,7 @@ class ExtendedRegister {
   }
 
  private:
-  mp_limb_t limb_ = 0;
+  SignificandLimbs limbs_{};
   mpfr_t number_;
 };
 

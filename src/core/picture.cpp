@@ -113,6 +113,10 @@ void dropTrailingZeros(DecimalForm& form) {
   if (form.count == 0) form.pointPosition = 0;
 }
 
+// The fast integer path needs 128-bit integers, which GCC gives only on
+// 64-bit targets; elsewhere (i386) every magnitude takes the to_chars path,
+// which is as exact, only slower.
+#ifdef __SIZEOF_INT128__
 __extension__ typedef unsigned __int128 Wide;
 
 // 10^0 to 10^22.
@@ -172,6 +176,7 @@ bool sixteenDigitsByIntegers(double magnitude, DecimalForm& form) {
     return true;
   }
 }
+#endif
 
 // The same digits for any magnitude, by to_chars (with a precision it is
 // exact, like glibc's printf).
@@ -200,9 +205,12 @@ DecimalForm decimalFormOf(double value) {
   form.negative = value < 0;
   // The integer path covers the amounts of every table and is several
   // times faster; to_chars takes the rest.
-  if (!sixteenDigitsByIntegers(std::fabs(value), form)) {
-    sixteenDigitsByToChars(std::fabs(value), form);
-  }
+#ifdef __SIZEOF_INT128__
+  const bool byIntegers = sixteenDigitsByIntegers(std::fabs(value), form);
+#else
+  const bool byIntegers = false;
+#endif
+  if (!byIntegers) sixteenDigitsByToChars(std::fabs(value), form);
   dropTrailingZeros(form);
   return form;
 }

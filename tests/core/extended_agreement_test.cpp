@@ -33,7 +33,6 @@ namespace {
 constexpr std::uint64_t IntegerBit = std::uint64_t{1} << 63;
 constexpr int Bias = 16383;
 constexpr int LargestBiasedExponent = 32766;
-constexpr float OneSixthSingle = 1.0f / 6.0f;
 
 // What one operation gave: an Extended's 80 bits, a stored value's bits
 // (tagged with its format), or the fault it raised.
@@ -114,13 +113,17 @@ class Draws {
   }
 
   // A figure a form holds: whole cents up to ten thousand billion, as a double.
+  // The operands are formed in Extended and stored, as a form stores them: a
+  // native expression would be rounded through the x87's wider registers on
+  // i386 and give other operands, and so another digest, there.
   Extended money() {
-    const double cents = static_cast<double>(bits() % 1'000'000'000'000'000);
-    return Extended(coin() ? -cents / 100 : cents / 100);
+    const Extended cents = bits() % 1'000'000'000'000'000;
+    const Extended amount = roundToDouble(cents / 100);
+    return coin() ? -amount : amount;
   }
 
   // A percentage typed with up to three decimals, as the single a form holds.
-  float percent() { return static_cast<float>(below(60'000)) / 1000.0f; }
+  float percent() { return roundToSingle(Extended(below(60'000)) / 1000); }
 
  private:
   Extended withEitherSign(int biased, std::uint64_t significand) {
@@ -345,12 +348,13 @@ const AgreementCase Cases[] = {
        const float percent = draw.percent();
        const Extended halfYear = 1 + Extended(roundToSingle(Extended(percent) / 100)) / 2;
        const Extended halfYearOfDouble = 1 + Extended(roundToDouble(Extended(percent) / 100)) / 2;
-       const float termYears = static_cast<float>(1 + draw.below(100)) / 2;
+       const float termYears = roundToSingle(Extended(1 + draw.below(100)) / 2);
        const Extended later = 1 + draw.below(100'000'000);
        const Extended ratio = later / (1 + draw.below(10'000'000));
        const Extended logGrowth = roundToDouble(divide(1, termYears) * naturalLog(ratio));
-       powerOf(run, halfYear, OneSixthSingle);
-       powerOf(run, halfYearOfDouble, static_cast<double>(OneSixthSingle));
+       const float oneSixth = roundToSingle(Extended(1) / 6);
+       powerOf(run, halfYear, oneSixth);
+       powerOf(run, halfYearOfDouble, static_cast<double>(oneSixth));
        powerOf(run, 1 / halfYearOfDouble, Extended(termYears) * 2);
        powerOf(run, halfYear, wrapInteger(2 * (1 + draw.below(2730))));
        powerOf(run, 10, draw.below(421));
