@@ -794,7 +794,7 @@ def main():
         shutil.rmtree(directory, ignore_errors=True)
 
     print(f"\nQUORVEL benchmarks: {ROWS}x{COLUMNS} pseudo-terminal, TERM={TERMINAL_ENVIRONMENT['TERM']}, "
-          f"LC_ALL={TERMINAL_ENVIRONMENT['LC_ALL']}, {os.cpu_count()} CPUs\n")
+          f"LC_ALL={TERMINAL_ENVIRONMENT['LC_ALL']}, {len(os.sched_getaffinity(0))} CPUs\n")
     print_table(figures)
     return 0
 
