@@ -1,5 +1,5 @@
 """The rows of the shared prompts, the schedule's year-end pause and the menu, as the screen shows them,
-for the journeys that wait for them; and the key that leaves the menu."""
+for the journeys that wait for them; the key that leaves the menu; and a message cut into rows."""
 
 QUESTION = "    Do you want a printout, check that the printer is turned on"
 QUESTION_ANSWER = " " * 25 + "(Yes or <ENTER>)"
@@ -11,3 +11,8 @@ YEAR_END = " " * 19 + "Press <ENTER> to Continue, E to End"
 MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 # The menu's key that ends the program: its last entry, "7...End Program".
 END_KEY = "7"
+
+
+def message_rows(message):
+    """A message as the screen shows it written from column 1: cut at 80 columns."""
+    return [message[i:i + 80].rstrip(" ") for i in range(0, len(message), 80)]

@@ -14,7 +14,7 @@ import tempfile
 import termios
 
 from harness import Cases, Quorvel, parse_arguments, poll_until
-from screen_texts import END_KEY, MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER
+from screen_texts import END_KEY, MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER, message_rows
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -89,11 +89,6 @@ def two_printouts_are_appended_as_lp_would_get_them():
             assert written == before + jobs[0] + jobs[1], \
                 f"{path}: {len(written)} bytes, expected {len(before)} + {len(jobs[0])} + {len(jobs[1])}"
             assert file_mode(path) == mode, f"{path}: mode {file_mode(path):o}"
-
-
-def message_rows(message):
-    """The message as written from column 1: cut at 80 columns."""
-    return [message[i:i + 80].rstrip(" ") for i in range(0, len(message), 80)]
 
 
 def read_only_folder(folder):

@@ -8,6 +8,7 @@ import signal
 
 from cups import Cups
 from harness import Cases, FakeTools, Quorvel, crash_signals, find_program, parse_arguments, poll_until
+from screen_texts import message_rows
 
 ARGUMENTS = parse_arguments(__doc__)
 PRINT_JOB = find_program(ARGUMENTS.build_dir, "quorvel_print_job")
@@ -34,11 +35,6 @@ def printout(lines):
     return "".join(print_line(n) + "\r\n" for n in range(1, lines + 1)).encode()
 
 
-def screen_rows(message):
-    """The message as written at column 1: cut at 80 columns."""
-    return [message[i:i + 80].rstrip(" ") for i in range(0, len(message), 80)]
-
-
 def check_failure_end(q, lines, message, timeout):
     """The printer failure as the user meets it: the last screen, message
     included, left on the normal screen; the message on stderr too."""
@@ -46,7 +42,7 @@ def check_failure_end(q, lines, message, timeout):
     assert status == 0, f"status {status}"
     q.wait_terminal_restored()
     shown = [row for row in q.history() if row]
-    expected = [f"Printing {lines} lines"] + screen_rows(message)
+    expected = [f"Printing {lines} lines"] + message_rows(message)
     assert shown == expected, f"normal screen shows {shown}, expected {expected}"
     assert q.stderr() == message + "\n", f"stderr {q.stderr()!r}"
     q.wait_no_leftovers()

@@ -16,7 +16,7 @@ import tempfile
 
 from cups import Cups
 from harness import Cases, FakeTools, Quorvel, format_screen, parse_arguments, write_script
-from screen_texts import MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER
+from screen_texts import MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER, message_rows
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -40,11 +40,6 @@ FAILURES = [
      'head -c 20000 > /dev/null\necho "lp: the printer went away" >&2\nexit 3',
      "Printer failure: device fault (lp exited with status 3): lp: the printer went away"),
 ]
-
-
-def message_rows(message):
-    """The message as written from column 1: cut at 80 columns."""
-    return [message[i:i + 80].rstrip(" ") for i in range(0, len(message), 80)]
 
 
 def print_the_long_table(q):
