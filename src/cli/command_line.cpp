@@ -83,9 +83,7 @@ int runOneCase(const SubcommandDefinition& command, const CommandRequest& reques
 std::vector<size_t> headerColumns(const SubcommandDefinition& command, const CsvReading& header) {
   std::vector<size_t> columns;
   for (const std::string& field : header.fields) {
-    const size_t begin = field.find_first_not_of(' ');
-    const std::string_view name =
-        begin == std::string::npos ? std::string_view{} : std::string_view(field).substr(begin, field.find_last_not_of(' ') + 1 - begin);
+    const std::string_view name = withoutSurroundingSpaces(field);
     size_t index = 0;
     while (index < command.entries.size() && command.entries[index].name != name) ++index;
     if (index == command.entries.size()) {

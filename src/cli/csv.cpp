@@ -131,6 +131,12 @@ CsvReading CsvReader::next() {
   return reading;
 }
 
+std::string_view withoutSurroundingSpaces(std::string_view field) {
+  const size_t begin = field.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return field.substr(begin, field.find_last_not_of(' ') + 1 - begin);
+}
+
 void appendCsvField(std::string& out, std::string_view field) {
   const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos ||
                       field.starts_with(' ') || field.ends_with(' ') ||

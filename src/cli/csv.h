@@ -69,6 +69,10 @@ class CsvReader {
   bool started_ = false;          // the byte-order mark has been looked for
 };
 
+// A field without the spaces around it, as a header's names and a case's
+// values are read: "  rate " -> "rate", "   " -> "".
+std::string_view withoutSurroundingSpaces(std::string_view field);
+
 // Appends one field, in double quotes (and each quote doubled) when it holds
 // a comma, a quote, CR or LF, begins or ends with a space, or begins with a
 // UTF-8 byte-order mark (which a reader would take for the text's own);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "cli/csv.h"
+
 namespace quorvel {
 
 namespace {
@@ -34,12 +36,6 @@ constexpr int MaxPaymentNumber = 99'999'999;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
 
-std::string_view trimmed(std::string_view text) {
-  const size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
-}
-
 UsageError badEntry(const EntryOption& option, std::string_view text, std::string_view why) {
   return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
 }
@@ -61,7 +57,7 @@ std::optional<PlainDecimal> plainDecimal(std::string_view text) {
 
 // "1234.5" -> 123450 cents; more than two places, a sign or too large are refused.
 Cents readCents(const EntryOption& option, std::string_view given) {
-  const std::string_view text = trimmed(given);
+  const std::string_view text = withoutSurroundingSpaces(given);
   if (text.starts_with('-')) throw badEntry(option, given, "must not be negative");
   const std::optional<PlainDecimal> decimal = plainDecimal(text);
   if (!decimal) throw badEntry(option, given, "is not an amount in dollars, such as 1500 or 1500.25");
@@ -85,7 +81,7 @@ struct RateReading {
 
 // "7.5" -> 7.5 correctly rounded to Extended; from 0 to 100.
 RateReading readRate(const EntryOption& option, std::string_view given) {
-  const std::string_view text = trimmed(given);
+  const std::string_view text = withoutSurroundingSpaces(given);
   const std::optional<PlainDecimal> decimal = plainDecimal(text);
   if (!decimal) {
     if (text.starts_with('-') && plainDecimal(text.substr(1))) {
@@ -115,23 +111,26 @@ RateReading readRate(const EntryOption& option, std::string_view given) {
 
 // A whole number from `least` to `most`, whose meaning `unit` names in the message.
 int readWhole(const EntryOption& option, std::string_view given, int least, int most, std::string_view unit) {
-  const std::string_view text = trimmed(given);
-  const std::string range = "must be a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
-                            (unit.empty() ? "" : " " + std::string(unit));
+  const std::string_view text = withoutSurroundingSpaces(given);
+  // Built only for the message: every case of many reads its years.
+  const auto outOfRange = [&] {
+    return badEntry(option, given, "must be a whole number from " + std::to_string(least) + " to " +
+                                       std::to_string(most) + (unit.empty() ? "" : " " + std::string(unit)));
+  };
   const bool negative = text.starts_with('-');
   const std::string_view digits = negative ? text.substr(1) : text;
-  if (digits.empty() || !allDigits(digits)) throw badEntry(option, given, range);
+  if (digits.empty() || !allDigits(digits)) throw outOfRange();
   const std::string_view significant = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
-  if (significant.size() > 9) throw badEntry(option, given, range);
+  if (significant.size() > 9) throw outOfRange();
   int value = 0;
   for (const char digit : significant) value = value * 10 + (digit - '0');
   if (negative) value = -value;
-  if (value < least || value > most) throw badEntry(option, given, range);
+  if (value < least || value > most) throw outOfRange();
   return value;
 }
 
 size_t readChoice(const EntryOption& option, std::string_view given) {
-  const std::string_view text = trimmed(given);
+  const std::string_view text = withoutSurroundingSpaces(given);
   const auto found = std::find(option.choices.begin(), option.choices.end(), text);
   if (found != option.choices.end()) return static_cast<size_t>(found - option.choices.begin());
   std::string words;
@@ -176,7 +175,7 @@ MortgageLayout mortgageLayout(const CommandRequest& request) {
 MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
                           MortgageLayout layout) {
   // An empty field of --input leaves its option out, as not giving it does.
-  const auto given = [&](size_t entry) { return texts[entry] && !trimmed(*texts[entry]).empty(); };
+  const auto given = [&](size_t entry) { return texts[entry] && !withoutSurroundingSpaces(*texts[entry]).empty(); };
   for (const size_t needed : {AmountEntry, RateEntry, AmortizationEntry}) {
     if (!given(needed)) throw UsageError{"--" + std::string(options[needed].name) + " is needed"};
   }
@@ -274,12 +273,14 @@ void writeMortgageTable(const MortgageCase& mortgageCase, std::optional<int> cas
       {"lump_sums", mortgage.lumpSums.empty() ? Cell{} : Cell::words(lumpSumsText(mortgage.lumpSums))},
   }};
   table.beginCase(caseNumber, entries);
-  MortgageTally tally(mortgage, mortgageCase.terms);
+  // The payments' rows tally their summary on the way; other layouts work it out apart.
+  std::optional<MortgageTally> tally;
   if (mortgageCase.layout == MortgageLayout::Payments) {
+    tally.emplace(mortgage, mortgageCase.terms);
     MortgagePeriods periods(mortgage, mortgageCase.terms);
     while (!periods.done()) {
       const MortgagePeriod period = periods.next();
-      tally.add(period);
+      tally->add(period);
       const std::array<Cell, 7> cells = {Cell::whole(period.number),     Cell::whole(period.year),
                                          Cell::cents(period.payment),    Cell::cents(period.interest),
                                          Cell::cents(period.principal),  Cell::cents(period.prepayment),
@@ -302,9 +303,7 @@ void writeMortgageTable(const MortgageCase& mortgageCase, std::optional<int> cas
     table.endCase({}, {});
     return;
   }
-  const MortgageSummary figures = mortgageCase.layout == MortgageLayout::Payments
-                                      ? tally.summary()
-                                      : summarizeMortgage(mortgage, mortgageCase.terms);
+  const MortgageSummary figures = tally ? tally->summary() : summarizeMortgage(mortgage, mortgageCase.terms);
   const std::array<Cell, SummaryColumns.size()> cells = summaryCells(figures);
   std::array<NamedCell, SummaryColumns.size()> summary;
   for (size_t i = 0; i < summary.size(); ++i) summary[i] = {SummaryColumns[i], cells[i]};
