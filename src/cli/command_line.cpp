@@ -12,6 +12,7 @@
 
 #include "cli/cases.h"
 #include "cli/csv.h"
+#include "cli/json.h"
 #include "core/number.h"
 #include "core/program_end.h"
 

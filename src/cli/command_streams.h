@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/csv.h"
+#include "cli/text_source.h"
 
 namespace quorvel {
 

@@ -11,6 +11,20 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool endsField(char c) { return c == ',' || isLineEnd(c); }
 
+void appendCsvRow(std::string& out, std::string_view prefix, std::span<const Cell> cells) {
+  out += prefix;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += ',';
+    // A number never needs quotes; only texts are looked through.
+    if (cells[i].kind == Cell::Kind::Number) {
+      out += cells[i].text;
+    } else {
+      appendCsvField(out, cells[i].text);
+    }
+  }
+  out += "\r\n";
+}
+
 }  // namespace
 
 // What is read is dropped once this much of it lies behind the record
@@ -162,6 +176,33 @@ void appendCsvRecord(std::string& out, std::span<const std::string> fields) {
     if (i > 0) out += ',';
     appendCsvField(out, fields[i]);
   }
+}
+
+CsvTable::CsvTable(OutputBuffer& out, const TableShape& shape, bool manyCases)
+    : out_(out), columns_(shape.columns), manyCases_(manyCases) {}
+
+void CsvTable::start() {
+  std::string& text = out_.text();
+  if (manyCases_) text += "case,";
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i > 0) text += ',';
+    text += columns_[i];
+  }
+  text += "\r\n";
+  out_.commit();
+}
+
+void CsvTable::beginCase(std::optional<int> caseNumber, std::span<const NamedCell>) {
+  casePrefix_ = caseNumber ? std::to_string(*caseNumber) + "," : "";
+}
+
+void CsvTable::row(std::span<const Cell> cells) {
+  appendCsvRow(out_.text(), casePrefix_, cells);
+  out_.rowDone();
+}
+
+void CsvTable::endCase(std::span<const NamedCell>, std::span<const Cell> totalRow) {
+  if (!totalRow.empty()) appendCsvRow(out_.text(), casePrefix_, totalRow);
 }
 
 }  // namespace quorvel

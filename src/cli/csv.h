@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/table_output.h"
+#include "cli/text_source.h"
+
 namespace quorvel {
 
 // One step of a CsvReader.
@@ -40,15 +43,6 @@ struct CsvReading {
 //                                      first line end after that quote
 // Every call to next() but the End ones consumes at least one character;
 // End is returned from then on.
-// Where a CsvReader's text comes from, a piece at a time.
-class TextSource {
- public:
-  virtual ~TextSource() = default;
-  // Appends the next piece to `text`; false at the end, with nothing added.
-  // May throw whatever the source meets (an unreadable file).
-  virtual bool readMore(std::string& text) = 0;
-};
-
 class CsvReader {
  public:
   explicit CsvReader(std::string_view text);
@@ -84,5 +78,24 @@ void appendCsvField(std::string& out, std::string_view field);
 // A record of one empty field is written "" since an empty line is no record.
 //   {"a", "b c"} -> a,b c   {""} -> ""   {"", ""} -> ,
 void appendCsvRecord(std::string& out, std::span<const std::string> fields);
+
+// The cases' rows as CSV: a header row of the columns, then the rows.
+class CsvTable : public TableOutput {
+ public:
+  CsvTable(OutputBuffer& out, const TableShape& shape, bool manyCases);
+  void start() override;
+  std::string_view caseSeparator() const override { return ""; }
+  bool writesTotals() const override { return false; }
+  void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
+  void row(std::span<const Cell> cells) override;
+  void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
+  void finish(bool) override {}
+
+ private:
+  OutputBuffer& out_;
+  std::span<const std::string_view> columns_;
+  bool manyCases_;
+  std::string casePrefix_;  // "7," with many cases
+};
 
 }  // namespace quorvel

@@ -1,8 +1,50 @@
 #include "cli/json.h"
 
+#include <algorithm>
+
 #include "core/utf8.h"
 
 namespace quorvel {
+
+namespace {
+
+void appendJsonCell(std::string& out, const Cell& cell) {
+  switch (cell.kind) {
+    case Cell::Kind::Empty:
+      out += "null";
+      return;
+    case Cell::Kind::Number:
+      out += cell.text;
+      return;
+    case Cell::Kind::Text:
+      appendJsonString(out, cell.text);
+      return;
+    case Cell::Kind::List: {
+      out += '[';
+      for (size_t begin = 0; begin < cell.text.size();) {
+        const size_t end = std::min(cell.text.find(' ', begin), cell.text.size());
+        if (begin > 0) out += ", ";
+        appendJsonString(out, std::string_view(cell.text).substr(begin, end - begin));
+        begin = end + 1;
+      }
+      out += ']';
+      return;
+    }
+  }
+}
+
+void appendJsonObject(std::string& out, std::span<const NamedCell> fields) {
+  out += '{';
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += ", ";
+    appendJsonString(out, fields[i].name);
+    out += ": ";
+    appendJsonCell(out, fields[i].cell);
+  }
+  out += '}';
+}
+
+}  // namespace
 
 void appendJsonString(std::string& out, std::string_view utf8) {
   constexpr char Hex[] = "0123456789ABCDEF";
@@ -29,6 +71,59 @@ void appendJsonString(std::string& out, std::string_view utf8) {
     }
   }
   out += '"';
+}
+
+
+JsonTable::JsonTable(OutputBuffer& out, const TableShape& shape, bool manyCases)
+    : out_(out), shape_(shape), manyCases_(manyCases) {}
+
+void JsonTable::start() {
+  if (manyCases_) {
+    out_.text() += "[";
+    out_.commit();
+  }
+}
+
+void JsonTable::beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) {
+  std::string& text = out_.text();
+  if (manyCases_) text += "\n";
+  text += '{';
+  if (caseNumber) text += "\"case\": " + std::to_string(*caseNumber) + ", ";
+  text += "\"entries\": ";
+  appendJsonObject(text, entries);
+  if (shape_.rows) text += ", \"rows\": [";
+  firstRow_ = true;
+}
+
+void JsonTable::row(std::span<const Cell> cells) {
+  std::string& text = out_.text();
+  text += firstRow_ ? "\n  {" : ",\n  {";
+  firstRow_ = false;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) text += ", ";
+    appendJsonString(text, shape_.columns[i]);
+    text += ": ";
+    appendJsonCell(text, cells[i]);
+  }
+  text += '}';
+  out_.rowDone();
+}
+
+void JsonTable::endCase(std::span<const NamedCell> totals, std::span<const Cell>) {
+  std::string& text = out_.text();
+  if (shape_.rows) text += firstRow_ ? "]" : "\n]";
+  text += ", ";
+  appendJsonString(text, shape_.totalsName);
+  text += ": ";
+  appendJsonObject(text, totals);
+  text += manyCases_ ? "}" : "}\n";
+}
+
+void JsonTable::finish(bool anyCase) {
+  if (manyCases_) {
+    out_.text() += anyCase ? "\n]\n" : "]\n";
+    out_.commit();
+  }
 }
 
 }  // namespace quorvel

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/table_output.h"
+
 namespace quorvel {
 
 // Appends `utf8` as a JSON string literal, quotes included: `"` and `\`
@@ -13,5 +15,24 @@ namespace quorvel {
 // everywhere else in the program, so the document stays valid UTF-8.
 //   say "hi"\n -> "say \"hi\"\n"   a\x01b -> "a\u0001b"   café -> "café"
 void appendJsonString(std::string& out, std::string_view utf8);
+
+// The cases as one JSON document, or an array of them with many cases.
+class JsonTable : public TableOutput {
+ public:
+  JsonTable(OutputBuffer& out, const TableShape& shape, bool manyCases);
+  void start() override;
+  std::string_view caseSeparator() const override { return ","; }
+  bool writesTotals() const override { return true; }
+  void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
+  void row(std::span<const Cell> cells) override;
+  void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
+  void finish(bool anyCase) override;
+
+ private:
+  OutputBuffer& out_;
+  TableShape shape_;
+  bool manyCases_;
+  bool firstRow_ = true;
+};
 
 }  // namespace quorvel

@@ -19,9 +19,10 @@
 
 namespace quorvel {
 
-// A figure of a row: a number as the picture rounds it, a text, or nothing.
+// A figure of a row: a number as the picture rounds it, a text, a list of
+// texts, or nothing.
 struct Cell {
-  enum class Kind { Empty, Number, Text } kind = Kind::Empty;
+  enum class Kind { Empty, Number, Text, List } kind = Kind::Empty;
   std::string text;
 
   // The value with the decimal places of `field`, exactly as the screen
@@ -31,6 +32,9 @@ struct Cell {
   // 7.3f -> "7.3".
   static Cell stored(PictureValue value);
   static Cell words(std::string_view text) { return {Kind::Text, std::string(text)}; }
+  // Items without spaces, held joined by one space, as CSV writes them; JSON
+  // writes an array, [] when there are none: {"5000.00@12", "250.00@24"}.
+  static Cell list(std::span<const std::string> items);
   // Whole cents as dollars: 123456 -> "1234.56", 5 -> "0.05".
   static Cell cents(std::int64_t cents);
   static Cell whole(std::int64_t number) { return {Kind::Number, std::to_string(number)}; }
@@ -89,42 +93,6 @@ class TableOutput {
   virtual void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) = 0;
   // After the last case; `anyCase` when one was written.
   virtual void finish(bool anyCase) = 0;
-};
-
-class CsvTable : public TableOutput {
- public:
-  CsvTable(OutputBuffer& out, const TableShape& shape, bool manyCases);
-  void start() override;
-  std::string_view caseSeparator() const override { return ""; }
-  bool writesTotals() const override { return false; }
-  void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
-  void row(std::span<const Cell> cells) override;
-  void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
-  void finish(bool) override {}
-
- private:
-  OutputBuffer& out_;
-  std::span<const std::string_view> columns_;
-  bool manyCases_;
-  std::string casePrefix_;  // "7," with many cases
-};
-
-class JsonTable : public TableOutput {
- public:
-  JsonTable(OutputBuffer& out, const TableShape& shape, bool manyCases);
-  void start() override;
-  std::string_view caseSeparator() const override { return ","; }
-  bool writesTotals() const override { return true; }
-  void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
-  void row(std::span<const Cell> cells) override;
-  void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
-  void finish(bool anyCase) override;
-
- private:
-  OutputBuffer& out_;
-  TableShape shape_;
-  bool manyCases_;
-  bool firstRow_ = true;
 };
 
 }  // namespace quorvel
