@@ -69,7 +69,7 @@ constexpr std::array<std::string_view, 8> ComparisonColumns = {
 constexpr std::array<std::string_view, 7> ScheduleColumns = {
     "month", "payment", "interest", "principal", "balance", "interest_to_date", "principal_to_date"};
 
-void projectionTable(const ProjectionInputs& inputs, std::optional<int> caseNumber, TableOutput& table) {
+void projectionTable(const ProjectionInputs& inputs, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const ShownFields& f = shownFields();
   const std::array<NamedCell, 6> entries = {{
       {"start", Cell::stored(inputs.startingAmount)},
@@ -79,7 +79,7 @@ void projectionTable(const ProjectionInputs& inputs, std::optional<int> caseNumb
       {"years", Cell::stored(inputs.years)},
       {"withdraw", Cell::stored(inputs.withdrawalPercent)},
   }};
-  table.beginCase(caseNumber, entries);
+  table.beginCase(caseLabel, entries);
   ProjectionYears years(inputs);
   while (!years.done()) {
     const ProjectionRow row = years.takeRow();
@@ -99,14 +99,14 @@ void projectionTable(const ProjectionInputs& inputs, std::optional<int> caseNumb
   table.endCase(named, totalRow);
 }
 
-void growthTable(const GrowthEntries& entries, std::optional<int> caseNumber, TableOutput& table) {
+void growthTable(const GrowthEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const ShownFields& f = shownFields();
   const std::array<NamedCell, 3> named = {{
       {"cost", Cell::stored(entries.cost)},
       {"value", Cell::stored(entries.laterValue)},
       {"years", Cell::stored(entries.yearsHeld)},
   }};
-  table.beginCase(caseNumber, named);
+  table.beginCase(caseLabel, named);
   const AnnualGrowth growth = findAnnualGrowth(entries);
   const std::array<Cell, 4> cells = {shown(entries.cost, f.growthResult, 0), shown(entries.laterValue, f.growthResult, 3),
                                      shown(entries.yearsHeld, f.growthResult, 2),
@@ -129,7 +129,7 @@ Cell varyCell(Integer varyChoice) {
   return Cell::stored(varyChoice);
 }
 
-void comparisonTable(const ComparisonEntries& entries, std::optional<int> caseNumber, TableOutput& table) {
+void comparisonTable(const ComparisonEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const ShownFields& f = shownFields();
   const std::array<NamedCell, 5> named = {{
       {"amount", Cell::stored(entries.loanAmount)},
@@ -138,7 +138,7 @@ void comparisonTable(const ComparisonEntries& entries, std::optional<int> caseNu
       {"vary", varyCell(entries.varyChoice)},
       {"step", Cell::stored(entries.stepSize)},
   }};
-  table.beginCase(caseNumber, named);
+  table.beginCase(caseLabel, named);
   ComparisonRowValues row = firstComparisonRow(entries);
   for (int rowNumber = 1; rowNumber <= RowsPerTable; ++rowNumber) {
     const ComparisonFigures figures = comparisonRowFigures(row);
@@ -158,14 +158,14 @@ void comparisonTable(const ComparisonEntries& entries, std::optional<int> caseNu
   table.endCase({}, {});
 }
 
-void scheduleTable(const ScheduleEntries& entries, std::optional<int> caseNumber, TableOutput& table) {
+void scheduleTable(const ScheduleEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const ShownFields& f = shownFields();
   const std::array<NamedCell, 3> named = {{
       {"amount", Cell::stored(entries.loanAmount)},
       {"rate", Cell::stored(entries.interestPercent)},
       {"years", Cell::stored(entries.termYears)},
   }};
-  table.beginCase(caseNumber, named);
+  table.beginCase(caseLabel, named);
   const ScheduleTerms terms = scheduleTerms(entries.loanAmount, entries.interestPercent, entries.termYears);
   const Cell payment = shown(terms.monthlyPayment, f.money, 0);
   ScheduleMonths months(entries, terms);
@@ -308,13 +308,13 @@ TableShape tableShape(const SubcommandDefinition& command, const CommandRequest&
   return {};
 }
 
-void writeCaseTable(const CaseEntries& entries, std::optional<int> caseNumber, TableOutput& table) {
+void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
   std::visit(Overloaded{
-                 [&](const ProjectionInputs& e) { projectionTable(e, caseNumber, table); },
-                 [&](const GrowthEntries& e) { growthTable(e, caseNumber, table); },
-                 [&](const ComparisonEntries& e) { comparisonTable(e, caseNumber, table); },
-                 [&](const ScheduleEntries& e) { scheduleTable(e, caseNumber, table); },
-                 [&](const MortgageCase& e) { writeMortgageTable(e, caseNumber, table); },
+                 [&](const ProjectionInputs& e) { projectionTable(e, caseLabel, table); },
+                 [&](const GrowthEntries& e) { growthTable(e, caseLabel, table); },
+                 [&](const ComparisonEntries& e) { comparisonTable(e, caseLabel, table); },
+                 [&](const ScheduleEntries& e) { scheduleTable(e, caseLabel, table); },
+                 [&](const MortgageCase& e) { writeMortgageTable(e, caseLabel, table); },
              },
              entries);
 }

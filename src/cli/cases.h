@@ -33,7 +33,7 @@ TableShape tableShape(const SubcommandDefinition& command, const CommandRequest&
 
 // The case's figures, row by row. An arithmetic fault throws ProgramEnd
 // with the fault's name, after the rows before it.
-void writeCaseTable(const CaseEntries& entries, std::optional<int> caseNumber, TableOutput& table);
+void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table);
 
 // The lines a printout of the case holds (CR LF after each), as a printout
 // to a file receives them; the comparison table and the growth answer,

@@ -45,11 +45,12 @@ class CaseWriter {
     if (table_) table_->start();
   }
   std::string_view caseSeparator() const { return table_ ? table_->caseSeparator() : ""; }
-  void write(const CaseEntries& entries, int caseNumber) {
+  // `label` is the case's with many cases.
+  void write(const CaseEntries& entries, const Cell& label) {
     if (!table_) {
       writeCaseText(entries, out_);
     } else {
-      writeCaseTable(entries, manyCases_ ? std::optional<int>(caseNumber) : std::nullopt, *table_);
+      writeCaseTable(entries, manyCases_ ? std::optional<Cell>(label) : std::nullopt, *table_);
     }
   }
   void finish(bool anyCase) {
@@ -68,7 +69,7 @@ int runOneCase(const SubcommandDefinition& command, const CommandRequest& reques
   CaseWriter writer(command, request, out, false);
   writer.start();
   try {
-    writer.write(entries, 1);
+    writer.write(entries, Cell::whole(1));
     writer.finish(true);
   } catch (const ProgramEnd& fault) {
     // The rows before the fault stand; the fault is what the user hears of.
@@ -126,7 +127,7 @@ CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& r
   OutputBuffer out(streams, true);  // held: never passed on from here
   CaseWriter writer(command, request, out, true);
   try {
-    writer.write(caseEntries(command, request, recordTexts(request, columns, record)), caseNumber);
+    writer.write(caseEntries(command, request, recordTexts(request, columns, record)), Cell::whole(caseNumber));
   } catch (const UsageError& error) {
     return {{}, error.message};
   } catch (const ProgramEnd& fault) {

@@ -11,16 +11,20 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool endsField(char c) { return c == ',' || isLineEnd(c); }
 
+void appendCsvCell(std::string& out, const Cell& cell) {
+  // A number never needs quotes; only texts are looked through.
+  if (cell.kind == Cell::Kind::Number) {
+    out += cell.text;
+  } else {
+    appendCsvField(out, cell.text);
+  }
+}
+
 void appendCsvRow(std::string& out, std::string_view prefix, std::span<const Cell> cells) {
   out += prefix;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += ',';
-    // A number never needs quotes; only texts are looked through.
-    if (cells[i].kind == Cell::Kind::Number) {
-      out += cells[i].text;
-    } else {
-      appendCsvField(out, cells[i].text);
-    }
+    appendCsvCell(out, cells[i]);
   }
   out += "\r\n";
 }
@@ -192,8 +196,12 @@ void CsvTable::start() {
   out_.commit();
 }
 
-void CsvTable::beginCase(std::optional<int> caseNumber, std::span<const NamedCell>) {
-  casePrefix_ = caseNumber ? std::to_string(*caseNumber) + "," : "";
+void CsvTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const NamedCell>) {
+  casePrefix_.clear();
+  if (caseLabel) {
+    appendCsvCell(casePrefix_, *caseLabel);
+    casePrefix_ += ',';
+  }
 }
 
 void CsvTable::row(std::span<const Cell> cells) {

@@ -84,11 +84,15 @@ void JsonTable::start() {
   }
 }
 
-void JsonTable::beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) {
+void JsonTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const NamedCell> entries) {
   std::string& text = out_.text();
   if (manyCases_) text += "\n";
   text += '{';
-  if (caseNumber) text += "\"case\": " + std::to_string(*caseNumber) + ", ";
+  if (caseLabel) {
+    text += "\"case\": ";
+    appendJsonCell(text, *caseLabel);
+    text += ", ";
+  }
   text += "\"entries\": ";
   appendJsonObject(text, entries);
   if (shape_.rows) text += ", \"rows\": [";

@@ -23,7 +23,7 @@ class JsonTable : public TableOutput {
   void start() override;
   std::string_view caseSeparator() const override { return ","; }
   bool writesTotals() const override { return true; }
-  void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) override;
+  void beginCase(const std::optional<Cell>& caseLabel, std::span<const NamedCell> entries) override;
   void row(std::span<const Cell> cells) override;
   void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
   void finish(bool anyCase) override;

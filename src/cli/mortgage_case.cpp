@@ -259,7 +259,7 @@ TableShape mortgageTableShape(MortgageLayout layout) {
   return {};
 }
 
-void writeMortgageTable(const MortgageCase& mortgageCase, std::optional<int> caseNumber, TableOutput& table) {
+void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const LenderMortgage& mortgage = mortgageCase.mortgage;
   const std::array<NamedCell, 9> entries = {{
       {"amount", Cell::cents(mortgage.amount)},
@@ -272,7 +272,7 @@ void writeMortgageTable(const MortgageCase& mortgageCase, std::optional<int> cas
       {"annual_lump_sum", Cell::cents(mortgage.annualLumpSum)},
       {"lump_sums", mortgage.lumpSums.empty() ? Cell{} : Cell::words(lumpSumsText(mortgage.lumpSums))},
   }};
-  table.beginCase(caseNumber, entries);
+  table.beginCase(caseLabel, entries);
   // The payments' rows tally their summary on the way; other layouts work it out apart.
   std::optional<MortgageTally> tally;
   if (mortgageCase.layout == MortgageLayout::Payments) {

@@ -36,7 +36,7 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
 
 TableShape mortgageTableShape(MortgageLayout layout);
 
-void writeMortgageTable(const MortgageCase& mortgageCase, std::optional<int> caseNumber, TableOutput& table);
+void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Cell>& caseLabel, TableOutput& table);
 
 // The entries, the summary, then the rows, one line each ending in LF.
 void writeMortgageText(const MortgageCase& mortgageCase, OutputBuffer& out);

@@ -84,8 +84,9 @@ class TableOutput {
   virtual std::string_view caseSeparator() const = 0;
   // Whether endCase writes its named totals (CSV writes only the total row).
   virtual bool writesTotals() const = 0;
-  // A case begins; its number when there are many.
-  virtual void beginCase(std::optional<int> caseNumber, std::span<const NamedCell> entries) = 0;
+  // A case begins; with many cases, its label: its number, or the
+  // text of its input's "case" column.
+  virtual void beginCase(const std::optional<Cell>& caseLabel, std::span<const NamedCell> entries) = 0;
   // One row, its cells in the order of the columns.
   virtual void row(std::span<const Cell> cells) = 0;
   // The case ends with its totals; `totalRow` is the last row CSV gets for
