@@ -16,6 +16,7 @@
 #include "figures/projection.h"
 #include "console/console.h"
 #include "console/print_picture.h"
+#include "core/program_end.h"
 #include "platform/terminal_run.h"
 
 namespace {
@@ -33,18 +34,20 @@ void printRow(Console& console, const quorvel::ProjectionRow& row) {
 }
 
 void scrollTable(Console& console) {
-  quorvel::ProjectionState state =
+  const quorvel::ProjectionState projection =
       quorvel::beginProjection({1200, 1200, 10, 0, static_cast<float>(LastYear), 0});
   console.setViewport(1, 25);
   console.clearViewport();
-  for (quorvel::Integer year = 1; year <= LastYear; ++year) {
-    if (year == FixedRows + 1) console.setViewport(11, 23);
-    printRow(console, quorvel::takeRow(state, year));
-    quorvel::advanceYear(state);
-    if (year <= FixedRows) continue;
+  const auto showRow = [&](const quorvel::ProjectionRow& row) {
+    if (row.year == FixedRows + 1) console.setViewport(11, 23);
+    printRow(console, row);
+  };
+  const auto waitAfterScroll = [&](const quorvel::ProjectionRow& row) {
+    if (row.year <= FixedRows) return;
     const quorvel::KeyEvent key = console.readKeyEvent();
-    if (key == quorvel::KeyEvent::of(U'q')) return;
-  }
+    if (key == quorvel::KeyEvent::of(U'q')) throw quorvel::ProgramEnd(quorvel::EndReason::Exit, "");
+  };
+  quorvel::forEachProjectionYear(projection, showRow, waitAfterScroll);
 }
 
 }  // namespace

@@ -63,11 +63,7 @@ void showStep(Console& console, Integer varyChoice, float stepSize) {
 
 void printTable(Console& console, const ComparisonEntries& form) {
   writeComparisonHeader(console, Destination::Screen);
-  ComparisonRowValues row = firstComparisonRow(form);
-  for (int rowNumber = 1; rowNumber <= RowsPerTable; ++rowNumber) {
-    writeComparisonRow(console, Destination::Screen, row, comparisonRowFigures(row));
-    row = nextComparisonRow(row, form.varyChoice, form.stepSize);
-  }
+  forEachComparisonRow(form, [&](const ComparisonRow& row) { writeComparisonRow(console, Destination::Screen, row); });
 }
 
 // One run: form, check, table. False when the check sent the user back.

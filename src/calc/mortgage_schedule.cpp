@@ -65,19 +65,20 @@ bool userEndsAtYearEnd(Console& console) {
   return answer == U'E';
 }
 
-void runMonths(Session& session, ScheduleMonths months) {
+// The month rows, each year's totals and the pause at a year end.
+void runMonths(Session& session, const ScheduleLedger& ledger) {
   Console& console = session.console;
   const bool printing = session.printing();
-  while (!months.done()) {
-    const ScheduleMonth month = months.payMonth();
+  const auto showMonth = [&](const ScheduleMonth& month) {
     writeMonth(console, Destination::Screen, month);
     if (printing) writeMonth(console, Destination::Printer, month);
-    months.splitNextPayment();
-    if (!month.yearEnd) continue;
+  };
+  const auto showYearTotals = [&](const ScheduleMonth& month) {
     writeYearTotals(console, Destination::Screen, month);
     if (printing) writeYearTotals(console, Destination::Printer, month);
-    if (userEndsAtYearEnd(console)) return;
-  }
+    return userEndsAtYearEnd(console) ? AfterYearEnd::End : AfterYearEnd::Continue;
+  };
+  forEachScheduleMonth(ledger, showMonth, showYearTotals);
 }
 
 }  // namespace
@@ -116,9 +117,9 @@ void MortgageSchedule(Session& session) {
     writePaymentSummary(console, Destination::Printer, entries, terms);
   }
 
-  ScheduleMonths months(entries, terms);
+  const ScheduleLedger ledger = beginSchedule(entries, terms);
   console.setViewport(MonthsTop, MonthsBottom);
-  runMonths(session, months);
+  runMonths(session, ledger);
   // Every way out after the heading leaves the whole screen scrolling.
   console.setWholeScreenViewport();
 }

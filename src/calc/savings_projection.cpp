@@ -47,7 +47,7 @@ void runCalculation(Session& session) {
   const bool printing = session.printing();
   if (printing) writeProjectionEcho(console, inputs);
 
-  ProjectionYears years(inputs);
+  const ProjectionState projection = beginProjection(inputs);
   writeProjectionHeader(console, Destination::Screen);
   // Clearing the table area also removes what the examples left below the
   // header and on row 25.
@@ -55,18 +55,19 @@ void runCalculation(Session& session) {
   console.clearViewport();
   if (printing) writeProjectionHeader(console, Destination::Printer);
 
-  while (!years.done()) {
-    const ProjectionRow row = years.takeRow();
+  const auto showRow = [&](const ProjectionRow& row) {
     writeProjectionRow(console, Destination::Screen, row);
     if (printing) writeProjectionRow(console, Destination::Printer, row);
-    years.advance();
+  };
+  const auto pauseAtPageEnd = [&](const ProjectionRow& row) {
     if (row.year % PageRows == 0) ContinuePause(console);
-  }
+  };
+  const ProjectionTotals totals = forEachProjectionYear(projection, showRow, pauseAtPageEnd);
 
   writeProjectionFooter(console, Destination::Screen);
   if (printing) writeProjectionFooter(console, Destination::Printer);
-  writeProjectionTotals(console, Destination::Screen, years.totals());
-  if (printing) writeProjectionTotals(console, Destination::Printer, years.totals());
+  writeProjectionTotals(console, Destination::Screen, totals);
+  if (printing) writeProjectionTotals(console, Destination::Printer, totals);
 }
 
 }  // namespace

@@ -80,23 +80,20 @@ void projectionTable(const ProjectionInputs& inputs, const std::optional<Cell>& 
       {"withdraw", Cell::stored(inputs.withdrawalPercent)},
   }};
   table.beginCase(caseLabel, entries);
-  ProjectionYears years(inputs);
-  while (!years.done()) {
-    const ProjectionRow row = years.takeRow();
+  const ProjectionTotals totals = forEachProjectionYear(beginProjection(inputs), [&](const ProjectionRow& row) {
     const std::array<Cell, 4> cells = {shown(row.year, f.projectionRow, 0), shown(row.invested, f.projectionRow, 1),
                                        shown(row.income, f.projectionRow, 2), shown(row.value, f.projectionRow, 3)};
     table.row(cells);
-    years.advance();
-  }
-  const ProjectionTotals totals = years.totals();
+  });
+  // The totals are no row of the table: a column's sum in a spreadsheet
+  // would count them twice.
   const std::array<NamedCell, 4> named = {{
       {"years", shown(totals.yearCount, f.moneyRow, 0)},
       {"invested", shown(totals.totalInvested, f.moneyRow, 1)},
       {"withdrawn", shown(totals.totalWithdrawn, f.moneyRow, 2)},
       {"value", shown(totals.finalValue, f.moneyRow, 3)},
   }};
-  const std::array<Cell, 4> totalRow = {Cell::words("total"), named[1].cell, named[2].cell, named[3].cell};
-  table.endCase(named, totalRow);
+  table.endCase(named, {});
 }
 
 void growthTable(const GrowthEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
@@ -139,22 +136,21 @@ void comparisonTable(const ComparisonEntries& entries, const std::optional<Cell>
       {"step", Cell::stored(entries.stepSize)},
   }};
   table.beginCase(caseLabel, named);
-  ComparisonRowValues row = firstComparisonRow(entries);
-  for (int rowNumber = 1; rowNumber <= RowsPerTable; ++rowNumber) {
-    const ComparisonFigures figures = comparisonRowFigures(row);
-    std::array<Cell, 8> cells = {Cell::stored(static_cast<Integer>(rowNumber)), shown(row.termYears, f.comparisonRow, 0),
-                                 shown(row.interestPercent, f.comparisonRow, 1),
-                                 shown(row.loanAmount, f.comparisonRow, 2)};
-    if (figures.gap == PaymentGap::None) {
-      cells[4] = shown(figures.monthlyPayment, f.comparisonRow, 3);
-      cells[5] = shown(figures.totalInterest, f.comparisonRow, 4);
-      cells[6] = shown(figures.totalPayments, f.comparisonRow, 5);
+  forEachComparisonRow(entries, [&](const ComparisonRow& row) {
+    const ComparisonRowValues& values = row.values;
+    std::array<Cell, 8> cells = {Cell::stored(static_cast<Integer>(row.number)),
+                                 shown(values.termYears, f.comparisonRow, 0),
+                                 shown(values.interestPercent, f.comparisonRow, 1),
+                                 shown(values.loanAmount, f.comparisonRow, 2)};
+    if (row.figures.gap == PaymentGap::None) {
+      cells[4] = shown(row.figures.monthlyPayment, f.comparisonRow, 3);
+      cells[5] = shown(row.figures.totalInterest, f.comparisonRow, 4);
+      cells[6] = shown(row.figures.totalPayments, f.comparisonRow, 5);
     } else {
-      cells[7] = Cell::words(noticeText(figures.gap));
+      cells[7] = Cell::words(noticeText(row.figures.gap));
     }
     table.row(cells);
-    row = nextComparisonRow(row, entries.varyChoice, entries.stepSize);
-  }
+  });
   table.endCase({}, {});
 }
 
@@ -168,17 +164,13 @@ void scheduleTable(const ScheduleEntries& entries, const std::optional<Cell>& ca
   table.beginCase(caseLabel, named);
   const ScheduleTerms terms = scheduleTerms(entries.loanAmount, entries.interestPercent, entries.termYears);
   const Cell payment = shown(terms.monthlyPayment, f.money, 0);
-  ScheduleMonths months(entries, terms);
-  ScheduleMonth last;
-  while (!months.done()) {
-    last = months.payMonth();
-    const std::array<Cell, 7> cells = {shown(last.month, f.moneyRow, 0),        payment,
-                                       shown(last.interest, f.moneyRow, 1),     shown(last.principal, f.moneyRow, 2),
-                                       shown(last.balance, f.moneyRow, 3),      shown(last.interestToDate, f.yearTotals, 0),
-                                       shown(last.principalToDate, f.yearTotals, 1)};
+  const ScheduleMonth last = forEachScheduleMonth(beginSchedule(entries, terms), [&](const ScheduleMonth& month) {
+    const std::array<Cell, 7> cells = {shown(month.month, f.moneyRow, 0),        payment,
+                                       shown(month.interest, f.moneyRow, 1),     shown(month.principal, f.moneyRow, 2),
+                                       shown(month.balance, f.moneyRow, 3),      shown(month.interestToDate, f.yearTotals, 0),
+                                       shown(month.principalToDate, f.yearTotals, 1)};
     table.row(cells);
-    months.splitNextPayment();
-  }
+  });
   const std::array<NamedCell, 5> totals = {{
       {"monthly_payment", payment},
       {"total_interest", shown(terms.totalInterest, f.interestSummary, 2)},
@@ -217,23 +209,17 @@ constexpr Destination Paper = Destination::Printer;
 
 void projectionText(Console& console, const ProjectionInputs& inputs) {
   writeProjectionEcho(console, inputs);
-  ProjectionYears years(inputs);
+  const ProjectionState projection = beginProjection(inputs);
   writeProjectionHeader(console, Paper);
-  while (!years.done()) {
-    writeProjectionRow(console, Paper, years.takeRow());
-    years.advance();
-  }
+  const ProjectionTotals totals =
+      forEachProjectionYear(projection, [&](const ProjectionRow& row) { writeProjectionRow(console, Paper, row); });
   writeProjectionFooter(console, Paper);
-  writeProjectionTotals(console, Paper, years.totals());
+  writeProjectionTotals(console, Paper, totals);
 }
 
 void comparisonText(Console& console, const ComparisonEntries& entries) {
   writeComparisonHeader(console, Paper);
-  ComparisonRowValues row = firstComparisonRow(entries);
-  for (int rowNumber = 1; rowNumber <= RowsPerTable; ++rowNumber) {
-    writeComparisonRow(console, Paper, row, comparisonRowFigures(row));
-    row = nextComparisonRow(row, entries.varyChoice, entries.stepSize);
-  }
+  forEachComparisonRow(entries, [&](const ComparisonRow& row) { writeComparisonRow(console, Paper, row); });
 }
 
 void scheduleText(Console& console, const ScheduleEntries& entries) {
@@ -241,13 +227,12 @@ void scheduleText(Console& console, const ScheduleEntries& entries) {
   const ScheduleTerms terms = scheduleTerms(entries.loanAmount, entries.interestPercent, entries.termYears);
   writeLoanTerms(console, Paper, entries);
   writePaymentSummary(console, Paper, entries, terms);
-  ScheduleMonths months(entries, terms);
-  while (!months.done()) {
-    const ScheduleMonth month = months.payMonth();
-    writeMonth(console, Paper, month);
-    months.splitNextPayment();
-    if (month.yearEnd) writeYearTotals(console, Paper, month);
-  }
+  forEachScheduleMonth(
+      beginSchedule(entries, terms), [&](const ScheduleMonth& month) { writeMonth(console, Paper, month); },
+      [&](const ScheduleMonth& month) {
+        writeYearTotals(console, Paper, month);
+        return AfterYearEnd::Continue;
+      });
 }
 
 template <class... Ways>

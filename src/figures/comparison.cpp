@@ -42,6 +42,14 @@ ComparisonFigures comparisonRowFigures(const ComparisonRowValues& row) {
   return comparisonFigures(row.loanAmount, row.rateFraction, row.termYears);
 }
 
+void forEachComparisonRow(const ComparisonEntries& entries, const std::function<void(const ComparisonRow&)>& onRow) {
+  ComparisonRowValues values = firstComparisonRow(entries);
+  for (int number = 1; number <= RowsPerTable; ++number) {
+    onRow({number, values, comparisonRowFigures(values)});
+    values = nextComparisonRow(values, entries.varyChoice, entries.stepSize);
+  }
+}
+
 std::string_view paymentGapNotice(PaymentGap gap) {
   switch (gap) {
     case PaymentGap::ZeroTerm:

@@ -4,9 +4,9 @@
 //   100000, 10%, 25 years, vary 2 by 0.5 -> rates 10.00% to 14.50%,
 //       payments 894.49 to 1,209.92
 //
-// Calling order: firstComparisonRow; for each of the RowsPerTable rows:
-// comparisonRowFigures, show the row, nextComparisonRow.
+// forEachComparisonRow runs the steps below in their one order.
 
+#include <functional>
 #include <string_view>
 
 #include "figures/canadian_payment.h"
@@ -49,6 +49,19 @@ ComparisonRowValues nextComparisonRow(ComparisonRowValues row, Integer varyChoic
 // the residues of their separate steps, so a row that shows a rate without a
 // payment (0 or -200% and below) gets none, whatever the rate used holds.
 ComparisonFigures comparisonRowFigures(const ComparisonRowValues& row);
+
+// One row of the table as it is shown.
+struct ComparisonRow {
+  int number = 0;  // 1 to RowsPerTable
+  ComparisonRowValues values;
+  ComparisonFigures figures;
+};
+
+// The RowsPerTable rows in their order: from firstComparisonRow on, each
+// row's figures are worked out and the row handed to onRow, then its values
+// are stepped for the next row, after the last row too. So a fault in a
+// row's figures comes before it is shown, one in the step after it.
+void forEachComparisonRow(const ComparisonEntries& entries, const std::function<void(const ComparisonRow&)>& onRow);
 
 // What a row without a payment shows in place of its figures.
 std::string_view paymentGapNotice(PaymentGap gap);

@@ -40,6 +40,38 @@ void adjustYearEnd(ProjectionState& state, double withdrawalBase) {
   }
 }
 
+// Adds the current year to the totals and gives its row.
+ProjectionRow takeRow(ProjectionState& state, Integer year) {
+  state.yearCount = roundToInteger(state.inputs.years);
+  state.totalInvested = roundToDouble(Extended(state.totalInvested) + state.invested);
+  state.totalWithdrawn = roundToDouble(Extended(state.totalWithdrawn) + state.income);
+  state.finalValue = state.value;
+  return {year, state.invested, state.income, state.value};
+}
+
+// Computes the next year's invested, income and value.
+void advanceYear(ProjectionState& state) {
+  const double amountAdded = state.inputs.amountAdded;
+  // The sign test is on the stored fraction: a negative zero counts as zero.
+  if (state.inflation < 0) {
+    // Current dollars: the addition stays as entered and no withdrawal is
+    // ever taken, so the income stays 0.
+    state.value = roundToDouble(((Extended(state.value) + amountAdded) * state.rate + state.value) + amountAdded);
+    state.value = grownByInflation(state.inflation, state.value);
+    state.invested = amountAdded;
+    return;
+  }
+  state.addition = roundToDouble(Extended(state.inflation) * state.addition + state.addition);
+  state.withdrawalBase = roundToDouble(Extended(state.value) + state.addition);
+  state.value = roundToDouble(((Extended(state.addition) + state.value) * state.rate + state.addition) + state.value);
+  state.invested = state.addition;
+  adjustYearEnd(state, state.withdrawalBase);
+}
+
+ProjectionTotals projectionTotals(const ProjectionState& state) {
+  return {state.yearCount, state.totalInvested, state.totalWithdrawn, state.finalValue};
+}
+
 }  // namespace
 
 ProjectionState beginProjection(const ProjectionInputs& inputs) {
@@ -65,48 +97,17 @@ ProjectionState beginProjection(const ProjectionInputs& inputs) {
   return state;
 }
 
-ProjectionRow takeRow(ProjectionState& state, Integer year) {
-  state.yearCount = roundToInteger(state.inputs.years);
-  state.totalInvested = roundToDouble(Extended(state.totalInvested) + state.invested);
-  state.totalWithdrawn = roundToDouble(Extended(state.totalWithdrawn) + state.income);
-  state.finalValue = state.value;
-  return {year, state.invested, state.income, state.value};
-}
-
-void advanceYear(ProjectionState& state) {
-  const double amountAdded = state.inputs.amountAdded;
-  // The sign test is on the stored fraction: a negative zero counts as zero.
-  if (state.inflation < 0) {
-    // Current dollars: the addition stays as entered and no withdrawal is
-    // ever taken, so the income stays 0.
-    state.value = roundToDouble(((Extended(state.value) + amountAdded) * state.rate + state.value) + amountAdded);
-    state.value = grownByInflation(state.inflation, state.value);
-    state.invested = amountAdded;
-    return;
+ProjectionTotals forEachProjectionYear(ProjectionState state, const std::function<void(const ProjectionRow&)>& onRow,
+                                       const std::function<void(const ProjectionRow&)>& onYearDone) {
+  // Counted in int: a last year of 32767 must not wrap a 16-bit counter
+  // round to -32768.
+  for (int year = 1; year <= state.lastYear; ++year) {
+    const ProjectionRow row = takeRow(state, static_cast<Integer>(year));
+    onRow(row);
+    advanceYear(state);
+    if (onYearDone) onYearDone(row);
   }
-  state.addition = roundToDouble(Extended(state.inflation) * state.addition + state.addition);
-  state.withdrawalBase = roundToDouble(Extended(state.value) + state.addition);
-  state.value = roundToDouble(((Extended(state.addition) + state.value) * state.rate + state.addition) + state.value);
-  state.invested = state.addition;
-  adjustYearEnd(state, state.withdrawalBase);
-}
-
-ProjectionTotals projectionTotals(const ProjectionState& state) {
-  return {state.yearCount, state.totalInvested, state.totalWithdrawn, state.finalValue};
-}
-
-ProjectionYears::ProjectionYears(const ProjectionInputs& inputs)
-    : state_(beginProjection(inputs)), done_(state_.lastYear < 1) {}
-
-void ProjectionYears::advance() {
-  advanceYear(state_);
-  // Tested before the increment: a last year of 32767 must not wrap the
-  // 16-bit counter round to -32768.
-  if (year_ == state_.lastYear) {
-    done_ = true;
-  } else {
-    ++year_;
-  }
+  return projectionTotals(state);
 }
 
 }  // namespace quorvel

@@ -10,9 +10,10 @@
 //                                          row 25 value 129818.12
 //   100000, 0, 20%, 5%, 25 years, 14.5% -> row 1 (1, 100000.00, 13775.00, 100225.00)
 //
-// Calling order: beginProjection; for year = 1 .. lastYear: takeRow, show it,
-// advanceYear; then projectionTotals. Nothing is stored per row.
-// ProjectionYears keeps that order for its callers.
+// forEachProjectionYear runs them in their one order; nothing is stored per
+// row.
+
+#include <functional>
 
 #include "core/number.h"
 
@@ -65,38 +66,19 @@ struct ProjectionTotals {
   double finalValue = 0;
 };
 
-// Derives the fractions, computes the first year and fixes lastYear. A years
-// figure that rounds outside -32768 to 32767, or a value beyond the double
-// range, is the "Overflow" fault.
+// Derives the fractions, computes the first year and fixes lastYear: the
+// start of forEachProjectionYear, so that a fault in it comes before a
+// heading is written. A years figure that rounds outside -32768 to 32767, or
+// a value beyond the double range, is the "Overflow" fault.
 ProjectionState beginProjection(const ProjectionInputs& inputs);
 
-// Adds the current year to the totals and gives its row.
-ProjectionRow takeRow(ProjectionState& state, Integer year);
-
-// Computes the next year's invested, income and value.
-void advanceYear(ProjectionState& state);
-
-// All zero when no row was taken.
-ProjectionTotals projectionTotals(const ProjectionState& state);
-
-// The rows of one projection, one at a time, in the calling order above:
-//   while (!years.done()) { row = years.takeRow(); show row; years.advance(); }
-// then years.totals().
-class ProjectionYears {
- public:
-  explicit ProjectionYears(const ProjectionInputs& inputs);
-
-  bool done() const { return done_; }
-  // The current year's row, added to the totals.
-  ProjectionRow takeRow() { return quorvel::takeRow(state_, year_); }
-  // The next year's figures; done() after the last year's.
-  void advance();
-  ProjectionTotals totals() const { return projectionTotals(state_); }
-
- private:
-  ProjectionState state_;
-  Integer year_ = 1;
-  bool done_ = false;
-};
+// The rows of a begun projection in their order, then its totals (all zero
+// when there is no row): for year = 1 .. lastYear, the year's row is added to
+// the totals and handed to onRow, the next year's figures are computed, and
+// onYearDone gets the same row. So a fault in the next year comes after the
+// row it follows and before onYearDone, where a screen pauses at a page's end.
+ProjectionTotals forEachProjectionYear(ProjectionState projection,
+                                       const std::function<void(const ProjectionRow&)>& onRow,
+                                       const std::function<void(const ProjectionRow&)>& onYearDone = {});
 
 }  // namespace quorvel

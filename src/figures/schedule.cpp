@@ -17,22 +17,45 @@ bool isYearEnd(Integer month) {
   return floorOf(years) == years;
 }
 
-ScheduleMonths::ScheduleMonths(const ScheduleEntries& entries, const ScheduleTerms& terms)
-    : terms_(terms), monthCount_(wrapInteger(12 * entries.termYears)), balance_(entries.loanAmount) {
-  splitNextPayment();
+namespace {
+
+// The next payment's split, from the balance now owed.
+void splitNextPayment(ScheduleLedger& ledger) {
+  ledger.nextInterest = roundToDouble(Extended(ledger.terms.monthlyFactor) * ledger.paid.balance);
+  ledger.nextPrincipal = roundToDouble(Extended(ledger.terms.monthlyPayment) - ledger.nextInterest);
 }
 
-ScheduleMonth ScheduleMonths::payMonth() {
-  interestToDate_ = roundToDouble(Extended(interestToDate_) + monthInterest_);
-  principalToDate_ = roundToDouble(Extended(principalToDate_) + monthPrincipal_);
-  balance_ = roundToDouble(Extended(balance_) - monthPrincipal_);
-  ++paid_;
-  return {paid_, monthInterest_, monthPrincipal_, balance_, interestToDate_, principalToDate_, isYearEnd(paid_)};
+// Pays the month whose split is held: the sums to date and the balance.
+void payMonth(ScheduleLedger& ledger) {
+  ScheduleMonth& month = ledger.paid;
+  month.interestToDate = roundToDouble(Extended(month.interestToDate) + ledger.nextInterest);
+  month.principalToDate = roundToDouble(Extended(month.principalToDate) + ledger.nextPrincipal);
+  month.balance = roundToDouble(Extended(month.balance) - ledger.nextPrincipal);
+  month.interest = ledger.nextInterest;
+  month.principal = ledger.nextPrincipal;
+  ++month.month;
 }
 
-void ScheduleMonths::splitNextPayment() {
-  monthInterest_ = roundToDouble(Extended(terms_.monthlyFactor) * balance_);
-  monthPrincipal_ = roundToDouble(Extended(terms_.monthlyPayment) - monthInterest_);
+}  // namespace
+
+ScheduleLedger beginSchedule(const ScheduleEntries& entries, const ScheduleTerms& terms) {
+  ScheduleLedger ledger;
+  ledger.terms = terms;
+  ledger.monthCount = wrapInteger(12 * entries.termYears);
+  ledger.paid.balance = entries.loanAmount;
+  splitNextPayment(ledger);
+  return ledger;
+}
+
+ScheduleMonth forEachScheduleMonth(ScheduleLedger ledger, const std::function<void(const ScheduleMonth&)>& onMonth,
+                                   const std::function<AfterYearEnd(const ScheduleMonth&)>& onYearEnd) {
+  while (ledger.paid.month < ledger.monthCount) {
+    payMonth(ledger);
+    onMonth(ledger.paid);
+    splitNextPayment(ledger);
+    if (isYearEnd(ledger.paid.month) && onYearEnd && onYearEnd(ledger.paid) == AfterYearEnd::End) break;
+  }
+  return ledger.paid;
 }
 
 }  // namespace quorvel

@@ -4,8 +4,10 @@
 //   100000, 10%, 25 years -> month 1: 816.48, 78.00, 99,922.00;
 //       totals after year 1: 9,754.62 and 979.23; month 300 balance -0.0079...
 //
-// Calling order: scheduleProblem (none), scheduleTerms, then a
-// ScheduleMonths: while not done, payMonth, show the row, splitNextPayment.
+// Calling order: scheduleProblem (none), scheduleTerms, beginSchedule, then
+// forEachScheduleMonth.
+
+#include <functional>
 
 #include "figures/canadian_payment.h"
 
@@ -34,34 +36,35 @@ struct ScheduleMonth {
   double balance = 0;          // still owed after it
   double interestToDate = 0;   // from month 1, never reset at a year end
   double principalToDate = 0;  // from month 1, never reset at a year end
-  bool yearEnd = false;        // month 12, 24, ...: the totals to date follow
 };
 
 // month / 12 is a whole number: 12, 24, ... (and 0).
 bool isYearEnd(Integer month);
 
-// The months of one schedule, 12 * termYears of them (none for a negative
-// term), produced one at a time.
-class ScheduleMonths {
- public:
-  // Before month 1: the whole amount owed and month 1's split.
-  ScheduleMonths(const ScheduleEntries& entries, const ScheduleTerms& terms);
-
-  bool done() const { return paid_ >= monthCount_; }
-  // Pays the month whose split is held: the sums to date and the balance.
-  ScheduleMonth payMonth();
-  // The next payment's split, from the balance now owed.
-  void splitNextPayment();
-
- private:
-  ScheduleTerms terms_;
-  Integer monthCount_ = 0;  // at most 32760, so the count of months paid cannot wrap
-  Integer paid_ = 0;
-  double balance_ = 0;
-  double monthInterest_ = 0;   // the next payment's interest part
-  double monthPrincipal_ = 0;  // the next payment's principal part
-  double interestToDate_ = 0;
-  double principalToDate_ = 0;
+// One schedule's ledger between two months.
+struct ScheduleLedger {
+  ScheduleTerms terms;
+  Integer monthCount = 0;     // 12 * termYears: at most 32760, so the count of months paid cannot wrap
+  ScheduleMonth paid;         // the last month paid; month 0, the whole amount owed, before month 1
+  double nextInterest = 0;    // the next payment's interest part
+  double nextPrincipal = 0;   // the next payment's principal part
 };
+
+// Before month 1: the whole amount owed and month 1's split. The start of
+// forEachScheduleMonth, so that a fault in that split comes before the
+// months' band is set.
+ScheduleLedger beginSchedule(const ScheduleEntries& entries, const ScheduleTerms& terms);
+
+// What a year end's callback asks of the run.
+enum class AfterYearEnd { Continue, End };
+
+// The months of a begun schedule in their order, monthCount of them (none for
+// a negative term): each month is paid (the sums to date and the balance) and
+// handed to onMonth, then the next payment is split from the balance now
+// owed, then at a year end onYearEnd gets the same month and may end the run
+// there. So a fault in the split comes after its month's row and before the
+// year's totals. Gives the last month paid (month 0 when none was).
+ScheduleMonth forEachScheduleMonth(ScheduleLedger ledger, const std::function<void(const ScheduleMonth&)>& onMonth,
+                                   const std::function<AfterYearEnd(const ScheduleMonth&)>& onYearEnd = {});
 
 }  // namespace quorvel

@@ -22,17 +22,18 @@ void writeComparisonHeader(Console& console, Destination destination) {
   console.printLines(destination, TableHeader);
 }
 
-void writeComparisonRow(Console& console, Destination destination, const ComparisonRowValues& row,
-                        const ComparisonFigures& figures) {
+void writeComparisonRow(Console& console, Destination destination, const ComparisonRow& row) {
+  const ComparisonRowValues& values = row.values;
+  const ComparisonFigures& figures = row.figures;
   if (figures.gap == PaymentGap::None) {
     printWithPicture(console, destination, PIC_COMPARISON_ROW,
-                     {row.termYears, row.interestPercent, row.loanAmount, figures.monthlyPayment,
+                     {values.termYears, values.interestPercent, values.loanAmount, figures.monthlyPayment,
                       figures.totalInterest, figures.totalPayments},
                      LineEnding::NewLine);
     return;
   }
-  printWithPicture(console, destination, PIC_COMPARISON_ROW, {row.termYears, row.interestPercent, row.loanAmount},
-                   LineEnding::Stay);
+  printWithPicture(console, destination, PIC_COMPARISON_ROW,
+                   {values.termYears, values.interestPercent, values.loanAmount}, LineEnding::Stay);
   console.printLine(destination, paymentGapNotice(figures.gap));
 }
 

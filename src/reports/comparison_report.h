@@ -11,7 +11,6 @@ void writeComparisonHeader(Console& console, Destination destination);
 
 // The term, rate, amount and the three figures; for a loan without a
 // payment the term, rate and amount, then the notice in place of the figures.
-void writeComparisonRow(Console& console, Destination destination, const ComparisonRowValues& row,
-                        const ComparisonFigures& figures);
+void writeComparisonRow(Console& console, Destination destination, const ComparisonRow& row);
 
 }  // namespace quorvel

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "support/failure_checks.h"
+
 namespace quorvel {
 namespace {
 
@@ -37,6 +41,31 @@ TEST(ComparisonRows, ARateShownAsZeroOrAtMinusTwoHundredHasNoPayment) {
   }
   EXPECT_EQ(paymentGapNotice(PaymentGap::ZeroRate), "    No payment at a rate of zero");
   EXPECT_EQ(paymentGapNotice(PaymentGap::None), "");
+}
+
+TEST(ComparisonRows, TenRowsEachNumberedAndSteppedFromTheLast) {
+  std::vector<ComparisonRow> rows;
+  forEachComparisonRow({100000, 10.0f, 25.0f, VaryAmount, 1000}, [&](const ComparisonRow& row) { rows.push_back(row); });
+  ASSERT_EQ(rows.size(), static_cast<size_t>(RowsPerTable));
+  for (int i = 0; i < RowsPerTable; ++i) {
+    EXPECT_EQ(rows[i].number, i + 1);
+    EXPECT_EQ(rows[i].values.loanAmount, 100000 + 1000 * i);
+    EXPECT_EQ(rows[i].figures.gap, PaymentGap::None);
+  }
+  EXPECT_NEAR(rows[0].figures.monthlyPayment, 894.49, 0.005);
+}
+
+// The step to the next row comes after the row it follows: a term stepped
+// beyond the single range shows row 1, then is the "Overflow" fault.
+TEST(ComparisonRows, AFaultInTheStepComesAfterTheRowItFollows) {
+  std::vector<int> shown;
+  EXPECT_TRUE(testing::endsInFailure(
+      [&] {
+        forEachComparisonRow({1000, 10.0f, 2e38f, VaryTerm, 2e38f},
+                             [&](const ComparisonRow& row) { shown.push_back(row.number); });
+      },
+      "Overflow"));
+  EXPECT_EQ(shown, std::vector<int>{1});
 }
 
 }  // namespace

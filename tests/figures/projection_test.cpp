@@ -13,7 +13,7 @@
 namespace quorvel {
 namespace {
 
-// Runs the rules in the order the screen drives them and keeps every row.
+// Runs the projection and keeps every row.
 struct ProjectionRun {
   std::vector<ProjectionRow> rows;
   ProjectionTotals totals;
@@ -21,12 +21,7 @@ struct ProjectionRun {
 
 ProjectionRun runProjection(const ProjectionInputs& inputs) {
   ProjectionRun run;
-  ProjectionState state = beginProjection(inputs);
-  for (int year = 1; year <= state.lastYear; ++year) {
-    run.rows.push_back(takeRow(state, static_cast<Integer>(year)));
-    advanceYear(state);
-  }
-  run.totals = projectionTotals(state);
+  run.totals = forEachProjectionYear(beginProjection(inputs), [&](const ProjectionRow& row) { run.rows.push_back(row); });
   return run;
 }
 
@@ -255,6 +250,27 @@ TEST(Projection, OutOfRangeFiguresAreTheOverflowFault) {
     SCOPED_TRACE(fault.name);
     EXPECT_TRUE(testing::endsInFailure([&] { runProjection(fault.inputs); }, "Overflow"));
   }
+}
+
+// A fault in the next year's figures comes after the row it follows, which
+// stays shown, and before that year is done, where a screen would pause.
+TEST(Projection, AFaultInTheNextYearComesAfterItsRowAndBeforeTheYearIsDone) {
+  std::vector<std::string> calls;
+  const ProjectionState projection = beginProjection({1e300, 0, 1000, 0, 400, 0});
+  EXPECT_TRUE(testing::endsInFailure(
+      [&] {
+        forEachProjectionYear(
+            projection, [&](const ProjectionRow& row) { calls.push_back("row " + std::to_string(row.year)); },
+            [&](const ProjectionRow& row) { calls.push_back("done " + std::to_string(row.year)); });
+      },
+      "Overflow"));
+  // 1e300 grown elevenfold a year passes the double range in year 8.
+  std::vector<std::string> expected;
+  for (int year = 1; year <= 7; ++year) {
+    expected.push_back("row " + std::to_string(year));
+    if (year < 7) expected.push_back("done " + std::to_string(year));
+  }
+  EXPECT_EQ(calls, expected);
 }
 
 }  // namespace
