@@ -4,8 +4,8 @@
 // counts, the bells and every printer byte must agree. Besides, the printer
 // only ever gets printable ASCII in lines of at most 80 characters, each
 // ended by one carriage return and one line feed, and an operation with
-// values out of range ends the program ("Illegal function call") without
-// touching the screen, as the model expects.
+// values out of range is refused (std::logic_error: a mistake of the
+// program's own) without touching the screen, as the model expects.
 //
 // Input: a sequence of operations, each an opcode byte followed by its
 // operands (destination, ending, text length and characters, rows and
@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "console/console.h"
-#include "core/program_end.h"
 #include "core/utf8.h"
 
 namespace quorvel {
@@ -281,7 +281,7 @@ enum class Operation : uint8_t {
 };
 
 // Runs one operation on both; false when the input ran out. An operation
-// the screen refuses must end the program exactly when the model refuses it.
+// the screen refuses must be refused exactly when the model refuses it.
 bool step(Input& input, Console& console, Model& model, bool& ended) {
   uint8_t opcode = 0;
   if (!input.byte(opcode)) return false;
@@ -338,9 +338,9 @@ bool step(Input& input, Console& console, Model& model, bool& ended) {
       case Operation::Count:
         break;
     }
-  } catch (const ProgramEnd& end) {
-    if (accepted || end.reason() != EndReason::Failure || end.message() != "Illegal function call") {
-      disagree("the ending of the program", opcode);
+  } catch (const std::logic_error&) {
+    if (accepted) {
+      disagree("the refusal", opcode);
     }
     ended = true;
     return true;

@@ -97,12 +97,11 @@ void runFeature(Session& session, Feature feature) {
     // One printout is one print job: it is printed, whole, when its feature
     // is done.
     session.console.closePrintJob();
-  } catch (const ProgramEnd& end) {
-    if (end.reason() != EndReason::Failure) throw;
+  } catch (const Failure& failure) {
     // The feature is done with its screen when its printout fails: the
     // message stands on a clear one.
     if (featureDone) session.console.clearViewport();
-    reportFailure(session.console, end.message());
+    reportFailure(session.console, failure.message());
   }
 }
 

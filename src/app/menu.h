@@ -8,8 +8,8 @@ namespace quorvel {
 
 // Draws the menu, reads keys until one of the menu's keys, runs its feature,
 // draws the menu again. Returns only by ending the program (ProgramEnd), on
-// the end key. An arithmetic fault or a printer failure ends only the
-// feature: its message at the cursor, the printout abandoned, the pause,
+// the end key. An arithmetic fault or a printer failure (Failure) ends only
+// the feature: its message at the cursor, the printout abandoned, the pause,
 // and the menu again.
 [[noreturn]] void runMainMenu(Session& session);
 

@@ -31,8 +31,8 @@ CaseEntries caseEntries(const SubcommandDefinition& command, const CommandReques
 // The table's columns (the header of its CSV) and its JSON shape.
 TableShape tableShape(const SubcommandDefinition& command, const CommandRequest& request);
 
-// The case's figures, row by row. An arithmetic fault throws ProgramEnd
-// with the fault's name, after the rows before it.
+// The case's figures, row by row. An arithmetic fault throws Failure with
+// the fault's name, after the rows before it.
 void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table);
 
 // The lines a printout of the case holds (CR LF after each), as a printout

@@ -71,7 +71,7 @@ int runOneCase(const SubcommandDefinition& command, const CommandRequest& reques
   try {
     writer.write(entries, Cell::whole(1));
     writer.finish(true);
-  } catch (const ProgramEnd& fault) {
+  } catch (const Failure& fault) {
     // The rows before the fault stand; the fault is what the user hears of.
     out.commit();
     streams.error(prefixOf(command) + fault.message());
@@ -130,7 +130,7 @@ CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& r
     writer.write(caseEntries(command, request, recordTexts(request, columns, record)), Cell::whole(caseNumber));
   } catch (const UsageError& error) {
     return {{}, error.message};
-  } catch (const ProgramEnd& fault) {
+  } catch (const Failure& fault) {
     return {{}, fault.message()};
   }
   return {std::move(out.text()), {}};

@@ -11,11 +11,11 @@ namespace quorvel {
 class Printer {
  public:
   virtual ~Printer() = default;
-  // Sends bytes, opening a job first when none is open. Throws ProgramEnd
+  // Sends bytes, opening a job first when none is open. Throws Failure
   // (a printer failure) when the bytes cannot be delivered.
   virtual void write(std::string_view bytes) = 0;
-  // Ends the open job, if any, so it is printed. Throws ProgramEnd when the
-  // spooler reports a failure.
+  // Ends the open job, if any, so it is printed. Throws Failure when the
+  // spooler reports one.
   virtual void closeJob() = 0;
   // Ends the open job, if any, without printing it: for a printout cut short
   // by a failure. Gives what the user is to be told of it, or "" when no job

@@ -1,16 +1,16 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <stdexcept>
 
-#include "core/program_end.h"
 #include "core/utf8.h"
 
 namespace quorvel {
 
 namespace {
-// Out-of-range placements are caller errors; the program ends the way any
-// other failure does rather than writing outside the screen.
-[[noreturn]] void callerError() { failProgram("Illegal function call"); }
+// Out-of-range placements are the program's own mistakes, never the user's:
+// refused rather than written outside the screen.
+[[noreturn]] void callerError() { throw std::logic_error("a place outside the screen or its viewport"); }
 }  // namespace
 
 ScreenModel::ScreenModel() {

@@ -40,7 +40,8 @@ class ScreenModel {
   void newLine();
   // Blanks the viewport and row 25; cursor to column 1 of the top row.
   void clearViewport();
-  // Requires 1 <= top <= bottom <= 25; cursor to column 1 of `top`.
+  // Requires 1 <= top <= bottom <= 25 (else std::logic_error, as for every
+  // place below); cursor to column 1 of `top`.
   void setViewport(int top, int bottom);
   // Requires column 1 to 80 and a row inside the viewport or row 25.
   void placeCursor(int row, int column);

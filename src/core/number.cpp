@@ -15,7 +15,7 @@
 
 namespace quorvel {
 
-void raiseFault(const char* faultName) { failProgram(faultName); }
+void raiseFault(const char* faultName) { throw Failure(faultName); }
 
 namespace {
 

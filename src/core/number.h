@@ -93,7 +93,7 @@ inline constexpr const char* FaultOverflow = "Overflow";
 inline constexpr const char* FaultDivisionByZero = "Division by zero";
 inline constexpr const char* FaultIllegalFunctionCall = "Illegal function call";
 
-// Abandons the calculation with the named fault (a ProgramEnd failure).
+// Abandons the calculation with the named fault (a Failure).
 [[noreturn]] void raiseFault(const char* faultName);
 
 // Stores: round to nearest, ties to even; beyond the format's range (or NaN)

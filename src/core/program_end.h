@@ -1,9 +1,10 @@
 #pragma once
-// The one way the program ends from deep inside a feature. Entry 7, the break
-// keys, the keyboard going away and a terminating signal all throw this, and
-// the run on the terminal is the only place that catches them. A printer
-// failure or an arithmetic fault throws it too; the menu catches that one
-// around a feature, and the command line around a case.
+// The two ways out from deep inside a feature. A Failure ends the feature
+// under way: the menu catches it around a feature, the command line around
+// a case, and only outside a feature does it end the program. A ProgramEnd
+// ends the program: entry 7, the break keys, the keyboard going away and a
+// terminating signal throw it, and the run on the terminal is the only place
+// that catches it.
 
 #include <exception>
 #include <string>
@@ -11,10 +12,21 @@
 
 namespace quorvel {
 
+// An arithmetic fault ("Overflow", "Division by zero", ...) or a printer
+// failure, with the message written at the cursor.
+class Failure : public std::exception {
+ public:
+  explicit Failure(std::string message) : message_(std::move(message)) {}
+
+  const std::string& message() const { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
 enum class EndReason {
   Exit,         // entry 7: the screen is already blank
-  Failure,      // printer failure or arithmetic fault: the menu catches it
-                // around a feature, which it ends; elsewhere it ends the program
   Break,        // Ctrl+C during line entry: "*Break*" already written
   InputClosed,  // end of input (hang-up, EOF): nobody is left to read a message
   Signal,       // SIGTERM, SIGHUP, SIGINT or SIGQUIT from outside
@@ -35,11 +47,5 @@ class ProgramEnd : public std::exception {
   std::string message_;
   int signalNumber_;
 };
-
-// A failure with `message` written at the cursor: it ends the feature under
-// way (the menu carries on), or the program outside a feature.
-[[noreturn]] inline void failProgram(std::string message) {
-  throw ProgramEnd(EndReason::Failure, std::move(message));
-}
 
 }  // namespace quorvel

@@ -146,7 +146,7 @@ void FilePrinter::awaitRoom(std::chrono::steady_clock::time_point deadline) {
 // What was written of the printout stays, and abandonJob() tells of it.
 void FilePrinter::fail(std::string_view cause) {
   dropJob();
-  failProgram(printerFailureMessage(cause, ""));
+  throw Failure(printerFailureMessage(cause, ""));
 }
 
 void FilePrinter::failFrom(std::string_view doing, int error) {

@@ -35,7 +35,7 @@ class FilePrinter : public Printer {
   FilePrinter(const FilePrinter&) = delete;
   FilePrinter& operator=(const FilePrinter&) = delete;
 
-  // Keeps the bytes for the job. Throws the printer failure (ProgramEnd)
+  // Keeps the bytes for the job. Throws the printer failure (Failure)
   // when they cannot be kept.
   void write(std::string_view bytes) override;
   // Appends the whole printout to the file. Throws the printer failure, with

@@ -17,9 +17,9 @@ namespace quorvel {
 namespace {
 
 [[noreturn]] void failKeeping(int error) {
-  failProgram(printerFailureMessage(std::string("input/output error (cannot keep the printout: ") +
-                                        std::strerror(error) + ")",
-                                    ""));
+  throw Failure(printerFailureMessage(std::string("input/output error (cannot keep the printout: ") +
+                                          std::strerror(error) + ")",
+                                      ""));
 }
 
 std::string temporaryFolder() {

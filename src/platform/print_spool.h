@@ -17,7 +17,7 @@ class PrintSpool {
   PrintSpool& operator=(const PrintSpool&) = delete;
 
   // Keeps the bytes after those already kept. Throws the printer failure
-  // (ProgramEnd) when they cannot be kept (a full disk).
+  // (Failure) when they cannot be kept (a full disk).
   void append(std::string_view bytes);
   // Nothing has been kept since the last discard().
   bool empty() const { return size_ == 0; }

@@ -144,7 +144,7 @@ void SpoolPrinter::fail(std::string_view cause) {
     said = said_;
   }
   dropJob();
-  failProgram(printerFailureMessage(cause, said));
+  throw Failure(printerFailureMessage(cause, said));
 }
 
 }  // namespace quorvel

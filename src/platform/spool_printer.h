@@ -45,7 +45,7 @@ class SpoolPrinter : public Printer {
   SpoolPrinter(const SpoolPrinter&) = delete;
   SpoolPrinter& operator=(const SpoolPrinter&) = delete;
 
-  // Keeps the bytes for the job. Throws the printer failure (ProgramEnd)
+  // Keeps the bytes for the job. Throws the printer failure (Failure)
   // when they cannot be kept.
   void write(std::string_view bytes) override;
   // Starts lp on the whole printout and waits (up to ReadyTimeout) for it to

@@ -41,10 +41,11 @@ bool sameTerminal(int first, int second) {
 
 // Closes the print job at an end that has something else to report: a
 // second failure while closing must not hide the first. A signal while
-// closing is not lost: the end looks for it last (endProgramRun).
+// closing is not lost: the end looks for it last (signalWins).
 void closeJobQuietly(Console& console) {
   try {
     console.closePrintJob();
+  } catch (const Failure&) {
   } catch (const ProgramEnd&) {
   }
 }
@@ -75,19 +76,25 @@ int endBySignal(int signalNumber, const Platform& platform) {
   return 128 + signalNumber;
 }
 
+// A failure that no feature kept (the printout closed at entry 7, say): its
+// message at the cursor, and the last screen kept in view.
+int endByFailure(const Failure& failure, const Platform& platform) {
+  platform.console.printText(Destination::Screen, failure.message(), LineEnding::NewLine);
+  return endShowingLastScreen(platform, failure.message());
+}
+
 int endAsReasonSays(const ProgramEnd& end, const Platform& platform) {
   switch (end.reason()) {
     case EndReason::Exit:
       try {
         platform.console.closePrintJob();
+      } catch (const Failure& failure) {
+        return endByFailure(failure, platform);
       } catch (const ProgramEnd& closing) {
         return endAsReasonSays(closing, platform);
       }
       platform.terminal.restore();
       return 0;
-    case EndReason::Failure:
-      platform.console.printText(Destination::Screen, end.message(), LineEnding::NewLine);
-      return endShowingLastScreen(platform, end.message());
     case EndReason::Break:
       return endShowingLastScreen(platform, end.message());
     case EndReason::InputClosed:
@@ -102,12 +109,11 @@ int endAsReasonSays(const ProgramEnd& end, const Platform& platform) {
   return 0;
 }
 
-// A terminating signal wins over every other end, also one that arrives
-// while the program ends (closing the job, restoring the terminal): from
-// here on its default action takes any new one, and one that came already
-// is raised now.
-int endProgramRun(const ProgramEnd& end, const Platform& platform) {
-  const int status = endAsReasonSays(end, platform);
+// A terminating signal wins over every other end (given as its `status`),
+// also one that arrives while the program ends (closing the job, restoring
+// the terminal): from here on its default action takes any new one, and one
+// that came already is raised now.
+int signalWins(int status, const Platform& platform) {
   takeStopSignalsByDefault();
   if (const int signalNumber = stopSignal(); signalNumber != 0) return endBySignal(signalNumber, platform);
   return status;
@@ -149,9 +155,11 @@ int runOnTerminal(const std::function<void(Console&)>& body, const std::optional
   const Platform platform{*terminal, printer, file ? &*file : nullptr, console};
   try {
     body(console);
-    return endProgramRun(ProgramEnd(EndReason::Exit, ""), platform);
+    return signalWins(endAsReasonSays(ProgramEnd(EndReason::Exit, ""), platform), platform);
   } catch (const ProgramEnd& end) {
-    return endProgramRun(end, platform);
+    return signalWins(endAsReasonSays(end, platform), platform);
+  } catch (const Failure& failure) {
+    return signalWins(endByFailure(failure, platform), platform);
   } catch (const std::exception& error) {  // std::bad_alloc included: the last resort
     abandonPrintJob(platform);
     terminal->restore();

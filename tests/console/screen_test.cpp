@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/program_end.h"
+#include <stdexcept>
+
 #include "support/screen_asserts.h"
 
 namespace quorvel {
@@ -103,12 +104,12 @@ TEST(ScreenModel, PlaceCursorAllowsRowTwentyFiveAndRefusesRowsOutsideTheBand) {
   screen.placeCursor(25, 13);
   EXPECT_EQ(screen.cursorRow(), 25);
   EXPECT_EQ(screen.cursorColumn(), 13);
-  EXPECT_THROW(screen.placeCursor(5, 1), ProgramEnd);
-  EXPECT_THROW(screen.placeCursor(24, 1), ProgramEnd);
-  EXPECT_THROW(screen.placeCursor(12, 81), ProgramEnd);
-  EXPECT_THROW(screen.setViewport(10, 9), ProgramEnd);
-  EXPECT_THROW(screen.setViewport(0, 9), ProgramEnd);
-  EXPECT_THROW(screen.setViewport(1, 26), ProgramEnd);
+  EXPECT_THROW(screen.placeCursor(5, 1), std::logic_error);
+  EXPECT_THROW(screen.placeCursor(24, 1), std::logic_error);
+  EXPECT_THROW(screen.placeCursor(12, 81), std::logic_error);
+  EXPECT_THROW(screen.setViewport(10, 9), std::logic_error);
+  EXPECT_THROW(screen.setViewport(0, 9), std::logic_error);
+  EXPECT_THROW(screen.setViewport(1, 26), std::logic_error);
 }
 
 TEST(ScreenModel, SetViewportMovesCursorButClearsNothing) {
@@ -150,7 +151,7 @@ TEST(ScreenModel, MoveCursorOutsideTheScreenIsACallerError) {
   const std::pair<int, int> outside[] = {{0, 1}, {26, 1}, {1, 0}, {1, 82}, {-3, 40}};
   for (const auto& [row, column] : outside) {
     ScreenModel screen;
-    EXPECT_THROW(screen.moveCursor(row, column), ProgramEnd) << row << "," << column;
+    EXPECT_THROW(screen.moveCursor(row, column), std::logic_error) << row << "," << column;
     EXPECT_EQ(screen.cursorRow(), 1);
     EXPECT_EQ(screen.cursorColumn(), 1);
   }

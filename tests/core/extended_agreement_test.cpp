@@ -62,8 +62,8 @@ template <typename Operation>
 Outcome outcomeOf(const Operation& operation) {
   try {
     return outcome(operation());
-  } catch (const ProgramEnd& end) {
-    return faultOutcome(end.message());
+  } catch (const Failure& fault) {
+    return faultOutcome(fault.message());
   }
 }
 

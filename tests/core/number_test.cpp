@@ -18,9 +18,8 @@ namespace {
 std::optional<std::string> faultOf(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.reason(), EndReason::Failure) << end.message();
-    return end.message();
+  } catch (const Failure& fault) {
+    return fault.message();
   }
   return std::nullopt;
 }

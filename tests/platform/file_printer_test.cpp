@@ -48,10 +48,11 @@ std::string printJob(FilePrinter& printer, const std::string& text) {
     printer.write(text);
     printer.closeJob();
     return "printed";
+  } catch (const Failure& failure) {
+    return failure.message();
   } catch (const ProgramEnd& end) {
-    if (end.reason() == EndReason::Signal) return "signal " + std::to_string(end.signalNumber());
-    EXPECT_EQ(end.reason(), EndReason::Failure);
-    return end.message();
+    EXPECT_EQ(end.reason(), EndReason::Signal);
+    return "signal " + std::to_string(end.signalNumber());
   }
 }
 

@@ -88,8 +88,8 @@ TEST_F(LpSpoolerTest, APrintoutThatCannotBeKeptIsThePrinterFailure) {
   try {
     spool.append("line\r\n");
     ADD_FAILURE() << "kept without a folder to keep it in";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.message(), "Printer failure: input/output error (cannot keep the printout: No such file or directory)");
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.message(), "Printer failure: input/output error (cannot keep the printout: No such file or directory)");
   }
 }
 
@@ -137,8 +137,8 @@ TEST_F(LpSpoolerTest, AnLpWhoseEndCannotBeLearntIsAFailure) {
   try {
     printer.write("line\r\n");
     printer.closeJob();
-  } catch (const ProgramEnd& end) {
-    message = end.message();
+  } catch (const Failure& failure) {
+    message = failure.message();
   }
   sigaction(SIGCHLD, &before, nullptr);
   EXPECT_EQ(message, "Printer failure: device fault (lp's exit status cannot be learnt)");

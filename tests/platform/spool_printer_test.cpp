@@ -112,9 +112,8 @@ std::string printJob(SpoolPrinter& printer, const std::string& text) {
     printer.write(text);
     printer.closeJob();
     return "";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.reason(), EndReason::Failure);
-    return end.message();
+  } catch (const Failure& failure) {
+    return failure.message();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Checks that something ends the program with a failure.
+// Checks that something ends with a failure (an arithmetic fault, a printer
+// failure), not with the end of the program.
 
 #include <gtest/gtest.h>
 
@@ -10,24 +11,23 @@
 
 namespace quorvel::testing {
 
-// Runs `action`, which must end the program with EndReason::Failure and, when
-// `message` is given, that failure message.
+// Runs `action`, which must throw a Failure and, when `message` is given,
+// one with that message.
 template <class Action>
 ::testing::AssertionResult endsInFailure(Action&& action,
                                          std::optional<std::string_view> message = std::nullopt) {
   try {
     action();
-  } catch (const ProgramEnd& end) {
-    if (end.reason() != EndReason::Failure) {
-      return ::testing::AssertionFailure() << "the program ended, but not by a failure";
-    }
-    if (message && end.message() != *message) {
-      return ::testing::AssertionFailure() << "failure \"" << end.message() << "\", expected \"" << *message
+  } catch (const Failure& failure) {
+    if (message && failure.message() != *message) {
+      return ::testing::AssertionFailure() << "failure \"" << failure.message() << "\", expected \"" << *message
                                            << "\"";
     }
     return ::testing::AssertionSuccess();
+  } catch (const ProgramEnd&) {
+    return ::testing::AssertionFailure() << "the program ended instead";
   }
-  return ::testing::AssertionFailure() << "the program did not end";
+  return ::testing::AssertionFailure() << "nothing failed";
 }
 
 }  // namespace quorvel::testing

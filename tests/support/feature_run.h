@@ -11,7 +11,7 @@
 
 namespace quorvel::testing {
 
-// Types `keys`, then runs `feature` until it returns (a ProgramEnd it throws
+// Types `keys`, then runs `feature` until it returns (a ProgramEnd or Failure it throws
 // reaches the test); the console is kept for the test to read.
 struct FeatureRun {
   TestConsole t;

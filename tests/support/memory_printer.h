@@ -15,7 +15,7 @@ class MemoryPrinter : public Printer {
   void closeJob() override {
     if (!current_.empty() && !closingFailure_.empty()) {
       current_.clear();
-      failProgram(closingFailure_);
+      throw Failure(closingFailure_);
     }
     if (!current_.empty()) jobs_.push_back(current_);
     current_.clear();

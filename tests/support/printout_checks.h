@@ -16,7 +16,7 @@ namespace quorvel::testing {
 
 // A printer that fails on its first byte, as a printer that is switched off.
 struct FailingPrinter : Printer {
-  void write(std::string_view) override { failProgram("Device fault"); }
+  void write(std::string_view) override { throw Failure("Device fault"); }
   void closeJob() override {}
 };
 
