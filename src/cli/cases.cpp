@@ -191,18 +191,46 @@ class NoTerminal : public Terminal {
   void bell() override {}
 };
 
-// The printer's bytes go to the output.
+// The printer's lines go to the output as text for a terminal or a pipe:
+// LF line ends, and a row that fills the 80 columns ends once. On paper the
+// 80th character ends its line by itself (the printer's width), so the
+// statement's own line end after it makes an empty line; that one is
+// dropped here. A further line end is an empty line of the printout's own
+// and stays.
+//   80 characters, CR LF, CR LF       -> 80 characters, LF
+//   80 characters, CR LF, CR LF CR LF -> 80 characters, LF, LF
 class OutputPrinter : public Printer {
  public:
   explicit OutputPrinter(OutputBuffer& out) : out_(out) {}
   void write(std::string_view bytes) override {
-    out_.text() += bytes;
+    std::string& text = out_.text();
+    for (char byte : bytes) {
+      switch (byte) {
+        case '\r':  // the printer writes it only before LF
+          break;
+        case '\n':
+          if (endedByWidth_) {
+            endedByWidth_ = false;
+            break;
+          }
+          text += '\n';
+          endedByWidth_ = column_ == Console::LineWidth;
+          column_ = 0;
+          break;
+        default:
+          text += byte;
+          ++column_;
+          endedByWidth_ = false;
+      }
+    }
     out_.rowDone();
   }
   void closeJob() override {}
 
  private:
   OutputBuffer& out_;
+  int column_ = 0;             // characters on the line under way
+  bool endedByWidth_ = false;  // the last line end came from the width alone
 };
 
 constexpr Destination Paper = Destination::Printer;

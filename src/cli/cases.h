@@ -35,10 +35,10 @@ TableShape tableShape(const SubcommandDefinition& command, const CommandRequest&
 // the fault's name, after the rows before it.
 void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table);
 
-// The lines a printout of the case holds (CR LF after each), as a printout
-// to a file receives them; the comparison table and the growth answer,
-// which the screens never print, in the same kind of text; the lender's
-// mortgage in text of its own.
+// The lines a printout of the case holds, as text for a terminal (LF after
+// each, no empty line after a row that fills 80 columns, where paper has
+// one); the comparison table and the growth answer, which the screens never
+// print, in the same kind of text; the lender's mortgage in text of its own.
 void writeCaseText(const CaseEntries& entries, OutputBuffer& out);
 
 }  // namespace quorvel

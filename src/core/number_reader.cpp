@@ -218,7 +218,7 @@ EntryReading readNumber(const LineScanner& scanner, EntryKind kind) {
     ++position;
   }
   if (scan.overflow) return failed(EntryFailure::Overflow);
-  EntryValue value{kind, 0, {}};
+  EntryValue value;
   if (!convertToKind(scan.value, kind, value.number)) return failed(EntryFailure::Overflow);
   if (!scanner.atEnd(scanner.skip(position, isTrailingBlank))) return failed(EntryFailure::Redo);
   return {EntryFailure::None, value};
@@ -229,7 +229,7 @@ EntryReading readNumber(const LineScanner& scanner, EntryKind kind) {
 EntryReading readText(const LineScanner& scanner, std::u32string_view line) {
   const std::size_t start = scanner.skip(0, isLeadingBlank);
   std::size_t position = start;
-  EntryValue value{EntryKind::Text, 0, {}};
+  EntryValue value;
   if (scanner.at(start) == U'"') {
     const std::size_t close = line.find(U'"', start + 1);
     const std::size_t end = close == std::u32string_view::npos ? line.size() : close;

@@ -21,7 +21,6 @@ enum class EntryKind { Double, Single, Integer, Text };
 
 // The value of a successful entry.
 struct EntryValue {
-  EntryKind kind = EntryKind::Double;
   double number = 0;    // the double, the single or the integer, exactly
   std::u32string text;  // for EntryKind::Text
 

@@ -19,21 +19,20 @@ EntryValue enterFigure(Console& console, FormPlace place, EntryKind kind) {
 
 EntryValue readFigure(Console& console, FormPlace place, EntryKind kind, std::string_view picture) {
   const EntryValue entry = enterFigure(console, place, kind);
-  showFigure(console, place, picture, pictureValueOf(kind, entry));
-  return entry;
-}
-
-PictureValue pictureValueOf(EntryKind kind, const EntryValue& entry) {
+  // Shown as the kind it is stored as: a single through its own digits.
   switch (kind) {
     case EntryKind::Single:
-      return entry.asSingle();
+      showFigure(console, place, picture, entry.asSingle());
+      break;
     case EntryKind::Integer:
-      return entry.asInteger();
+      showFigure(console, place, picture, entry.asInteger());
+      break;
     case EntryKind::Double:
     case EntryKind::Text:
+      showFigure(console, place, picture, entry.asDouble());
       break;
   }
-  return entry.asDouble();
+  return entry;
 }
 
 }  // namespace quorvel

@@ -31,7 +31,4 @@ EntryValue readFigure(Console& console, FormPlace place, EntryKind kind, std::st
 // NumberEntry of `kind` at `place`, not shown back.
 EntryValue enterFigure(Console& console, FormPlace place, EntryKind kind);
 
-// The entered value as a picture value of the kind it was asked as.
-PictureValue pictureValueOf(EntryKind kind, const EntryValue& entry);
-
 }  // namespace quorvel

@@ -204,7 +204,7 @@ TEST(CommandLine, ManyCasesKeepTheGoodOnesAndNameTheBadOnesByLine) {
   EXPECT_EQ(growth.status, 1);
   EXPECT_EQ(growth.err, "quorvel: growth: line 2: Illegal function call\n");
   EXPECT_EQ(growth.out,
-            "\r\n   $1,000.00 at  14.8698% compounded annually for  5.00 years =      $2,000.00\r\n");
+            "\n   $1,000.00 at  14.8698% compounded annually for  5.00 years =      $2,000.00\n");
 }
 
 TEST(CommandLine, ManyCasesComeOutInTheirOrderWhateverRunsThemSideBySide) {

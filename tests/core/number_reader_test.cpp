@@ -31,7 +31,6 @@ void expectReadings(EntryKind kind, std::initializer_list<NumberCase> cases) {
     EXPECT_EQ(reading.failure, c.failure) << "«" << c.typed << "»";
     if (c.failure != None || reading.failure != None) continue;
     EXPECT_EQ(reading.value.number, c.value) << "«" << c.typed << "»";
-    EXPECT_EQ(reading.value.kind, kind) << "«" << c.typed << "»";
     // No negative zero ever leaves the reader.
     EXPECT_FALSE(reading.value.number == 0 && std::signbit(reading.value.number)) << "«" << c.typed << "»";
   }

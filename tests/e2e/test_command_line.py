@@ -4,8 +4,10 @@ One table of entries, each run both ways: typed into the menu in tmux with
 --print-to FILE (the printout question answered "y" where the feature
 prints), its pages stepped through and captured, and given to
 `quorvel <feature> --format text|csv|json`. Then
-  - the printout's bytes are the text output's bytes (the projection and the
-    schedule); the comparison's and the growth's text lines are the screen's;
+  - the printout's lines are the text output's lines (the projection and
+    the schedule), CR LF on paper and LF in the text, where the empty line
+    that follows a row of 80 columns on paper is not; the comparison's and
+    the growth's text lines are the screen's;
   - every figure the screen shows is the CSV cell, "$", "," and the "%" of an
     overflowed field taken away (a field in exponential form: the CSV's full
     number rounds to the digits shown);
@@ -130,6 +132,12 @@ def crlf_lines(data, what):
     return text[:-2].split("\r\n")
 
 
+def lf_lines(data, what):
+    text = data.decode("ascii")
+    assert text.endswith("\n") and "\r" not in text, f"{what}: not LF lines"
+    return text[:-1].split("\n")
+
+
 def read_csv(data, what):
     crlf_lines(data, what)
     return list(csv.reader(io.StringIO(data.decode("ascii"), newline="")))
@@ -146,7 +154,6 @@ class Figures:
         table = read_csv(outputs["csv"], self.what)
         assert ",".join(table[0]) == FEATURES[feature]["columns"], f"{self.what}: CSV header {table[0]}"
         self.rows = table[1:]
-        self.total = self.rows.pop() if feature == "project" else None
         self.json = json.loads(outputs["json"], parse_float=str, parse_int=str)
 
 
@@ -164,9 +171,9 @@ def check_json_against_csv(f):
     totals = document["totals"]
     if f.feature == "project":
         assert list(totals) == ["years", "invested", "withdrawn", "value"], f"{f.what}: totals {totals}"
-        assert f.total[0] == "total" and f.total[1:] == [totals["invested"], totals["withdrawn"], totals["value"]], \
-            f"{f.what}: CSV total row {f.total}, JSON totals {totals}"
         assert totals["years"] == str(len(f.rows)), f"{f.what}: totals {totals}, {len(f.rows)} rows"
+        if f.rows:
+            assert totals["value"] == f.rows[-1][3], f"{f.what}: totals {totals}, last year {f.rows[-1]}"
     elif f.feature == "schedule":
         assert totals["months"] == str(len(f.rows)), f"{f.what}: totals {totals}, {len(f.rows)} rows"
         if f.rows:
@@ -379,7 +386,7 @@ def projection(q, f):
             assert years == list(range(start, rows_count + 1)) and (years or rows_count % 12 == 0), \
                 f"{what}: years {years} in view:\n" + format_screen(screen)
             totals = fields(lines[lines.index(PROJECTION_FOOTER) + 1])
-            check_fields(f"{what}: totals", totals, [f.json["totals"]["years"]] + f.total[1:])
+            check_fields(f"{what}: totals", totals, list(f.json["totals"].values()))
         else:
             assert years == list(range(12 * page + 1, 12 * page + 13)), \
                 f"{what}: years {years}:\n" + format_screen(screen)
@@ -398,7 +405,7 @@ def growth(q, f):
     assert len(shown) == 4, f"{f.what}: {answer!r}"
     cost, percent, years, value = shown
     check_fields(f"{f.what}: {answer!r}", [cost, value, years, percent], f.rows[0])
-    assert [line for line in crlf_lines(f.text, f.what) if line] == screen_text_lines(screen, 11, 24), \
+    assert [line for line in lf_lines(f.text, f.what) if line] == screen_text_lines(screen, 11, 24), \
         f"{f.what}: text {f.text!r}:\n" + format_screen(screen)
     q.key("Enter")
 
@@ -419,7 +426,7 @@ def comparison(q, f):
             assert cells[4:7] == ["", "", ""], f"{what}: CSV {cells}"
         else:
             check_fields(what, fields(row), cells[1:7])
-    assert [line for line in crlf_lines(f.text, f.what) if line] == screen_text_lines(screen, header, 24), \
+    assert [line for line in lf_lines(f.text, f.what) if line] == screen_text_lines(screen, header, 24), \
         f"{f.what}: text {f.text!r}:\n" + format_screen(screen)
     q.type("n")
 
@@ -441,7 +448,7 @@ def schedule(q, f):
     years = len(f.rows) // 12
     if years == 0:
         # The heading is printed and the menu is back at once.
-        check_schedule_heading(f.what, crlf_lines(f.text, f.what), f)
+        check_schedule_heading(f.what, lf_lines(f.text, f.what), f)
         return
 
     def look(page):
@@ -490,15 +497,34 @@ def check_feature(feature):
     # One printout after another, each the text output of its case.
     at = 0
     for f in table:
-        piece = printed[at:at + len(f.text)]
+        piece, after = printout_as_text(printed, at, len(f.text))
         assert piece == f.text, f"{f.what}: the printout from byte {at} differs from --format text:\n" \
             + first_difference(piece, f.text)
-        at += len(f.text)
+        at = after
     assert at == len(printed), f"{len(printed) - at} bytes printed beyond the cases' texts"
 
 
+def printout_as_text(printed, at, length):
+    """The printout's lines from byte `at` on as the text output writes them
+    (at least `length` bytes of it), and where they end: LF for CR LF, and
+    without the empty line that a row of 80 columns makes on paper, where
+    the 80th character ends the line and the row's own line end follows."""
+    text, after_full_row = b"", False
+    while len(text) < length or (after_full_row and printed.startswith(b"\r\n", at)):
+        end = printed.find(b"\r\n", at)
+        if end < 0:
+            break
+        line, at = printed[at:end], end + 2
+        if after_full_row and not line:
+            after_full_row = False
+            continue
+        text += line + b"\n"
+        after_full_row = len(line) == 80
+    return text, at
+
+
 def first_difference(printed, text):
-    printed_lines, text_lines = printed.split(b"\r\n"), text.split(b"\r\n")
+    printed_lines, text_lines = printed.split(b"\n"), text.split(b"\n")
     for number, (a, b) in enumerate(zip(printed_lines, text_lines), 1):
         if a != b:
             return f"line {number}:\n  printout {a!r}\n  text     {b!r}"
