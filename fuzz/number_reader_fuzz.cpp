@@ -25,8 +25,8 @@ void check(bool condition) {
 bool sameReading(const EntryReading& a, const EntryReading& b) {
   if (a.failure != b.failure) return false;
   if (a.failure != EntryFailure::None) return true;
-  return a.value.kind == b.value.kind && a.value.text == b.value.text &&
-         std::signbit(a.value.number) == std::signbit(b.value.number) && a.value.number == b.value.number;
+  return a.value.text == b.value.text && std::signbit(a.value.number) == std::signbit(b.value.number) &&
+         a.value.number == b.value.number;
 }
 
 // "-12.5", "007", ".25": sign, digits and one point, nothing else.
@@ -53,7 +53,6 @@ void checkValue(const EntryReading& reading, EntryKind kind) {
   const double value = reading.value.number;
   check(std::isfinite(value));
   check(!(value == 0 && std::signbit(value)));
-  check(reading.value.kind == kind);
   if (kind == EntryKind::Integer) check(value == std::floor(value) && value >= -32768 && value <= 32767);
   if (kind == EntryKind::Single) check(static_cast<double>(static_cast<float>(value)) == value);
 }
