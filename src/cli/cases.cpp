@@ -165,9 +165,12 @@ void scheduleTable(const ScheduleEntries& entries, const std::optional<Cell>& ca
   const ScheduleTerms terms = scheduleTerms(entries.loanAmount, entries.interestPercent, entries.termYears);
   const Cell payment = shown(terms.monthlyPayment, f.money, 0);
   const ScheduleMonth last = forEachScheduleMonth(beginSchedule(entries, terms), [&](const ScheduleMonth& month) {
-    const std::array<Cell, 7> cells = {shown(month.month, f.moneyRow, 0),        payment,
-                                       shown(month.interest, f.moneyRow, 1),     shown(month.principal, f.moneyRow, 2),
-                                       shown(month.balance, f.moneyRow, 3),      shown(month.interestToDate, f.yearTotals, 0),
+    const std::array<Cell, 7> cells = {shown(month.month, f.moneyRow, 0),
+                                       payment,
+                                       shown(month.interest, f.moneyRow, 1),
+                                       shown(month.principal, f.moneyRow, 2),
+                                       shown(month.balance, f.moneyRow, 3),
+                                       shown(month.interestToDate, f.yearTotals, 0),
                                        shown(month.principalToDate, f.yearTotals, 1)};
     table.row(cells);
   });

@@ -40,6 +40,33 @@ void adjustYearEnd(ProjectionState& state, double withdrawalBase) {
   }
 }
 
+}  // namespace
+
+ProjectionState beginProjection(const ProjectionInputs& inputs) {
+  ProjectionState state;
+  state.inputs = inputs;
+  state.rate = roundToSingle(Extended(inputs.ratePercent) / 100);
+  state.withdrawal = roundToSingle(Extended(inputs.withdrawalPercent) / 100);
+  state.inflation = roundToSingle(Extended(inputs.inflationPercent) / 100);
+
+  // The first year grows the starting amount alone: the yearly addition is
+  // first invested in year 2, and a withdrawal is a share of the amount
+  // before growth.
+  state.value = roundToDouble(Extended(state.rate) * inputs.startingAmount + inputs.startingAmount);
+  state.invested = inputs.startingAmount;
+  state.addition = inputs.amountAdded;
+  if (state.inflation < 0) {
+    state.value = grownByInflation(state.inflation, state.value);
+  } else {
+    adjustYearEnd(state, inputs.startingAmount);
+  }
+
+  state.lastYear = roundToInteger(inputs.years);
+  return state;
+}
+
+namespace {
+
 // Adds the current year to the totals and gives its row.
 ProjectionRow takeRow(ProjectionState& state, Integer year) {
   state.yearCount = roundToInteger(state.inputs.years);
@@ -73,29 +100,6 @@ ProjectionTotals projectionTotals(const ProjectionState& state) {
 }
 
 }  // namespace
-
-ProjectionState beginProjection(const ProjectionInputs& inputs) {
-  ProjectionState state;
-  state.inputs = inputs;
-  state.rate = roundToSingle(Extended(inputs.ratePercent) / 100);
-  state.withdrawal = roundToSingle(Extended(inputs.withdrawalPercent) / 100);
-  state.inflation = roundToSingle(Extended(inputs.inflationPercent) / 100);
-
-  // The first year grows the starting amount alone: the yearly addition is
-  // first invested in year 2, and a withdrawal is a share of the amount
-  // before growth.
-  state.value = roundToDouble(Extended(state.rate) * inputs.startingAmount + inputs.startingAmount);
-  state.invested = inputs.startingAmount;
-  state.addition = inputs.amountAdded;
-  if (state.inflation < 0) {
-    state.value = grownByInflation(state.inflation, state.value);
-  } else {
-    adjustYearEnd(state, inputs.startingAmount);
-  }
-
-  state.lastYear = roundToInteger(inputs.years);
-  return state;
-}
 
 ProjectionTotals forEachProjectionYear(ProjectionState state, const std::function<void(const ProjectionRow&)>& onRow,
                                        const std::function<void(const ProjectionRow&)>& onYearDone) {

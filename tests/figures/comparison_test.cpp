@@ -45,7 +45,8 @@ TEST(ComparisonRows, ARateShownAsZeroOrAtMinusTwoHundredHasNoPayment) {
 
 TEST(ComparisonRows, TenRowsEachNumberedAndSteppedFromTheLast) {
   std::vector<ComparisonRow> rows;
-  forEachComparisonRow({100000, 10.0f, 25.0f, VaryAmount, 1000}, [&](const ComparisonRow& row) { rows.push_back(row); });
+  forEachComparisonRow({100000, 10.0f, 25.0f, VaryAmount, 1000},
+                       [&](const ComparisonRow& row) { rows.push_back(row); });
   ASSERT_EQ(rows.size(), static_cast<size_t>(RowsPerTable));
   for (int i = 0; i < RowsPerTable; ++i) {
     EXPECT_EQ(rows[i].number, i + 1);

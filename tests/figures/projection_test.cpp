@@ -21,7 +21,8 @@ struct ProjectionRun {
 
 ProjectionRun runProjection(const ProjectionInputs& inputs) {
   ProjectionRun run;
-  run.totals = forEachProjectionYear(beginProjection(inputs), [&](const ProjectionRow& row) { run.rows.push_back(row); });
+  run.totals =
+      forEachProjectionYear(beginProjection(inputs), [&](const ProjectionRow& row) { run.rows.push_back(row); });
   return run;
 }
 
