@@ -44,15 +44,15 @@ bool isYearEnd(Integer month);
 // One schedule's ledger between two months.
 struct ScheduleLedger {
   ScheduleTerms terms;
-  Integer monthCount = 0;     // 12 * termYears: at most 32760, so the count of months paid cannot wrap
-  ScheduleMonth paid;         // the last month paid; month 0, the whole amount owed, before month 1
-  double nextInterest = 0;    // the next payment's interest part
-  double nextPrincipal = 0;   // the next payment's principal part
+  Integer monthCount = 0;    // 12 * termYears: at most 32760, so the count of months paid cannot wrap
+  ScheduleMonth paid;        // the last month paid; month 0, the whole amount owed, before month 1
+  double nextInterest = 0;   // the next payment's interest part
+  double nextPrincipal = 0;  // the next payment's principal part
 };
 
 // Before month 1: the whole amount owed and month 1's split. The start of
-// forEachScheduleMonth, so that a fault in that split comes before the
-// months' band is set.
+// forEachScheduleMonth, apart so that a fault in that split comes before a
+// screen sets out the months.
 ScheduleLedger beginSchedule(const ScheduleEntries& entries, const ScheduleTerms& terms);
 
 // What a year end's callback asks of the run.
