@@ -5,9 +5,9 @@ One table of entries, each run both ways: typed into the menu in tmux with
 prints), its pages stepped through and captured, and given to
 `quorvel <feature> --format text|csv|json`. Then
   - the printout's lines are the text output's lines (the projection and
-    the schedule), CR LF on paper and LF in the text, where the empty line
-    that follows a row of 80 columns on paper is not; the comparison's and
-    the growth's text lines are the screen's;
+    the schedule): CR LF on paper, LF in the text, which leaves out the empty
+    line paper has after a row of 80 columns; the comparison's and the
+    growth's text lines are the screen's;
   - every figure the screen shows is the CSV cell, "$", "," and the "%" of an
     overflowed field taken away (a field in exponential form: the CSV's full
     number rounds to the digits shown);
