@@ -260,10 +260,6 @@ constexpr std::array<TextColumn, 9> OfferLineColumns = {{
 Cell centsOrNothing(const std::optional<Cents>& cents) { return cents ? Cell::cents(*cents) : Cell{}; }
 Cell wholeOrNothing(const std::optional<int>& number) { return number ? Cell::whole(*number) : Cell{}; }
 
-bool isAccelerated(PaymentFrequency frequency) {
-  return frequency == PaymentFrequency::AcceleratedBiWeekly || frequency == PaymentFrequency::AcceleratedWeekly;
-}
-
 std::vector<std::string> lumpSumItems(const std::vector<LumpSum>& sums) {
   std::vector<std::string> items;
   items.reserve(sums.size());
@@ -376,12 +372,9 @@ void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Ce
     }
     case MortgageLayout::Summary: {
       const MortgageSummary summary = summarizeMortgage(mortgage, terms);
+      if (table.forPeople()) return table.endCase({}, offerLine(mortgageCase, summary));
       const std::array<Cell, SummaryColumns.size()> cells = summaryCells(summary);
-      if (table.forPeople()) {
-        table.endCase({}, offerLine(mortgageCase, summary));
-      } else {
-        table.endCase(named(SummaryColumns, cells), summaryRow(entries, cells));
-      }
+      table.endCase(named(SummaryColumns, cells), summaryRow(entries, cells));
       return;
     }
   }

@@ -2,10 +2,13 @@
 // Cases side by side as text for people: a heading line, then one line a
 // case, each value in its column's width (numbers to the right, words to the
 // left), the case's label last so a long one never pushes the figures out of
-// line; LF line ends.
+// line (a control character in it shown as "?"); LF line ends.
 //
 //       Amount   Rate Years Paid/yr ... Case
 //    400000.00  4.89%    30 12      ... 1
+
+#include <string>
+#include <vector>
 
 #include "cli/table_output.h"
 
@@ -13,7 +16,7 @@ namespace quorvel {
 
 class TextTable : public TableOutput {
  public:
-  TextTable(OutputBuffer& out, const TableShape& shape) : out_(out), columns_(shape.sideBySide) {}
+  TextTable(OutputBuffer& out, const TableShape& shape);
   void start() override;
   std::string_view caseSeparator() const override { return ""; }
   bool writesTotals() const override { return false; }
@@ -27,8 +30,8 @@ class TextTable : public TableOutput {
 
  private:
   OutputBuffer& out_;
-  std::span<const TextColumn> columns_;
-  Cell label_;
+  std::vector<TextColumn> columns_;  // the shape's, then the label's
+  std::string label_;                // the case's, as shown
 };
 
 }  // namespace quorvel

@@ -6,10 +6,6 @@ namespace quorvel {
 
 namespace {
 
-bool isAccelerated(PaymentFrequency frequency) {
-  return frequency == PaymentFrequency::AcceleratedBiWeekly || frequency == PaymentFrequency::AcceleratedWeekly;
-}
-
 // (L * i) / (1 - (1 + i) ^ -N), one Extended operation a step, rounded to a cent.
 Cents levelPayment(Cents amount, Extended rate, int paymentCount) {
   if (rate == 0) return roundToCent(Extended(amount) / Extended(paymentCount));
@@ -22,7 +18,62 @@ Cents levelPayment(Cents amount, Extended rate, int paymentCount) {
 
 Cents interestOn(Cents balance, Extended rate) { return roundToCent(Extended(balance) * rate); }
 
+// The payments one at a time: while not done, next.
+class MortgagePeriods {
+ public:
+  MortgagePeriods(const LenderMortgage& mortgage, const MortgageTerms& terms)
+      : terms_(terms),
+        lastNumber_(terms.paymentsPerYear * mortgage.amortizationYears),
+        extraEachPayment_(mortgage.extraEachPayment),
+        annualLumpSum_(mortgage.annualLumpSum),
+        lumpSums_(mortgage.lumpSums),
+        balance_(mortgage.amount) {
+    std::stable_sort(lumpSums_.begin(), lumpSums_.end(),
+                     [](const LumpSum& a, const LumpSum& b) { return a.afterPayment < b.afterPayment; });
+  }
+
+  bool done() const { return balance_ == 0; }
+
+  MortgagePeriod next() {
+    MortgagePeriod period;
+    period.number = ++paid_;
+    period.year = (paid_ - 1) / terms_.paymentsPerYear + 1;
+    period.interest = interestOn(balance_, terms_.periodicRate);
+    const Cents clearing = balance_ + period.interest;
+    period.payment = period.number == lastNumber_ ? clearing : std::min(terms_.payment, clearing);
+    period.principal = period.payment - period.interest;
+    balance_ -= period.principal;
+    period.prepayment = prepaymentAfter(period.number);
+    balance_ -= period.prepayment;
+    period.balance = balance_;
+    return period;
+  }
+
+ private:
+  Cents prepaymentAfter(int number) {
+    Cents wanted = extraEachPayment_;
+    if (number % terms_.paymentsPerYear == 0) wanted += annualLumpSum_;
+    for (; nextLumpSum_ < lumpSums_.size() && lumpSums_[nextLumpSum_].afterPayment <= number; ++nextLumpSum_) {
+      if (lumpSums_[nextLumpSum_].afterPayment == number) wanted += lumpSums_[nextLumpSum_].amount;
+    }
+    return std::min(wanted, balance_);
+  }
+
+  MortgageTerms terms_;
+  int lastNumber_;  // the amortization's last payment, which clears the balance
+  Cents extraEachPayment_;
+  Cents annualLumpSum_;
+  std::vector<LumpSum> lumpSums_;  // sorted by payment
+  size_t nextLumpSum_ = 0;
+  int paid_ = 0;
+  Cents balance_;
+};
+
 }  // namespace
+
+bool isAccelerated(PaymentFrequency frequency) {
+  return frequency == PaymentFrequency::AcceleratedBiWeekly || frequency == PaymentFrequency::AcceleratedWeekly;
+}
 
 int paymentsPerYear(PaymentFrequency frequency) {
   switch (frequency) {
@@ -88,61 +139,6 @@ MortgageTerms lenderTerms(const LenderMortgage& mortgage) {
   if (terms.payment <= terms.firstInterest) terms.problem = MortgageProblem::PaymentNeverPaysOff;
   return terms;
 }
-
-namespace {
-
-// The payments one at a time: while not done, next.
-class MortgagePeriods {
- public:
-  MortgagePeriods(const LenderMortgage& mortgage, const MortgageTerms& terms)
-      : terms_(terms),
-        lastNumber_(terms.paymentsPerYear * mortgage.amortizationYears),
-        extraEachPayment_(mortgage.extraEachPayment),
-        annualLumpSum_(mortgage.annualLumpSum),
-        lumpSums_(mortgage.lumpSums),
-        balance_(mortgage.amount) {
-    std::stable_sort(lumpSums_.begin(), lumpSums_.end(),
-                     [](const LumpSum& a, const LumpSum& b) { return a.afterPayment < b.afterPayment; });
-  }
-
-  bool done() const { return balance_ == 0; }
-
-  MortgagePeriod next() {
-    MortgagePeriod period;
-    period.number = ++paid_;
-    period.year = (paid_ - 1) / terms_.paymentsPerYear + 1;
-    period.interest = interestOn(balance_, terms_.periodicRate);
-    const Cents clearing = balance_ + period.interest;
-    period.payment = period.number == lastNumber_ ? clearing : std::min(terms_.payment, clearing);
-    period.principal = period.payment - period.interest;
-    balance_ -= period.principal;
-    period.prepayment = prepaymentAfter(period.number);
-    balance_ -= period.prepayment;
-    period.balance = balance_;
-    return period;
-  }
-
- private:
-  Cents prepaymentAfter(int number) {
-    Cents wanted = extraEachPayment_;
-    if (number % terms_.paymentsPerYear == 0) wanted += annualLumpSum_;
-    for (; nextLumpSum_ < lumpSums_.size() && lumpSums_[nextLumpSum_].afterPayment <= number; ++nextLumpSum_) {
-      if (lumpSums_[nextLumpSum_].afterPayment == number) wanted += lumpSums_[nextLumpSum_].amount;
-    }
-    return std::min(wanted, balance_);
-  }
-
-  MortgageTerms terms_;
-  int lastNumber_;  // the amortization's last payment, which clears the balance
-  Cents extraEachPayment_;
-  Cents annualLumpSum_;
-  std::vector<LumpSum> lumpSums_;  // sorted by payment
-  size_t nextLumpSum_ = 0;
-  int paid_ = 0;
-  Cents balance_;
-};
-
-}  // namespace
 
 MortgageTally::MortgageTally(const LenderMortgage& mortgage, const MortgageTerms& terms)
     : mortgage_(mortgage), terms_(terms) {

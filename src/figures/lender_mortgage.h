@@ -53,6 +53,8 @@ struct LenderMortgage {
   bool hasPrepayments() const { return extraEachPayment > 0 || annualLumpSum > 0 || !lumpSums.empty(); }
 };
 
+// A half or a quarter of the monthly payment.
+bool isAccelerated(PaymentFrequency frequency);
 // 12, 24, 26 or 52.
 int paymentsPerYear(PaymentFrequency frequency);
 
