@@ -13,6 +13,7 @@
 #include "cli/cases.h"
 #include "cli/csv.h"
 #include "cli/json.h"
+#include "cli/text_table.h"
 #include "core/number.h"
 #include "core/program_end.h"
 
@@ -39,6 +40,10 @@ class CaseWriter {
     const TableShape shape = tableShape(command, request);
     if (request.format == OutputFormat::Csv) table_ = std::make_unique<CsvTable>(out, shape, manyCases);
     if (request.format == OutputFormat::Json) table_ = std::make_unique<JsonTable>(out, shape, manyCases);
+    // Many cases of one line each are read best side by side.
+    if (request.format == OutputFormat::Text && manyCases && !shape.sideBySide.empty()) {
+      table_ = std::make_unique<TextTable>(out, shape);
+    }
   }
 
   void start() {
@@ -60,7 +65,7 @@ class CaseWriter {
  private:
   OutputBuffer& out_;
   bool manyCases_;
-  std::unique_ptr<TableOutput> table_;  // none for text
+  std::unique_ptr<TableOutput> table_;  // none for each case's own text
 };
 
 int runOneCase(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {

@@ -217,32 +217,116 @@ namespace {
 
 // ---- Tables -----------------------------------------------------------------
 
+template <size_t First, size_t Second>
+constexpr std::array<std::string_view, First + Second> joined(const std::array<std::string_view, First>& first,
+                                                              const std::array<std::string_view, Second>& second) {
+  std::array<std::string_view, First + Second> names{};
+  std::copy(first.begin(), first.end(), names.begin());
+  std::copy(second.begin(), second.end(), names.begin() + First);
+  return names;
+}
+
 constexpr std::array<std::string_view, 7> PaymentColumns = {"payment_number", "year",       "payment", "interest",
                                                              "principal",      "prepayment", "balance"};
 constexpr std::array<std::string_view, 6> YearColumns = {"year",      "payments",   "interest",
                                                           "principal", "prepayment", "balance"};
-constexpr std::array<std::string_view, 10> SummaryColumns = {
-    "payment",        "payments",  "payoff_years",  "payoff_periods", "total_interest",
+// The entries that make an offer, then the prepayments one may make on it.
+constexpr std::array<std::string_view, 6> OfferColumns = {"amount",    "rate",        "amortization",
+                                                           "frequency", "compounding", "term"};
+constexpr std::array<std::string_view, 3> PrepaymentColumns = {"extra", "annual_lump_sum", "lump_sums"};
+constexpr std::array<std::string_view, 9> EntryColumns = joined(OfferColumns, PrepaymentColumns);
+constexpr std::array<std::string_view, 11> SummaryColumns = {
+    "payment",        "last_payment", "payments",      "payoff_years",   "payoff_periods", "total_interest",
     "total_paid",     "term_balance", "term_interest", "interest_saved", "payments_saved"};
+// A summary's CSV row begins with its offer, so offers read side by side.
+constexpr std::array<std::string_view, 17> SummaryRowColumns = joined(OfferColumns, SummaryColumns);
+
+using Align = TextColumn::Align;
+// One line an offer within 80 columns, a label of up to six characters
+// included, for amounts below ten million: the frequency and compounding as
+// counts a year, the money as the CSV's digits.
+constexpr std::array<TextColumn, 9> OfferLineColumns = {{
+    {"Amount", 10},
+    {"Rate", 6},
+    {"Years", 5},
+    {"Paid/yr", 7, Align::Left},
+    {"Comp/yr", 7},
+    {"Term", 4},
+    {"Payment", 8},
+    {"Payments", 8},
+    {"Interest", 10},
+}};
 
 Cell centsOrNothing(const std::optional<Cents>& cents) { return cents ? Cell::cents(*cents) : Cell{}; }
+Cell wholeOrNothing(const std::optional<int>& number) { return number ? Cell::whole(*number) : Cell{}; }
 
-std::string lumpSumsText(const std::vector<LumpSum>& sums) {
-  std::string text;
-  for (const LumpSum& sum : sums) {
-    if (!text.empty()) text += ' ';
-    text += Cell::cents(sum.amount).text + "@" + std::to_string(sum.afterPayment);
-  }
-  return text;
+std::vector<std::string> lumpSumItems(const std::vector<LumpSum>& sums) {
+  std::vector<std::string> items;
+  items.reserve(sums.size());
+  for (const LumpSum& sum : sums) items.push_back(Cell::cents(sum.amount).text + "@" + std::to_string(sum.afterPayment));
+  return items;
+}
+
+std::array<Cell, EntryColumns.size()> entryCells(const MortgageCase& mortgageCase) {
+  const LenderMortgage& mortgage = mortgageCase.mortgage;
+  return {Cell::cents(mortgage.amount),
+          Cell{Cell::Kind::Number, mortgageCase.rateText},
+          Cell::whole(mortgage.amortizationYears),
+          Cell::words(FrequencyChoices[static_cast<size_t>(mortgage.frequency)]),
+          Cell::words(CompoundingChoices[static_cast<size_t>(mortgage.compounding)]),
+          wholeOrNothing(mortgage.termYears),
+          Cell::cents(mortgage.extraEachPayment),
+          Cell::cents(mortgage.annualLumpSum),
+          Cell::list(lumpSumItems(mortgage.lumpSums))};
 }
 
 std::array<Cell, SummaryColumns.size()> summaryCells(const MortgageSummary& summary) {
-  return {Cell::cents(summary.payment),        Cell::whole(summary.payments),
-          Cell::whole(summary.payoffYears),    Cell::whole(summary.payoffPeriods),
-          Cell::cents(summary.totalInterest),  Cell::cents(summary.totalPaid),
-          centsOrNothing(summary.termBalance), centsOrNothing(summary.termInterest),
-          centsOrNothing(summary.interestSaved),
-          summary.paymentsSaved ? Cell::whole(*summary.paymentsSaved) : Cell{}};
+  return {Cell::cents(summary.payment),        Cell::cents(summary.lastPayment),
+          Cell::whole(summary.payments),       Cell::whole(summary.payoffYears),
+          Cell::whole(summary.payoffPeriods),  Cell::cents(summary.totalInterest),
+          Cell::cents(summary.totalPaid),      centsOrNothing(summary.termBalance),
+          centsOrNothing(summary.termInterest), centsOrNothing(summary.interestSaved),
+          wholeOrNothing(summary.paymentsSaved)};
+}
+
+template <size_t Count>
+std::array<NamedCell, Count> named(const std::array<std::string_view, Count>& names, const std::array<Cell, Count>& cells) {
+  std::array<NamedCell, Count> fields;
+  for (size_t i = 0; i < Count; ++i) fields[i] = {names[i], cells[i]};
+  return fields;
+}
+
+std::array<Cell, SummaryRowColumns.size()> summaryRow(const std::array<Cell, EntryColumns.size()>& entries,
+                                                      const std::array<Cell, SummaryColumns.size()>& figures) {
+  std::array<Cell, SummaryRowColumns.size()> row;
+  std::copy_n(entries.begin(), OfferColumns.size(), row.begin());
+  std::copy(figures.begin(), figures.end(), row.begin() + OfferColumns.size());
+  return row;
+}
+
+// "12", "26 acc.": how many payments a year, and whether each is a share of the monthly one.
+std::string paidAYear(const MortgageCase& mortgageCase) {
+  return std::to_string(mortgageCase.terms.paymentsPerYear) + (isAccelerated(mortgageCase.mortgage.frequency) ? " acc." : "");
+}
+
+std::array<Cell, OfferLineColumns.size()> offerLine(const MortgageCase& mortgageCase, const MortgageSummary& summary) {
+  const LenderMortgage& mortgage = mortgageCase.mortgage;
+  return {Cell::cents(mortgage.amount),
+          Cell::words(mortgageCase.rateText + "%"),
+          Cell::whole(mortgage.amortizationYears),
+          Cell::words(paidAYear(mortgageCase)),
+          Cell::whole(mortgage.compounding == Compounding::SemiAnnual ? 2 : 12),
+          wholeOrNothing(mortgage.termYears),
+          Cell::cents(summary.payment),
+          Cell::whole(summary.payments),
+          Cell::cents(summary.totalInterest)};
+}
+
+// The end of a case of rows, with their summary where the table has room for it.
+void endRows(const MortgageTally& tally, TableOutput& table) {
+  // A CSV of the rows has no place for the summary: it is not worked out.
+  if (!table.writesTotals()) return table.endCase({}, {});
+  table.endCase(named(SummaryColumns, summaryCells(tally.summary())), {});
 }
 
 }  // namespace
@@ -254,66 +338,51 @@ TableShape mortgageTableShape(MortgageLayout layout) {
     case MortgageLayout::Years:
       return {YearColumns, "summary"};
     case MortgageLayout::Summary:
-      return {SummaryColumns, "summary", false};
+      return {SummaryRowColumns, "summary", false, OfferLineColumns};
   }
   return {};
 }
 
 void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const LenderMortgage& mortgage = mortgageCase.mortgage;
-  const std::array<NamedCell, 9> entries = {{
-      {"amount", Cell::cents(mortgage.amount)},
-      {"rate", Cell{Cell::Kind::Number, mortgageCase.rateText}},
-      {"amortization", Cell::whole(mortgage.amortizationYears)},
-      {"frequency", Cell::words(FrequencyChoices[static_cast<size_t>(mortgage.frequency)])},
-      {"compounding", Cell::words(CompoundingChoices[static_cast<size_t>(mortgage.compounding)])},
-      {"term", mortgage.termYears ? Cell::whole(*mortgage.termYears) : Cell{}},
-      {"extra", Cell::cents(mortgage.extraEachPayment)},
-      {"annual_lump_sum", Cell::cents(mortgage.annualLumpSum)},
-      {"lump_sums", mortgage.lumpSums.empty() ? Cell{} : Cell::words(lumpSumsText(mortgage.lumpSums))},
-  }};
-  table.beginCase(caseLabel, entries);
-  // The payments' rows tally their summary on the way; other layouts work it out apart.
-  std::optional<MortgageTally> tally;
-  if (mortgageCase.layout == MortgageLayout::Payments) {
-    tally.emplace(mortgage, mortgageCase.terms);
-    MortgagePeriods periods(mortgage, mortgageCase.terms);
-    while (!periods.done()) {
-      const MortgagePeriod period = periods.next();
-      tally->add(period);
-      const std::array<Cell, 7> cells = {Cell::whole(period.number),     Cell::whole(period.year),
-                                         Cell::cents(period.payment),    Cell::cents(period.interest),
-                                         Cell::cents(period.principal),  Cell::cents(period.prepayment),
-                                         Cell::cents(period.balance)};
-      table.row(cells);
+  const MortgageTerms& terms = mortgageCase.terms;
+  const std::array<Cell, EntryColumns.size()> entries = entryCells(mortgageCase);
+  table.beginCase(caseLabel, named(EntryColumns, entries));
+  switch (mortgageCase.layout) {
+    case MortgageLayout::Payments: {
+      const MortgageTally tally = forEachMortgagePeriod(mortgage, terms, [&](const MortgagePeriod& period) {
+        const std::array<Cell, PaymentColumns.size()> cells = {
+            Cell::whole(period.number),    Cell::whole(period.year),       Cell::cents(period.payment),
+            Cell::cents(period.interest),  Cell::cents(period.principal), Cell::cents(period.prepayment),
+            Cell::cents(period.balance)};
+        table.row(cells);
+      });
+      endRows(tally, table);
+      return;
     }
-  } else if (mortgageCase.layout == MortgageLayout::Years) {
-    MortgageYears years(mortgage, mortgageCase.terms);
-    while (!years.done()) {
-      const MortgageYear year = years.next();
-      const std::array<Cell, 6> cells = {Cell::whole(year.year),        Cell::whole(year.payments),
-                                         Cell::cents(year.interest),    Cell::cents(year.principal),
-                                         Cell::cents(year.prepayment), Cell::cents(year.balance)};
-      table.row(cells);
+    case MortgageLayout::Years: {
+      const MortgageTally tally = forEachMortgageYear(mortgage, terms, [&](const MortgageYear& year) {
+        const std::array<Cell, YearColumns.size()> cells = {Cell::whole(year.year),       Cell::whole(year.payments),
+                                                            Cell::cents(year.interest),   Cell::cents(year.principal),
+                                                            Cell::cents(year.prepayment), Cell::cents(year.balance)};
+        table.row(cells);
+      });
+      endRows(tally, table);
+      return;
+    }
+    case MortgageLayout::Summary: {
+      const MortgageSummary summary = summarizeMortgage(mortgage, terms);
+      if (table.forPeople()) return table.endCase({}, offerLine(mortgageCase, summary));
+      const std::array<Cell, SummaryColumns.size()> cells = summaryCells(summary);
+      table.endCase(named(SummaryColumns, cells), summaryRow(entries, cells));
+      return;
     }
   }
-  const bool summaryIsTheRow = mortgageCase.layout == MortgageLayout::Summary;
-  if (!summaryIsTheRow && !table.writesTotals()) {
-    // A CSV of the rows has no place for the summary: it is not worked out.
-    table.endCase({}, {});
-    return;
-  }
-  const MortgageSummary figures = tally ? tally->summary() : summarizeMortgage(mortgage, mortgageCase.terms);
-  const std::array<Cell, SummaryColumns.size()> cells = summaryCells(figures);
-  std::array<NamedCell, SummaryColumns.size()> summary;
-  for (size_t i = 0; i < summary.size(); ++i) summary[i] = {SummaryColumns[i], cells[i]};
-  table.endCase(summary, summaryIsTheRow ? std::span<const Cell>(cells) : std::span<const Cell>{});
 }
 
 // ---- Text -------------------------------------------------------------------
 
 namespace {
-
 
 std::string padLeft(std::string text, size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -368,6 +437,7 @@ void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
 
 void writeSummary(std::string& out, const MortgageSummary& summary, int paymentsPerYear) {
   line(out, "Payment", "$" + dollarsWithCommas(summary.payment));
+  line(out, "Last payment", "$" + dollarsWithCommas(summary.lastPayment));
   line(out, "Payments", std::to_string(summary.payments) + ", paid off in " +
                             yearsAndPayments(summary.payments, paymentsPerYear));
   line(out, "Total interest", "$" + dollarsWithCommas(summary.totalInterest));
@@ -406,28 +476,25 @@ void writeMortgageText(const MortgageCase& mortgageCase, OutputBuffer& out) {
   std::string& text = out.text();
   writeEntries(text, mortgageCase);
   text += "\n";
+  // The summary comes before the rows it sums, so it takes a run of its own.
   writeSummary(text, summarizeMortgage(mortgage, terms), terms.paymentsPerYear);
   text += "\n";
   const size_t width = moneyWidth(mortgage.amount);
   if (mortgageCase.layout == MortgageLayout::Payments) {
     text += "  Number  Year" + headings({"Payment", "Interest", "Principal", "Prepayment", "Balance"}, width) + "\n";
-    MortgagePeriods periods(mortgage, terms);
-    while (!periods.done()) {
-      const MortgagePeriod p = periods.next();
+    forEachMortgagePeriod(mortgage, terms, [&](const MortgagePeriod& p) {
       text += padLeft(std::to_string(p.number), 8) + padLeft(std::to_string(p.year), 6) +
               moneyColumns({p.payment, p.interest, p.principal, p.prepayment, p.balance}, width) + "\n";
       out.rowDone();
-    }
+    });
     text += "\n";
   } else if (mortgageCase.layout == MortgageLayout::Years) {
     text += "  Year  Payments" + headings({"Interest", "Principal", "Prepayment", "Balance"}, width) + "\n";
-    MortgageYears years(mortgage, terms);
-    while (!years.done()) {
-      const MortgageYear y = years.next();
+    forEachMortgageYear(mortgage, terms, [&](const MortgageYear& y) {
       text += padLeft(std::to_string(y.year), 6) + padLeft(std::to_string(y.payments), 10) +
               moneyColumns({y.interest, y.principal, y.prepayment, y.balance}, width) + "\n";
       out.rowDone();
-    }
+    });
     text += "\n";
   }
 }

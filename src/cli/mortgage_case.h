@@ -36,6 +36,9 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
 
 TableShape mortgageTableShape(MortgageLayout layout);
 
+// The entries, the rows and the summary; a summary alone is one row that
+// begins with the offer, and for people (offers side by side) one line of
+// the offer and its main figures.
 void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Cell>& caseLabel, TableOutput& table);
 
 // The entries, the summary, then the rows, one line each ending in LF.

@@ -8,6 +8,7 @@
 // With many cases CSV gains a first column "case" and JSON is an array of
 // such documents, each with its "case".
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,13 +41,24 @@ struct Cell {
   static Cell whole(std::int64_t number) { return {Kind::Number, std::to_string(number)}; }
 };
 
+// A column of the text that sets cases side by side: its heading, and the
+// width it gives each line's value (a wider one pushes the rest along).
+struct TextColumn {
+  std::string_view heading;
+  std::size_t width = 0;
+  enum class Align { Left, Right } align = Align::Right;
+};
+
 // What a case's table holds: its rows' columns (the CSV header), the name
 // JSON gives the totals, and whether there are rows at all (a summary alone
-// is the one CSV row of its case).
+// is the one CSV row of its case). A table whose case is one line can say how
+// people read many of them side by side: `sideBySide`, the columns of that
+// line.
 struct TableShape {
   std::span<const std::string_view> columns;
   std::string_view totalsName = "totals";
   bool rows = true;
+  std::span<const TextColumn> sideBySide = {};
 };
 
 struct NamedCell {
@@ -84,6 +96,9 @@ class TableOutput {
   virtual std::string_view caseSeparator() const = 0;
   // Whether endCase writes its named totals (CSV writes only the total row).
   virtual bool writesTotals() const = 0;
+  // Whether endCase's total row is read by people: the shape's sideBySide
+  // cells in place of the CSV's.
+  virtual bool forPeople() const { return false; }
   // A case begins; with many cases, its label: its number, or the
   // text of its input's "case" column.
   virtual void beginCase(const std::optional<Cell>& caseLabel, std::span<const NamedCell> entries) = 0;

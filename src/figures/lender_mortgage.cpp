@@ -6,10 +6,6 @@ namespace quorvel {
 
 namespace {
 
-bool isAccelerated(PaymentFrequency frequency) {
-  return frequency == PaymentFrequency::AcceleratedBiWeekly || frequency == PaymentFrequency::AcceleratedWeekly;
-}
-
 // (L * i) / (1 - (1 + i) ^ -N), one Extended operation a step, rounded to a cent.
 Cents levelPayment(Cents amount, Extended rate, int paymentCount) {
   if (rate == 0) return roundToCent(Extended(amount) / Extended(paymentCount));
@@ -22,7 +18,62 @@ Cents levelPayment(Cents amount, Extended rate, int paymentCount) {
 
 Cents interestOn(Cents balance, Extended rate) { return roundToCent(Extended(balance) * rate); }
 
+// The payments one at a time: while not done, next.
+class MortgagePeriods {
+ public:
+  MortgagePeriods(const LenderMortgage& mortgage, const MortgageTerms& terms)
+      : terms_(terms),
+        lastNumber_(terms.paymentsPerYear * mortgage.amortizationYears),
+        extraEachPayment_(mortgage.extraEachPayment),
+        annualLumpSum_(mortgage.annualLumpSum),
+        lumpSums_(mortgage.lumpSums),
+        balance_(mortgage.amount) {
+    std::stable_sort(lumpSums_.begin(), lumpSums_.end(),
+                     [](const LumpSum& a, const LumpSum& b) { return a.afterPayment < b.afterPayment; });
+  }
+
+  bool done() const { return balance_ == 0; }
+
+  MortgagePeriod next() {
+    MortgagePeriod period;
+    period.number = ++paid_;
+    period.year = (paid_ - 1) / terms_.paymentsPerYear + 1;
+    period.interest = interestOn(balance_, terms_.periodicRate);
+    const Cents clearing = balance_ + period.interest;
+    period.payment = period.number == lastNumber_ ? clearing : std::min(terms_.payment, clearing);
+    period.principal = period.payment - period.interest;
+    balance_ -= period.principal;
+    period.prepayment = prepaymentAfter(period.number);
+    balance_ -= period.prepayment;
+    period.balance = balance_;
+    return period;
+  }
+
+ private:
+  Cents prepaymentAfter(int number) {
+    Cents wanted = extraEachPayment_;
+    if (number % terms_.paymentsPerYear == 0) wanted += annualLumpSum_;
+    for (; nextLumpSum_ < lumpSums_.size() && lumpSums_[nextLumpSum_].afterPayment <= number; ++nextLumpSum_) {
+      if (lumpSums_[nextLumpSum_].afterPayment == number) wanted += lumpSums_[nextLumpSum_].amount;
+    }
+    return std::min(wanted, balance_);
+  }
+
+  MortgageTerms terms_;
+  int lastNumber_;  // the amortization's last payment, which clears the balance
+  Cents extraEachPayment_;
+  Cents annualLumpSum_;
+  std::vector<LumpSum> lumpSums_;  // sorted by payment
+  size_t nextLumpSum_ = 0;
+  int paid_ = 0;
+  Cents balance_;
+};
+
 }  // namespace
+
+bool isAccelerated(PaymentFrequency frequency) {
+  return frequency == PaymentFrequency::AcceleratedBiWeekly || frequency == PaymentFrequency::AcceleratedWeekly;
+}
 
 int paymentsPerYear(PaymentFrequency frequency) {
   switch (frequency) {
@@ -89,54 +140,6 @@ MortgageTerms lenderTerms(const LenderMortgage& mortgage) {
   return terms;
 }
 
-MortgagePeriods::MortgagePeriods(const LenderMortgage& mortgage, const MortgageTerms& terms)
-    : terms_(terms),
-      extraEachPayment_(mortgage.extraEachPayment),
-      annualLumpSum_(mortgage.annualLumpSum),
-      lumpSums_(mortgage.lumpSums),
-      balance_(mortgage.amount) {
-  std::stable_sort(lumpSums_.begin(), lumpSums_.end(),
-                   [](const LumpSum& a, const LumpSum& b) { return a.afterPayment < b.afterPayment; });
-}
-
-Cents MortgagePeriods::prepaymentAfter(int number) {
-  Cents wanted = extraEachPayment_;
-  if (number % terms_.paymentsPerYear == 0) wanted += annualLumpSum_;
-  for (; nextLumpSum_ < lumpSums_.size() && lumpSums_[nextLumpSum_].afterPayment <= number; ++nextLumpSum_) {
-    if (lumpSums_[nextLumpSum_].afterPayment == number) wanted += lumpSums_[nextLumpSum_].amount;
-  }
-  return std::min(wanted, balance_);
-}
-
-MortgagePeriod MortgagePeriods::next() {
-  MortgagePeriod period;
-  period.number = ++paid_;
-  period.year = (paid_ - 1) / terms_.paymentsPerYear + 1;
-  period.interest = interestOn(balance_, terms_.periodicRate);
-  period.payment = std::min(terms_.payment, balance_ + period.interest);
-  period.principal = period.payment - period.interest;
-  balance_ -= period.principal;
-  period.prepayment = prepaymentAfter(period.number);
-  balance_ -= period.prepayment;
-  period.balance = balance_;
-  return period;
-}
-
-MortgageYear MortgageYears::next() {
-  MortgageYear year;
-  MortgagePeriod period;
-  do {
-    period = periods_.next();
-    year.year = period.year;
-    ++year.payments;
-    year.interest += period.interest;
-    year.principal += period.principal;
-    year.prepayment += period.prepayment;
-    year.balance = period.balance;
-  } while (!periods_.done() && period.number % paymentsPerYear_ != 0);
-  return year;
-}
-
 MortgageTally::MortgageTally(const LenderMortgage& mortgage, const MortgageTerms& terms)
     : mortgage_(mortgage), terms_(terms) {
   summary_.payment = terms.payment;
@@ -148,6 +151,7 @@ MortgageTally::MortgageTally(const LenderMortgage& mortgage, const MortgageTerms
 
 void MortgageTally::add(const MortgagePeriod& period) {
   summary_.payments = period.number;
+  summary_.lastPayment = period.payment;
   summary_.totalInterest += period.interest;
   summary_.totalPaid += period.payment + period.prepayment;
   if (mortgage_.termYears && period.number <= *mortgage_.termYears * terms_.paymentsPerYear) {
@@ -173,11 +177,36 @@ MortgageSummary MortgageTally::summary() const {
   return summary;
 }
 
-MortgageSummary summarizeMortgage(const LenderMortgage& mortgage, const MortgageTerms& terms) {
+MortgageTally forEachMortgagePeriod(const LenderMortgage& mortgage, const MortgageTerms& terms,
+                                    const std::function<void(const MortgagePeriod&)>& onPeriod) {
   MortgageTally tally(mortgage, terms);
   MortgagePeriods periods(mortgage, terms);
-  while (!periods.done()) tally.add(periods.next());
-  return tally.summary();
+  while (!periods.done()) {
+    const MortgagePeriod period = periods.next();
+    tally.add(period);
+    onPeriod(period);
+  }
+  return tally;
+}
+
+MortgageTally forEachMortgageYear(const LenderMortgage& mortgage, const MortgageTerms& terms,
+                                  const std::function<void(const MortgageYear&)>& onYear) {
+  MortgageYear year;
+  return forEachMortgagePeriod(mortgage, terms, [&](const MortgagePeriod& period) {
+    year.year = period.year;
+    ++year.payments;
+    year.interest += period.interest;
+    year.principal += period.principal;
+    year.prepayment += period.prepayment;
+    year.balance = period.balance;
+    if (period.number % terms.paymentsPerYear != 0 && period.balance != 0) return;
+    onYear(year);
+    year = {};
+  });
+}
+
+MortgageSummary summarizeMortgage(const LenderMortgage& mortgage, const MortgageTerms& terms) {
+  return forEachMortgagePeriod(mortgage, terms, [](const MortgagePeriod&) {}).summary();
 }
 
 }  // namespace quorvel

@@ -6,10 +6,12 @@
 //   $100,000.00 at 6%, 25 years, monthly, compounded semi-annually -> $639.81
 //   $200,000.00 at 7.5%, 15 years: monthly $1,841.03, bi-weekly $848.30
 //
-// Calling order: lenderTerms (check its problem), then a MortgagePeriods (or
-// MortgageYears): while not done, next. summarizeMortgage runs it all.
+// Calling order: lenderTerms (check its problem), then forEachMortgagePeriod
+// or forEachMortgageYear, which give the rows in order and their tally;
+// summarizeMortgage runs it all for the summary alone.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +53,8 @@ struct LenderMortgage {
   bool hasPrepayments() const { return extraEachPayment > 0 || annualLumpSum > 0 || !lumpSums.empty(); }
 };
 
+// A half or a quarter of the monthly payment.
+bool isAccelerated(PaymentFrequency frequency);
 // 12, 24, 26 or 52.
 int paymentsPerYear(PaymentFrequency frequency);
 
@@ -89,28 +93,6 @@ struct MortgagePeriod {
   Cents balance = 0;     // after the payment and the prepayment
 };
 
-// The payments of a mortgage without a problem, one at a time, until the
-// balance is 0.00. The last payment is balance + interest when that is less
-// than the regular one.
-class MortgagePeriods {
- public:
-  MortgagePeriods(const LenderMortgage& mortgage, const MortgageTerms& terms);
-
-  bool done() const { return balance_ == 0; }
-  MortgagePeriod next();
-
- private:
-  Cents prepaymentAfter(int number);
-
-  MortgageTerms terms_;
-  Cents extraEachPayment_;
-  Cents annualLumpSum_;
-  std::vector<LumpSum> lumpSums_;  // sorted by payment
-  size_t nextLumpSum_ = 0;
-  int paid_ = 0;
-  Cents balance_;
-};
-
 // The sums of one year of payments.
 struct MortgageYear {
   int year = 0;
@@ -121,22 +103,10 @@ struct MortgageYear {
   Cents balance = 0;  // at the year's end
 };
 
-class MortgageYears {
- public:
-  MortgageYears(const LenderMortgage& mortgage, const MortgageTerms& terms)
-      : periods_(mortgage, terms), paymentsPerYear_(terms.paymentsPerYear) {}
-
-  bool done() const { return periods_.done(); }
-  MortgageYear next();
-
- private:
-  MortgagePeriods periods_;
-  int paymentsPerYear_;
-};
-
 // What a whole mortgage comes to.
 struct MortgageSummary {
-  Cents payment = 0;
+  Cents payment = 0;      // the regular payment
+  Cents lastPayment = 0;  // the one that clears the balance
   int payments = 0;
   int payoffYears = 0;    // payments / n
   int payoffPeriods = 0;  // payments % n, beyond the whole years
@@ -150,9 +120,9 @@ struct MortgageSummary {
   std::optional<int> paymentsSaved;
 };
 
-// The summary of the payments as they come, so the rows and their summary
-// take one run through the mortgage (and one more without the prepayments,
-// when it has any, for the savings).
+// The summary of the payments as they come. summary() adds the savings,
+// which take a second run, of the mortgage without its prepayments: it is
+// worked out only where the summary is shown.
 class MortgageTally {
  public:
   MortgageTally(const LenderMortgage& mortgage, const MortgageTerms& terms);
@@ -165,6 +135,21 @@ class MortgageTally {
   MortgageTerms terms_;
   MortgageSummary summary_;
 };
+
+// The rows of a mortgage whose terms have no problem, in order, until the
+// balance is 0.00. Each payment is the regular one, or balance + interest
+// when that is less; the amortization's last payment (n * amortization) is
+// balance + interest whatever it comes to, a few cents more or less than the
+// regular one, so the loan ends on time although the payment was rounded.
+// Prepayments and accelerated payments end it sooner.
+//   350,000.00 at 4.89%, 30 years, monthly -> 359 payments of 1,844.99, the 360th
+//   1,848.45 (not a 361st of 3.47)
+// Each gives the tally of the payments (the mortgage must outlive it).
+MortgageTally forEachMortgagePeriod(const LenderMortgage& mortgage, const MortgageTerms& terms,
+                                    const std::function<void(const MortgagePeriod&)>& onPeriod);
+// Year k of payments (k - 1) * n + 1 to k * n; the last year may be short.
+MortgageTally forEachMortgageYear(const LenderMortgage& mortgage, const MortgageTerms& terms,
+                                  const std::function<void(const MortgageYear&)>& onYear);
 
 // For a mortgage whose terms have no problem.
 MortgageSummary summarizeMortgage(const LenderMortgage& mortgage, const MortgageTerms& terms);

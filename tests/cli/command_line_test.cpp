@@ -278,7 +278,8 @@ TEST(CommandLine, AMortgagesLumpSumsAddUpAndItsFlagsShapeTheOutput) {
   EXPECT_EQ(summary.out,
             "{\"entries\": {\"amount\": 100000.00, \"rate\": 6, \"amortization\": 25, \"frequency\": \"monthly\", "
             "\"compounding\": \"semi-annual\", \"term\": 5, \"extra\": 0.00, \"annual_lump_sum\": 0.00, "
-            "\"lump_sums\": null}, \"summary\": {\"payment\": 639.81, \"payments\": 300, \"payoff_years\": 25, "
+            "\"lump_sums\": []}, \"summary\": {\"payment\": 639.81, \"last_payment\": 637.66, \"payments\": 300, "
+            "\"payoff_years\": 25, "
             "\"payoff_periods\": 0, \"total_interest\": 91940.85, \"total_paid\": 191940.85, "
             "\"term_balance\": 89836.47, \"term_interest\": 28225.07, \"interest_saved\": null, "
             "\"payments_saved\": null}}\n");
@@ -293,10 +294,10 @@ TEST(CommandLine, ManyMortgageOffersGiveASummaryRowEachAndNameTheBadOnes) {
             "quorvel: mortgage: line 3: --frequency: \"fortnightly\" is not one of monthly, semi-monthly, bi-weekly, "
             "weekly, accelerated-bi-weekly, accelerated-weekly\n");
   EXPECT_EQ(result.out,
-            "case,payment,payments,payoff_years,payoff_periods,total_interest,total_paid,term_balance,term_interest,"
-            "interest_saved,payments_saved\r\n"
-            "1,639.81,300,25,0,91940.85,191940.85,,,,\r\n"
-            "3,674.17,650,25,0,238203.30,438203.30,,,,\r\n");
+            "case,amount,rate,amortization,frequency,compounding,term,payment,last_payment,payments,payoff_years,"
+            "payoff_periods,total_interest,total_paid,term_balance,term_interest,interest_saved,payments_saved\r\n"
+            "1,100000.00,6,25,monthly,semi-annual,,639.81,637.66,300,25,0,91940.85,191940.85,,,,\r\n"
+            "3,200000.00,7.5,25,bi-weekly,semi-annual,,674.17,666.97,650,25,0,238203.30,438203.30,,,,\r\n");
 }
 
 TEST(CommandLine, LostOutputIsReportedButAClosedPipeIsQuiet) {

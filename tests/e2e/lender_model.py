@@ -104,6 +104,8 @@ def regular_payment(m):
 
 
 def payments(m):
+    """Every payment the regular one, or what clears the balance when that is
+    less; the amortization's last (n x years) clears it whatever it comes to."""
     n = PER_YEAR[m.frequency]
     i = periodic_rate(m.rate, m.compounding, n)
     regular = regular_payment(m)
@@ -111,7 +113,7 @@ def payments(m):
     while balance > 0:
         number += 1
         interest = cent(extended(balance * i))
-        payment = min(regular, balance + interest)
+        payment = balance + interest if number == n * m.years else min(regular, balance + interest)
         balance -= payment - interest
         wanted = m.extra + (m.annual if number % n == 0 else 0) + sum(x for x, k in m.lumps if k == number)
         prepayment = min(wanted, balance)
@@ -134,7 +136,7 @@ def years(m):
 
 
 def summary(m):
-    """The summary's columns, None where empty."""
+    """The summary's figures, None where empty."""
     n = PER_YEAR[m.frequency]
     rows = payments(m)
     interest = sum(p.interest for p in rows)
@@ -147,5 +149,5 @@ def summary(m):
         plain = payments(Mortgage(m.amount, m.rate, m.years, m.frequency, m.compounding))
         saved_interest = sum(p.interest for p in plain) - interest
         saved_payments = len(plain) - len(rows)
-    return (regular_payment(m), len(rows), len(rows) // n, len(rows) % n, interest, m.amount + interest,
-            term_balance, term_interest, saved_interest, saved_payments)
+    return (regular_payment(m), rows[-1].payment, len(rows), len(rows) // n, len(rows) % n, interest,
+            m.amount + interest, term_balance, term_interest, saved_interest, saved_payments)

@@ -1,7 +1,9 @@
 """`quorvel mortgage` against a model of the lender's rules of our own
 (lender_model.py, exact rational arithmetic): every row, every year and the
-summary to the cent, in CSV and JSON, for a table of mortgages; many offers
-through --input --summary; the textbook payments in the text for people.
+summary to the cent, in CSV and JSON, for a table of mortgages; the
+amortization's last payment, which ends it on time; many offers through
+--input --summary, in CSV and side by side in text; the textbook payments in
+the text for people.
 """
 
 import csv
@@ -35,6 +37,11 @@ TABLE = [
       lumps=[(5000000, 52), (2500000, 52), (100, 7)]),
     M(30000000, "5.5", 25, "bi-weekly", lumps=[(100000000000, 130)]),
     M(150000, "0.01", 1, "weekly", "semi-annual", term=1),
+    # The regular payment a little short: the 360th payment clears what a 361st would.
+    M(35000000, "4.89", 30),
+    M(40000000, "5.25", 25, term=25),  # a term as long as the amortization ends at 0.00
+    # A quarter of the monthly 0.05 rounds down: 52 payments pay less than 12 would, so the last is larger.
+    M(60, "0", 1, "accelerated-weekly"),
 ]
 
 
@@ -75,7 +82,17 @@ def money_columns(values, money):
     return [dollars(v) if i in money and v is not None else v for i, v in enumerate(values)]
 
 
-SUMMARY_MONEY = {0, 4, 5, 6, 7, 8}
+SUMMARY_MONEY = {0, 1, 5, 6, 7, 8, 9}
+OFFER_COLUMNS = "amount,rate,amortization,frequency,compounding,term".split(",")
+
+
+def offer(m):
+    """The entries a summary's CSV row begins with."""
+    return [dollars(m.amount), m.rate, str(m.years), m.frequency, m.compounding, "" if m.term is None else str(m.term)]
+
+
+def summary_row(m):
+    return offer(m) + cells(money_columns(list(model.summary(m)), SUMMARY_MONEY))
 
 
 @cases.case
@@ -94,14 +111,15 @@ def every_row_year_and_summary_is_the_models():
         assert years[1:] == [cells(money_columns(list(y), {2, 3, 4, 5})) for y in model.years(m)], words
 
         summary = csv_rows(quorvel(*words, "--summary", "--format", "csv"))
-        expected_summary = cells(money_columns(list(model.summary(m)), SUMMARY_MONEY))
-        assert summary[1] == expected_summary, (words, summary[1], expected_summary)
+        assert summary[0][:6] == OFFER_COLUMNS and summary[0][6:8] == ["payment", "last_payment"], summary[0]
+        assert summary[1:] == [summary_row(m)], (words, summary[1:], summary_row(m))
 
         # Numbers kept as the digits written.
         document = json.loads(quorvel(*words, "--format", "json"), parse_float=str, parse_int=str)
         assert [[row[c] for c in rows[0]] for row in document["rows"]] == rows[1:], words
         shown = {k: "" if v is None else v for k, v in document["summary"].items()}
-        assert list(shown) == summary[0] and list(shown.values()) == expected_summary, (words, shown)
+        assert list(shown) == summary[0][6:] and list(shown.values()) == summary_row(m)[6:], (words, shown)
+        assert document["entries"]["lump_sums"] == [f"{dollars(x)}@{k}" for x, k in m.lumps], document["entries"]
 
 
 @cases.case
@@ -109,9 +127,34 @@ def the_columns_add_up_to_the_summary():
     for m in TABLE:
         rows = csv_rows(quorvel(*arguments(m), "--format", "csv"))[1:]
         total = [sum(round(float(r[i]) * 100) for r in rows) for i in (2, 3, 4, 5)]
-        payment, count, _, _, interest, paid = model.summary(m)[:6]
+        payment, last, count, _, _, interest, paid = model.summary(m)[:7]
         assert total[1] == interest and total[2] + total[3] == m.amount and total[0] + total[3] == paid, m
         assert rows[-1][6] == "0.00" and len(rows) == count and rows[0][2] == dollars(payment), m
+        assert rows[-1][2] == dollars(last), m
+
+
+@cases.case
+def the_amortization_ends_on_time():
+    generator = random.Random(25)
+    # Without prepayments every frequency but the accelerated ones takes exactly n x years payments,
+    # the last one whatever clears the balance; the accelerated ones end years sooner.
+    for _ in range(12):
+        m = M(generator.randrange(5000000, 100000000), f"{generator.randrange(100, 900) / 100:g}",
+              generator.choice([10, 25, 30]), generator.choice(list(model.PER_YEAR)),
+              generator.choice(list(model.COMPOUNDINGS_PER_YEAR)))
+        rows = csv_rows(quorvel(*arguments(m), "--format", "csv"))[1:]
+        full = model.PER_YEAR[m.frequency] * m.years
+        assert (len(rows) == full) == (m.frequency not in model.ACCELERATED_SHARE) and len(rows) <= full, (m, len(rows))
+        assert rows[-1][1] == str((len(rows) - 1) // model.PER_YEAR[m.frequency] + 1), m
+        assert rows[-1][2] == dollars(model.payments(m)[-1].payment), m
+    for m, last in [(M(35000000, "4.89", 30), "360,30,1848.45,7.43,1841.02,0.00,0.00"),
+                    (M(40000000, "5.25", 25), "300,25,2384.96,10.28,2374.68,0.00,0.00")]:
+        assert ",".join(csv_rows(quorvel(*arguments(m), "--format", "csv"))[-1]) == last, m
+        p = model.payments(m)[-1]
+        assert last == ",".join(cells(money_columns([p.number, p.year, p.payment, p.interest, p.principal,
+                                                     p.prepayment, p.balance], {2, 3, 4, 5, 6}))), m
+    lines = quorvel(*arguments(M(40000000, "5.25", 25)), "--summary").split("\n")
+    assert "Last payment              $2,384.96" in lines and "Payments                  300, paid off in 25 years" in lines, lines
 
 
 @cases.case
@@ -124,9 +167,31 @@ def many_offers_give_one_summary_row_each():
     text = "amount,rate,amortization,frequency,compounding,extra\n" + "".join(
         f"{dollars(m.amount)},{m.rate},{m.years},{m.frequency},{m.compounding},{dollars(m.extra)}\n" for m in offers)
     rows = csv_rows(quorvel("mortgage", "--input", "-", "--summary", "--format", "csv", stdin=text))
-    assert rows[0][:2] == ["case", "payment"], rows[0]
-    assert rows[1:] == [[str(k)] + cells(money_columns(list(model.summary(m)), SUMMARY_MONEY))
-                        for k, m in enumerate(offers, 1)]
+    assert rows[0][:8] == ["case"] + OFFER_COLUMNS + ["payment"], rows[0]
+    assert rows[1:] == [[str(k)] + summary_row(m) for k, m in enumerate(offers, 1)]
+
+
+@cases.case
+def many_offers_in_text_stand_side_by_side():
+    offers = [M(40000000, "4.89", 30), M(40000000, "4.89", 30, "accelerated-bi-weekly", term=5),
+              M(40000000, "5.09", 30, "bi-weekly", "monthly"), M(123456789, "25", 30, "weekly")]
+    text = "amount,rate,frequency,compounding,term\n" + "".join(
+        f"{dollars(m.amount)},{m.rate},{m.frequency},{m.compounding},{'' if m.term is None else m.term}\n"
+        for m in offers)
+    lines = quorvel("mortgage", "--input", "-", "--amortization", "30", "--summary", stdin=text).split("\n")
+
+    def line(k, m):
+        figures = model.summary(m)
+        paid = str(model.PER_YEAR[m.frequency]) + (" acc." if m.frequency in model.ACCELERATED_SHARE else "")
+        term = "" if m.term is None else m.term
+        return (f"{dollars(m.amount):>10} {m.rate + '%':>6} {m.years:>5} {paid:<7} "
+                f"{model.COMPOUNDINGS_PER_YEAR[m.compounding]:>7} {term:>4} {dollars(figures[0]):>8} "
+                f"{figures[2]:>8} {dollars(figures[5]):>10} {k}")
+
+    # One heading line, then a line an offer in its order, within 80 columns.
+    assert lines == ["    Amount   Rate Years Paid/yr Comp/yr Term  Payment Payments   Interest Case"] + [
+        line(k, m) for k, m in enumerate(offers, 1)] + [""], lines
+    assert all(len(line) <= 80 for line in lines), lines
 
 
 @cases.case

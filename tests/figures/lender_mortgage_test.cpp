@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quorvel {
@@ -23,9 +24,8 @@ LenderMortgage withRate(LenderMortgage mortgage, Extended ratePercent) {
 }
 
 std::vector<MortgagePeriod> allPeriods(const LenderMortgage& mortgage) {
-  MortgagePeriods periods(mortgage, lenderTerms(mortgage));
   std::vector<MortgagePeriod> all;
-  while (!periods.done()) all.push_back(periods.next());
+  forEachMortgagePeriod(mortgage, lenderTerms(mortgage), [&](const MortgagePeriod& period) { all.push_back(period); });
   return all;
 }
 
@@ -58,10 +58,11 @@ TEST(LenderMortgage, PaymentsAreTheTextbooksAndTheAcceleratedShares) {
 }
 
 // Whatever the mortgage, its rows add up to the cent: the balance ends at
-// 0.00, principal and prepayments repay exactly the amount, only the last
-// payment may be less than the regular one, and no prepayment exceeds what
-// was left.
-TEST(LenderMortgage, EveryScheduleAddsUpAndEndsAtZero) {
+// 0.00 by the amortization's last payment, principal and prepayments repay
+// exactly the amount, only the last payment may differ from the regular one
+// (and then it is what was left plus its interest), no prepayment exceeds
+// what was left, and the years are the payments' sums.
+TEST(LenderMortgage, EveryScheduleAddsUpAndEndsAtZeroOnTime) {
   LenderMortgage prepaying = loan(250'000'00, 5, 25, PaymentFrequency::Weekly);
   prepaying.extraEachPayment = 25'00;
   prepaying.annualLumpSum = 5'000'00;
@@ -72,11 +73,13 @@ TEST(LenderMortgage, EveryScheduleAddsUpAndEndsAtZero) {
       loan(100'000'00, 6, 25),       loan(100'000'00, 0, 25),
       loan(1'00, 25, 1),             loan(400'000'00, 25, 40, PaymentFrequency::AcceleratedWeekly),
       loan(999'99, 3, 40, PaymentFrequency::SemiMonthly), prepaying, hugeLump,
+      withRate(loan(350'000'00, 0, 30), Extended(489) / 100),
   };
   for (const LenderMortgage& mortgage : cases) {
     const MortgageTerms terms = lenderTerms(mortgage);
     ASSERT_EQ(terms.problem, MortgageProblem::None) << mortgage.amount;
     const std::vector<MortgagePeriod> periods = allPeriods(mortgage);
+    EXPECT_LE(periods.size(), static_cast<size_t>(terms.paymentsPerYear * mortgage.amortizationYears));
     Cents balance = mortgage.amount;
     Cents interest = 0;
     Cents repaid = 0;
@@ -86,6 +89,8 @@ TEST(LenderMortgage, EveryScheduleAddsUpAndEndsAtZero) {
       EXPECT_EQ(p.year, (p.number - 1) / terms.paymentsPerYear + 1);
       if (&p != &periods.back()) {
         EXPECT_EQ(p.payment, terms.payment) << p.number;
+      } else if (p.payment != terms.payment) {
+        EXPECT_EQ(p.payment, balance + p.interest) << p.number;
       }
       balance -= p.principal + p.prepayment;
       EXPECT_EQ(p.balance, balance);
@@ -93,13 +98,62 @@ TEST(LenderMortgage, EveryScheduleAddsUpAndEndsAtZero) {
       repaid += p.principal + p.prepayment;
     }
     EXPECT_EQ(balance, 0);
-    EXPECT_LE(periods.back().payment, terms.payment);
     EXPECT_EQ(repaid, mortgage.amount);
-    const MortgageSummary summary = summarizeMortgage(mortgage, terms);
+
+    std::vector<MortgageYear> years;
+    const MortgageSummary summary = forEachMortgageYear(mortgage, terms, [&](const MortgageYear& year) {
+                                      years.push_back(year);
+                                    }).summary();
+    ASSERT_EQ(years.size(), static_cast<size_t>(periods.back().year));
+    for (const MortgageYear& year : years) {
+      MortgageYear sums{year.year, 0, 0, 0, 0, 0};
+      for (const MortgagePeriod& p : periods) {
+        if (p.year != year.year) continue;
+        ++sums.payments;
+        sums.interest += p.interest;
+        sums.principal += p.principal;
+        sums.prepayment += p.prepayment;
+        sums.balance = p.balance;
+      }
+      EXPECT_EQ(std::tie(year.payments, year.interest, year.principal, year.prepayment, year.balance),
+                std::tie(sums.payments, sums.interest, sums.principal, sums.prepayment, sums.balance))
+          << year.year;
+    }
     EXPECT_EQ(summary.payments, static_cast<int>(periods.size()));
+    EXPECT_EQ(summary.lastPayment, periods.back().payment);
     EXPECT_EQ(summary.totalInterest, interest);
     EXPECT_EQ(summary.totalPaid, mortgage.amount + interest);
     EXPECT_EQ(summary.payoffYears * terms.paymentsPerYear + summary.payoffPeriods, summary.payments);
+  }
+}
+
+// The amortization's last payment clears what is left, a little more or less
+// than the regular payment as its rounding fell, so the loan never runs into
+// a year beyond it; accelerated payments and prepayments end it sooner.
+TEST(LenderMortgage, TheAmortizationsLastPaymentClearsTheBalance) {
+  const Extended sevenAndAHalf = Extended(75) / 10;
+  LenderMortgage prepaid = withRate(loan(350'000'00, 0, 30), Extended(489) / 100);
+  prepaid.extraEachPayment = 100'00;
+  struct {
+    LenderMortgage mortgage;
+    int payments;
+    Cents lastPayment;
+  } const cases[] = {
+      // 1,844.99 a month falls short: no 361st payment of 3.47.
+      {withRate(loan(350'000'00, 0, 30), Extended(489) / 100), 360, 1'848'45},
+      {withRate(loan(400'000'00, 0, 25), Extended(525) / 100), 300, 2'384'96},
+      {loan(100'000'00, 6, 25), 300, 637'66},  // 639.81 a month is a little more than enough
+      {loan(100'000'00, 0, 25), 300, 334'33},  // 299 of 333.33 leave 334.33
+      {withRate(loan(200'000'00, 0, 15, PaymentFrequency::BiWeekly), sevenAndAHalf), 390, 849'19},
+      {withRate(loan(200'000'00, 0, 15, PaymentFrequency::AcceleratedBiWeekly), sevenAndAHalf), 339, 104'41},
+      // A quarter of the monthly 0.05 rounds down to 0.01: the year's last payment clears the other 0.09.
+      {loan(60, 0, 1, PaymentFrequency::AcceleratedWeekly), 52, 9},
+      {prepaid, 322, 989'16},
+  };
+  for (const auto& c : cases) {
+    const MortgageSummary summary = summarizeMortgage(c.mortgage, lenderTerms(c.mortgage));
+    EXPECT_EQ(summary.payments, c.payments) << c.mortgage.amount;
+    EXPECT_EQ(summary.lastPayment, c.lastPayment) << c.mortgage.amount;
   }
 }
 
@@ -144,6 +198,13 @@ TEST(LenderMortgage, TheTermAndTheSavingsAreAgainstTheSameMortgage) {
   EXPECT_EQ(*withLumps.interestSaved, summary.totalInterest - withLumps.totalInterest);
   EXPECT_EQ(*withLumps.paymentsSaved, summary.payments - withLumps.payments);
   EXPECT_GT(*withLumps.paymentsSaved, 0);
+
+  // A term as long as the amortization ends with the loan paid off.
+  LenderMortgage whole = plain;
+  whole.termYears = 25;
+  const MortgageSummary wholeTerm = summarizeMortgage(whole, terms);
+  EXPECT_EQ(wholeTerm.termBalance, 0);
+  EXPECT_EQ(wholeTerm.termInterest, wholeTerm.totalInterest);
 }
 
 TEST(LenderMortgage, APaymentThatCannotOutrunTheInterestIsAProblem) {
