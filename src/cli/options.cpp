@@ -191,7 +191,7 @@ std::string suggestion(std::string_view typed, std::span<const std::string> name
   return nearest ? "; did you mean " + quoted(*nearest, '\'') + "?" : "";
 }
 
-// "--rate=5" -> {"rate", "5"}; "--rate" -> {"rate", nothing}; "-h" -> {"help"}.
+// "--rate=5" -> {"rate", "5"}; "--rate" -> {"rate", nothing}; "-h" -> {"help"}; "-v" -> {"-v"}, no name of ours.
 struct OptionArgument {
   std::string_view written;  // as typed, without "=value"
   std::string_view name;
@@ -200,6 +200,9 @@ struct OptionArgument {
 
 OptionArgument optionArgument(std::string_view argument) {
   if (argument == "-h") return {argument, "help", std::nullopt};
+  // Any other letter after one dash is an option we do not have; "-5" is no option at all.
+  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (argument.size() == 2 && argument[0] == '-' && isLetter(argument[1])) return {argument, argument, std::nullopt};
   if (!argument.starts_with("--") || argument.size() == 2) {
     throw UsageError{"unexpected argument " + quoted(argument)};
   }
