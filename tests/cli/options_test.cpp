@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/cases.h"
@@ -22,30 +23,22 @@ CaseEntries entriesOf(std::string_view name, std::vector<std::string_view> argum
 TEST(Options, EachEntryIsStoredIntoTheFieldOfItsName) {
   const auto project = std::get<ProjectionInputs>(entriesOf(
       "project", {"--start", "1", "--add", "2", "--rate", "3", "--inflation", "4", "--years", "5", "--withdraw", "6"}));
-  EXPECT_EQ(project.startingAmount, 1);
-  EXPECT_EQ(project.amountAdded, 2);
-  EXPECT_EQ(project.ratePercent, 3);
-  EXPECT_EQ(project.inflationPercent, 4);
-  EXPECT_EQ(project.years, 5);
-  EXPECT_EQ(project.withdrawalPercent, 6);
+  EXPECT_EQ(std::tuple(project.startingAmount, project.amountAdded, project.ratePercent, project.inflationPercent,
+                       project.years, project.withdrawalPercent),
+            std::tuple(1.0, 2.0, 3.0f, 4.0f, 5.0f, 6.0f));
 
   const auto growth = std::get<GrowthEntries>(entriesOf("growth", {"--years", "3", "--value", "2", "--cost", "1"}));
-  EXPECT_EQ(growth.cost, 1);
-  EXPECT_EQ(growth.laterValue, 2);
-  EXPECT_EQ(growth.yearsHeld, 3);
+  EXPECT_EQ(std::tuple(growth.cost, growth.laterValue, growth.yearsHeld), std::tuple(1.0, 2.0, 3.0f));
 
   const auto compare = std::get<ComparisonEntries>(
       entriesOf("compare", {"--amount", "1", "--rate", "2", "--years", "4", "--vary", "years", "--step", "5"}));
-  EXPECT_EQ(compare.loanAmount, 1);
-  EXPECT_EQ(compare.interestPercent, 2);
-  EXPECT_EQ(compare.termYears, 4);
-  EXPECT_EQ(compare.varyChoice, VaryTerm);
-  EXPECT_EQ(compare.stepSize, 5);
+  EXPECT_EQ(std::tuple(compare.loanAmount, compare.interestPercent, compare.termYears, compare.varyChoice,
+                       compare.stepSize),
+            std::tuple(1.0, 2.0f, 4.0f, VaryTerm, 5.0f));
 
   const auto schedule = std::get<ScheduleEntries>(entriesOf("schedule", {"--amount", "1", "--rate", "2", "--years", "3"}));
-  EXPECT_EQ(schedule.loanAmount, 1);
-  EXPECT_EQ(schedule.interestPercent, 2);
-  EXPECT_EQ(schedule.termYears, 3);
+  EXPECT_EQ(std::tuple(schedule.loanAmount, schedule.interestPercent, schedule.termYears),
+            std::tuple(1.0, 2.0f, Integer{3}));
 
   const auto lender = std::get<MortgageCase>(
       entriesOf("mortgage", {"--amount", "100000", "--rate", "2", "--amortization", "30", "--frequency", "weekly",
