@@ -79,14 +79,19 @@ Entries formEntries(const SubcommandDefinition& command, std::span<const std::op
 // The form's check: the figures it needs must each be entered and not zero.
 template <class Entries>
 void requireEntered(const SubcommandDefinition& command, const Entries& entries) {
-  std::vector<std::string_view> names;
-  bool anyZero = false;
-  for (const EntryOption& option : command.entries) {
-    if (!option.needed || !zeroWhenLeftOut(option)) continue;
-    names.push_back(option.name);
-    std::visit([&](auto field) { anyZero = anyZero || entries.*field == 0; }, std::get<FormField<Entries>>(option.field));
+  const auto checked = [](const EntryOption& option) { return option.needed && zeroWhenLeftOut(option); };
+  const auto isZero = [&](const EntryOption& option) {
+    return std::visit([&](auto field) { return entries.*field == 0; }, std::get<FormField<Entries>>(option.field));
+  };
+  if (std::none_of(command.entries.begin(), command.entries.end(),
+                   [&](const EntryOption& option) { return checked(option) && isZero(option); })) {
+    return;
   }
-  if (anyZero) throw UsageError{optionList(names, "and") + " must be numbers other than 0"};
+  std::vector<std::string_view> names;
+  for (const EntryOption& option : command.entries) {
+    if (checked(option)) names.push_back(option.name);
+  }
+  throw UsageError{optionList(names, "and") + " must be numbers other than 0"};
 }
 
 void requireSchedulable(const SubcommandDefinition& command, const ScheduleEntries& entries) {

@@ -59,7 +59,7 @@ enum class NumberMarks { None, Money, Rate };
 struct EntryOption {
   std::string_view name;  // without the leading "--": "amount"
   EntryField field;
-  std::string_view valueName;
+  std::string_view valueName;  // "A"; none for a choice, whose words the help shows
   std::string_view help;
   NumberMarks marks = NumberMarks::None;
   // A case cannot run without it: given, and for a figure of the form not 0.
