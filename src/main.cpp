@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +17,7 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: quorvel [--print-to FILE | --help | --version]\n"
-    "       quorvel SUBCOMMAND [OPTION...]   (quorvel --help for the subcommands)\n";
-
-constexpr std::string_view PrintToOption = "--print-to";
+constexpr int StatusUsage = 2;
 
 // Writes `text` to standard output. Output that is lost (a full disk, a
 // closed descriptor) is an error the caller must hear of, as from any
@@ -33,18 +28,9 @@ int writeToStandardOutput(const std::string& text) {
   return 1;
 }
 
-// The file named by "--print-to FILE" or "--print-to=FILE"; nothing for any
-// other command line. An empty name can never be opened, so it is refused.
-std::optional<std::string> printFileOption(const std::vector<std::string_view>& arguments) {
-  std::string_view file;
-  if (arguments.size() == 2 && arguments[0] == PrintToOption) {
-    file = arguments[1];
-  } else if (arguments.size() == 1 && arguments[0].starts_with(PrintToOption) &&
-             arguments[0].substr(PrintToOption.size()).starts_with('=')) {
-    file = arguments[0].substr(PrintToOption.size() + 1);
-  }
-  if (file.empty()) return std::nullopt;
-  return std::string(file);
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "quorvel: %s\nTry 'quorvel --help'.\n", message.c_str());
+  return StatusUsage;
 }
 
 }  // namespace
@@ -56,16 +42,19 @@ int main(int argc, char** argv) {
   if (!arguments.empty() && !arguments[0].starts_with('-')) {
     return quorvel::runCommandLineOnStandardStreams(arguments);
   }
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    return writeToStandardOutput(quorvel::programHelp());
+  quorvel::ProgramRequest request;
+  try {
+    request = quorvel::parseProgramOptions(arguments);
+  } catch (const quorvel::UsageError& error) {
+    return usageError(error.message);
   }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    return writeToStandardOutput("quorvel " QUORVEL_VERSION "\n");
-  }
-  const std::optional<std::string> printFile = printFileOption(arguments);
-  if (!arguments.empty() && !printFile) {
-    std::fputs(Usage, stderr);
-    return 2;
+  switch (request.action) {
+    case quorvel::ProgramAction::Help:
+      return writeToStandardOutput(quorvel::programHelp());
+    case quorvel::ProgramAction::Version:
+      return writeToStandardOutput("quorvel " QUORVEL_VERSION "\n");
+    case quorvel::ProgramAction::Menu:
+      break;
   }
   return quorvel::runOnTerminal(
       [](quorvel::Console& console) {
@@ -73,5 +62,5 @@ int main(int argc, char** argv) {
         quorvel::showTitleScreen(console);
         quorvel::runMainMenu(session);
       },
-      printFile);
+      request.printFile);
 }

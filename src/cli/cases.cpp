@@ -1,8 +1,11 @@
 #include "cli/cases.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "console/console.h"
@@ -17,21 +20,89 @@ namespace {
 
 // ---- Entries ----------------------------------------------------------------
 
-// The form's check: its three figures must each be entered and not zero.
-void requireEntered(const SubcommandDefinition& command, std::initializer_list<double> figures) {
-  for (double figure : figures) {
-    if (figure != 0) continue;
-    throw UsageError{"--" + std::string(command.entries[0].name) + ", --" + std::string(command.entries[1].name) +
-                     " and --" + std::string(command.entries[2].name) + " must be numbers other than 0"};
+// "--cost, --value and --years", or with "or".
+std::string optionList(const std::vector<std::string_view>& names, std::string_view conjunction) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " " + std::string(conjunction) + " " : ", ";
+    list += "--" + std::string(names[i]);
+  }
+  return list;
+}
+
+// A figure of the form that is left out is 0, which the form's own check
+// refuses where it must not be; any other entry that is needed must be given.
+bool zeroWhenLeftOut(const EntryOption& option) {
+  return !std::holds_alternative<LenderField>(option.field) && option.choices.empty();
+}
+
+// A case given none of its entries names those it needs (any one, for a
+// calculator that needs none in particular).
+void requireSomeEntry(const SubcommandDefinition& command, std::span<const std::optional<std::string>> texts) {
+  if (std::any_of(texts.begin(), texts.end(), isGiven)) return;
+  std::vector<std::string_view> needed;
+  std::vector<std::string_view> all;
+  for (const EntryOption& option : command.entries) {
+    all.push_back(option.name);
+    if (option.needed) needed.push_back(option.name);
+  }
+  if (needed.empty()) throw UsageError{"at least one of " + optionList(all, "or") + " is needed"};
+  throw UsageError{optionList(needed, "and") + (needed.size() == 1 ? " is needed" : " are needed")};
+}
+
+// One without an entry it needs names that entry.
+void requireNeededGiven(const SubcommandDefinition& command, std::span<const std::optional<std::string>> texts) {
+  for (size_t i = 0; i < command.entries.size(); ++i) {
+    const EntryOption& option = command.entries[i];
+    if (!option.needed || isGiven(texts[i]) || zeroWhenLeftOut(option)) continue;
+    const std::string words = option.choices.empty() ? "" : ": one of " + choiceList(option.choices);
+    throw UsageError{"--" + std::string(option.name) + " is needed" + words};
   }
 }
 
-void requireSchedulable(const ScheduleEntries& entries) {
+// The entries of a form's calculator, each stored into its field as the form reads it.
+template <class Entries>
+Entries formEntries(const SubcommandDefinition& command, std::span<const std::optional<std::string>> texts) {
+  Entries entries;
+  for (size_t i = 0; i < command.entries.size(); ++i) {
+    const EntryOption& option = command.entries[i];
+    std::visit(
+        [&](auto field) {
+          using Value = std::remove_cvref_t<decltype(entries.*field)>;
+          entries.*field = static_cast<Value>(readEntryOption(option, texts[i]).number);
+        },
+        std::get<FormField<Entries>>(option.field));
+  }
+  return entries;
+}
+
+// The form's check: the figures it needs must each be entered and not zero.
+template <class Entries>
+void requireEntered(const SubcommandDefinition& command, const Entries& entries) {
+  const auto checked = [](const EntryOption& option) { return option.needed && zeroWhenLeftOut(option); };
+  const auto isZero = [&](const EntryOption& option) {
+    return std::visit([&](auto field) { return entries.*field == 0; }, std::get<FormField<Entries>>(option.field));
+  };
+  if (std::none_of(command.entries.begin(), command.entries.end(),
+                   [&](const EntryOption& option) { return checked(option) && isZero(option); })) {
+    return;
+  }
+  std::vector<std::string_view> names;
+  for (const EntryOption& option : command.entries) {
+    if (checked(option)) names.push_back(option.name);
+  }
+  throw UsageError{optionList(names, "and") + " must be numbers other than 0"};
+}
+
+void requireSchedulable(const SubcommandDefinition& command, const ScheduleEntries& entries) {
+  const auto optionOf = [&](const EntryField& field) {
+    return "--" + std::string(command.entries[entryIndex(command.entries, field)].name);
+  };
   switch (scheduleProblem(entries)) {
     case ScheduleProblem::TermBeyondSixteenBitMonths:
-      throw UsageError{"--years: the term must be from -2730 to 2730 years"};
+      throw UsageError{optionOf(bound(&ScheduleEntries::termYears)) + ": the term must be from -2730 to 2730 years"};
     case ScheduleProblem::RateAtOrBelowMinusTwoHundred:
-      throw UsageError{"--rate: the rate must be above -200%"};
+      throw UsageError{optionOf(bound(&ScheduleEntries::interestPercent)) + ": the rate must be above -200%"};
     case ScheduleProblem::None:
       break;
   }
@@ -278,32 +349,32 @@ Overloaded(Ways...) -> Overloaded<Ways...>;
 
 CaseEntries caseEntries(const SubcommandDefinition& command, const CommandRequest& request,
                         std::span<const std::optional<std::string>> texts) {
-  if (command.id == Subcommand::Mortgage) return mortgageCase(command.entries, texts, mortgageLayout(request));
-  std::vector<EntryValue> values;
-  for (size_t i = 0; i < command.entries.size(); ++i) values.push_back(readEntryOption(command.entries[i], texts[i]));
+  requireSomeEntry(command, texts);
+  // A figure given wrong is named before an entry left out.
   switch (command.id) {
     case Subcommand::Project:
-      return ProjectionInputs{values[0].asDouble(), values[1].asDouble(), values[2].asSingle(),
-                              values[3].asSingle(), values[4].asSingle(), values[5].asSingle()};
+      return formEntries<ProjectionInputs>(command, texts);
     case Subcommand::Growth: {
-      const GrowthEntries entries{values[0].asDouble(), values[1].asDouble(), values[2].asSingle()};
-      requireEntered(command, {entries.cost, entries.laterValue, entries.yearsHeld});
+      const auto entries = formEntries<GrowthEntries>(command, texts);
+      requireEntered(command, entries);
       return entries;
     }
     case Subcommand::Compare: {
-      const ComparisonEntries entries{values[0].asDouble(), values[1].asSingle(), values[2].asSingle(),
-                                      values[3].asInteger(), values[4].asSingle()};
-      requireEntered(command, {entries.loanAmount, entries.interestPercent, entries.termYears});
+      const auto entries = formEntries<ComparisonEntries>(command, texts);
+      requireEntered(command, entries);
+      requireNeededGiven(command, texts);
       return entries;
     }
     case Subcommand::Schedule: {
-      const ScheduleEntries entries{values[0].asDouble(), values[1].asSingle(), values[2].asInteger()};
-      requireEntered(command, {entries.loanAmount, entries.interestPercent, static_cast<double>(entries.termYears)});
-      requireSchedulable(entries);
+      const auto entries = formEntries<ScheduleEntries>(command, texts);
+      requireEntered(command, entries);
+      requireSchedulable(command, entries);
       return entries;
     }
     case Subcommand::Mortgage:
-      break;
+      // Its checks of one entry against another need them all.
+      requireNeededGiven(command, texts);
+      return mortgageCase(command.entries, texts, mortgageLayout(request));
   }
   throw std::logic_error("unknown subcommand");
 }

@@ -20,11 +20,12 @@ namespace quorvel {
 
 using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries, MortgageCase>;
 
-// The entries from their texts, in the order of command.entries; the
-// request's flags choose what a mortgage writes. A figure is read as its
-// form reads it; where the form would answer with an error notice (a zero
-// amount, rate or term; a schedule it cannot run), throws UsageError with
-// that meaning.
+// The entries from their texts, in the order of command.entries, each
+// stored into the field its option is bound to; the request's flags choose
+// what a mortgage writes. A figure is read as its form reads it; where the
+// form would answer with an error notice (a zero amount, rate or term; a
+// schedule it cannot run), and for a case given none of its entries or
+// without one it needs, throws UsageError with that meaning.
 CaseEntries caseEntries(const SubcommandDefinition& command, const CommandRequest& request,
                         std::span<const std::optional<std::string>> texts);
 

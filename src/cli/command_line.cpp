@@ -222,7 +222,7 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
 int runCommandLine(std::span<const std::string_view> arguments, CommandStreams& streams) {
   const SubcommandDefinition* command = findSubcommand(arguments[0]);
   if (command == nullptr) {
-    streams.error("quorvel: unknown subcommand " + quoted(arguments[0]));
+    streams.error("quorvel: " + unknownSubcommand(arguments[0]));
     streams.error("Try 'quorvel --help'.");
     return StatusUsage;
   }

@@ -3,6 +3,7 @@
 // and the input of many cases. The platform implements it on the real
 // streams; tests use strings.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,13 +14,17 @@ namespace quorvel {
 
 // Standard output could not take what was written: a reader that closed the
 // pipe (quiet, as every filter is), or a failure to report.
-struct OutputLost {
+struct OutputLost : std::exception {
+  OutputLost(bool gone, std::string why) : readerGone(gone), reason(std::move(why)) {}
+  const char* what() const noexcept override { return reason.c_str(); }
   bool readerGone = false;
   std::string reason;
 };
 
 // The input of many cases could not be read.
-struct InputUnreadable {
+struct InputUnreadable : std::exception {
+  explicit InputUnreadable(std::string why) : reason(std::move(why)) {}
+  const char* what() const noexcept override { return reason.c_str(); }
   std::string reason;
 };
 

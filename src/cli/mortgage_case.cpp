@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "cli/csv.h"
 
@@ -11,19 +14,6 @@ namespace quorvel {
 namespace {
 
 // ---- Entries ----------------------------------------------------------------
-
-// The position of each entry among the mortgage's options.
-enum EntryPosition : size_t {
-  AmountEntry,
-  RateEntry,
-  AmortizationEntry,
-  FrequencyEntry,
-  CompoundingEntry,
-  TermEntry,
-  ExtraEntry,
-  AnnualLumpSumEntry,
-  LumpSumEntry,
-};
 
 // A rate of at most this many significant digits is a whole number below
 // 2^64, and 10 to a power up to MaxRatePlaces is exact in Extended (5^27 <
@@ -57,7 +47,7 @@ std::optional<PlainDecimal> plainDecimal(std::string_view text) {
 
 // "1234.5" -> 123450 cents; more than two places, a sign or too large are refused.
 Cents readCents(const EntryOption& option, std::string_view given) {
-  const std::string_view text = withoutSurroundingSpaces(given);
+  const std::string text = withoutSpreadsheetMarks(given, option.marks);
   if (text.starts_with('-')) throw badEntry(option, given, "must not be negative");
   const std::optional<PlainDecimal> decimal = plainDecimal(text);
   if (!decimal) throw badEntry(option, given, "is not an amount in dollars, such as 1500 or 1500.25");
@@ -81,10 +71,10 @@ struct RateReading {
 
 // "7.5" -> 7.5 correctly rounded to Extended; from 0 to 100.
 RateReading readRate(const EntryOption& option, std::string_view given) {
-  const std::string_view text = withoutSurroundingSpaces(given);
+  const std::string text = withoutSpreadsheetMarks(given, option.marks);
   const std::optional<PlainDecimal> decimal = plainDecimal(text);
   if (!decimal) {
-    if (text.starts_with('-') && plainDecimal(text.substr(1))) {
+    if (text.starts_with('-') && plainDecimal(std::string_view(text).substr(1))) {
       throw badEntry(option, given, "must be from 0 to 100 percent");
     }
     throw badEntry(option, given, "is not a rate in percent, such as 5 or 5.25");
@@ -111,14 +101,14 @@ RateReading readRate(const EntryOption& option, std::string_view given) {
 
 // A whole number from `least` to `most`, whose meaning `unit` names in the message.
 int readWhole(const EntryOption& option, std::string_view given, int least, int most, std::string_view unit) {
-  const std::string_view text = withoutSurroundingSpaces(given);
+  const std::string text = withoutSpreadsheetMarks(given, NumberMarks::None);
   // Built only for the message: every case of many reads its years.
   const auto outOfRange = [&] {
     return badEntry(option, given, "must be a whole number from " + std::to_string(least) + " to " +
                                        std::to_string(most) + (unit.empty() ? "" : " " + std::string(unit)));
   };
   const bool negative = text.starts_with('-');
-  const std::string_view digits = negative ? text.substr(1) : text;
+  const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
   if (digits.empty() || !allDigits(digits)) throw outOfRange();
   const std::string_view significant = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
   if (significant.size() > 9) throw outOfRange();
@@ -127,15 +117,6 @@ int readWhole(const EntryOption& option, std::string_view given, int least, int 
   if (negative) value = -value;
   if (value < least || value > most) throw outOfRange();
   return value;
-}
-
-size_t readChoice(const EntryOption& option, std::string_view given) {
-  const std::string_view text = withoutSurroundingSpaces(given);
-  const auto found = std::find(option.choices.begin(), option.choices.end(), text);
-  if (found != option.choices.end()) return static_cast<size_t>(found - option.choices.begin());
-  std::string words;
-  for (const std::string_view word : option.choices) words += (words.empty() ? "" : ", ") + std::string(word);
-  throw badEntry(option, given, "is not one of " + words);
 }
 
 // "5000@12 2500.50@24": each X@K a lump sum of X after payment K.
@@ -152,6 +133,38 @@ std::vector<LumpSum> readLumpSums(const EntryOption& option, std::string_view gi
     begin = given.find_first_not_of(' ', end);
   }
   return sums;
+}
+
+// Each entry given is stored into the field it is bound to, read as the
+// field's type says: cents, the rate (and its digits), whole years, a word
+// of its choices, lump sums.
+void readInto(MortgageCase& entries, Cents LenderMortgage::*field, const EntryOption& option, std::string_view text) {
+  entries.mortgage.*field = readCents(option, text);
+}
+
+void readInto(MortgageCase& entries, Extended LenderMortgage::*field, const EntryOption& option,
+              std::string_view text) {
+  RateReading rate = readRate(option, text);
+  entries.mortgage.*field = rate.percent;
+  entries.rateText = std::move(rate.text);
+}
+
+// The amortization, or the term (checked against the amortization once both are read).
+template <class Years>
+  requires std::is_same_v<Years, int> || std::is_same_v<Years, std::optional<int>>
+void readInto(MortgageCase& entries, Years LenderMortgage::*field, const EntryOption& option, std::string_view text) {
+  entries.mortgage.*field = readWhole(option, text, 1, MaxAmortizationYears, "years");
+}
+
+template <class Choice>
+  requires std::is_enum_v<Choice>
+void readInto(MortgageCase& entries, Choice LenderMortgage::*field, const EntryOption& option, std::string_view text) {
+  entries.mortgage.*field = static_cast<Choice>(choiceIndex(option.name, option.choices, text));
+}
+
+void readInto(MortgageCase& entries, std::vector<LumpSum> LenderMortgage::*field, const EntryOption& option,
+              std::string_view text) {
+  entries.mortgage.*field = readLumpSums(option, text);
 }
 
 std::string dollarsWithCommas(Cents cents) {
@@ -174,36 +187,27 @@ MortgageLayout mortgageLayout(const CommandRequest& request) {
 
 MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
                           MortgageLayout layout) {
-  // An empty field of --input leaves its option out, as not giving it does.
-  const auto given = [&](size_t entry) { return texts[entry] && !withoutSurroundingSpaces(*texts[entry]).empty(); };
-  for (const size_t needed : {AmountEntry, RateEntry, AmortizationEntry}) {
-    if (!given(needed)) throw UsageError{"--" + std::string(options[needed].name) + " is needed"};
-  }
   MortgageCase entries;
   entries.layout = layout;
+  for (size_t i = 0; i < options.size(); ++i) {
+    if (!isGiven(texts[i])) continue;
+    std::visit([&](auto field) { readInto(entries, field, options[i], *texts[i]); },
+               std::get<LenderField>(options[i].field));
+  }
+  // The checks of one entry against another, or of a figure against 0, each naming its option.
+  const auto textOf = [&](const EntryField& field) -> std::pair<const EntryOption&, std::string_view> {
+    const size_t index = entryIndex(options, field);
+    return {options[index], texts[index] ? std::string_view(*texts[index]) : std::string_view()};
+  };
   LenderMortgage& mortgage = entries.mortgage;
-  mortgage.amount = readCents(options[AmountEntry], *texts[AmountEntry]);
-  if (mortgage.amount == 0) throw badEntry(options[AmountEntry], *texts[AmountEntry], "must be more than 0");
-  RateReading rate = readRate(options[RateEntry], *texts[RateEntry]);
-  mortgage.ratePercent = rate.percent;
-  entries.rateText = std::move(rate.text);
-  mortgage.amortizationYears =
-      readWhole(options[AmortizationEntry], *texts[AmortizationEntry], 1, MaxAmortizationYears, "years");
-  if (given(FrequencyEntry)) {
-    mortgage.frequency = static_cast<PaymentFrequency>(readChoice(options[FrequencyEntry], *texts[FrequencyEntry]));
+  if (mortgage.amount == 0) {
+    const auto [option, text] = textOf(bound(&LenderMortgage::amount));
+    throw badEntry(option, text, "must be more than 0");
   }
-  if (given(CompoundingEntry)) {
-    mortgage.compounding = static_cast<Compounding>(readChoice(options[CompoundingEntry], *texts[CompoundingEntry]));
+  if (mortgage.termYears) {
+    const auto [option, text] = textOf(bound(&LenderMortgage::termYears));
+    readWhole(option, text, 1, mortgage.amortizationYears, "years (the amortization)");
   }
-  if (given(TermEntry)) {
-    mortgage.termYears =
-        readWhole(options[TermEntry], *texts[TermEntry], 1, mortgage.amortizationYears, "years (the amortization)");
-  }
-  if (given(ExtraEntry)) mortgage.extraEachPayment = readCents(options[ExtraEntry], *texts[ExtraEntry]);
-  if (given(AnnualLumpSumEntry)) {
-    mortgage.annualLumpSum = readCents(options[AnnualLumpSumEntry], *texts[AnnualLumpSumEntry]);
-  }
-  if (given(LumpSumEntry)) mortgage.lumpSums = readLumpSums(options[LumpSumEntry], *texts[LumpSumEntry]);
   entries.terms = lenderTerms(mortgage);
   if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) {
     throw UsageError{"the payment of $" + dollarsWithCommas(entries.terms.payment) +

@@ -29,7 +29,8 @@ struct MortgageCase {
   MortgageLayout layout = MortgageLayout::Payments;
 };
 
-// The entries in the order of the mortgage's options. Throws UsageError
+// Each entry given stored into the field of LenderMortgage its option is
+// bound to (the needed ones given: caseEntries checks). Throws UsageError
 // naming the option, or saying why the payment never pays the loan off.
 MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
                           MortgageLayout layout);

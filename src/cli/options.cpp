@@ -2,134 +2,339 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <stdexcept>
+#include <type_traits>
 
+#include "cli/csv.h"
 #include "core/utf8.h"
 
 namespace quorvel {
 
 namespace {
 
+constexpr NumberMarks Money = NumberMarks::Money;
+constexpr NumberMarks Rate = NumberMarks::Rate;
+constexpr NumberMarks Plain = NumberMarks::None;
+constexpr bool Needed = true;
+constexpr bool Optional = false;
+
+// A choice option's value name is its words, "amount|rate|years", written by the help.
 constexpr std::array<EntryOption, 6> ProjectEntries = {{
-    {"start", EntryKind::Double, "A", "starting amount the first year, in dollars"},
-    {"add", EntryKind::Double, "A", "amount added each year from year 2, in dollars"},
-    {"rate", EntryKind::Single, "R", "annual interest/growth rate, in percent"},
-    {"inflation", EntryKind::Single, "R", "annual anticipated inflation rate, in percent"},
-    {"years", EntryKind::Single, "Y", "invested for how many years"},
-    {"withdraw", EntryKind::Single, "R", "annual percent of the current amount withdrawn"},
+    {"start", bound(&ProjectionInputs::startingAmount), "A", "starting amount the first year, in dollars", Money},
+    {"add", bound(&ProjectionInputs::amountAdded), "A", "amount added each year from year 2, in dollars", Money},
+    {"rate", bound(&ProjectionInputs::ratePercent), "R", "annual interest/growth rate, in percent", Rate},
+    {"inflation", bound(&ProjectionInputs::inflationPercent), "R", "annual anticipated inflation rate, in percent",
+     Rate},
+    {"years", bound(&ProjectionInputs::years), "Y", "invested for how many years", Plain},
+    {"withdraw", bound(&ProjectionInputs::withdrawalPercent), "R", "annual percent of the current amount withdrawn",
+     Rate},
 }};
 
-constexpr std::array<EntryOption, 3> GrowthEntries = {{
-    {"cost", EntryKind::Double, "A", "cost of the investment, in dollars"},
-    {"value", EntryKind::Double, "A", "present or future value, in dollars"},
-    {"years", EntryKind::Single, "Y", "number of years the investment is held"},
+constexpr std::array<EntryOption, 3> GrowthOptions = {{
+    {"cost", bound(&GrowthEntries::cost), "A", "cost of the investment, in dollars", Money, Needed},
+    {"value", bound(&GrowthEntries::laterValue), "A", "present or future value, in dollars", Money, Needed},
+    {"years", bound(&GrowthEntries::yearsHeld), "Y", "number of years the investment is held", Plain, Needed},
 }};
 
-constexpr std::array<EntryOption, 5> CompareEntries = {{
-    {"amount", EntryKind::Double, "A", "amount of the mortgage, in dollars"},
-    {"rate", EntryKind::Single, "R", "interest rate, in percent"},
-    {"years", EntryKind::Single, "Y", "amortization period, in years"},
-    {"vary", EntryKind::Integer, "amount|rate|years", "the entry stepped from row to row", VaryChoices},
-    {"step", EntryKind::Single, "S", "what the varied entry grows by from row to row"},
+constexpr std::array<EntryOption, 5> CompareOptions = {{
+    {"amount", bound(&ComparisonEntries::loanAmount), "A", "amount of the mortgage, in dollars", Money, Needed},
+    {"rate", bound(&ComparisonEntries::interestPercent), "R", "interest rate, in percent", Rate, Needed},
+    {"years", bound(&ComparisonEntries::termYears), "Y", "amortization period, in years", Plain, Needed},
+    {"vary", bound(&ComparisonEntries::varyChoice), "", "the entry stepped from row to row", Plain, Needed,
+     VaryChoices},
+    {"step", bound(&ComparisonEntries::stepSize), "S", "what the varied entry grows by from row to row", Plain},
 }};
 
-constexpr std::array<EntryOption, 3> ScheduleEntries = {{
-    {"amount", EntryKind::Double, "A", "principal amount of the mortgage, in dollars"},
-    {"rate", EntryKind::Single, "R", "rate of interest, in percent"},
-    {"years", EntryKind::Integer, "Y", "amortized over how many years, -2730 to 2730"},
+constexpr std::array<EntryOption, 3> ScheduleOptions = {{
+    {"amount", bound(&ScheduleEntries::loanAmount), "A", "principal amount of the mortgage, in dollars", Money,
+     Needed},
+    {"rate", bound(&ScheduleEntries::interestPercent), "R", "rate of interest, in percent", Rate, Needed},
+    {"years", bound(&ScheduleEntries::termYears), "Y", "amortized over how many years, -2730 to 2730", Plain, Needed},
 }};
 
-constexpr std::array<EntryOption, 9> MortgageEntries = {{
-    {"amount", EntryKind::Text, "A", "amount borrowed, in dollars and cents"},
-    {"rate", EntryKind::Text, "R", "annual interest rate, in percent, 0 to 100"},
-    {"amortization", EntryKind::Text, "Y", "years the payments pay the loan off in, 1 to 100"},
-    {"frequency", EntryKind::Text, "monthly|semi-monthly|bi-weekly|weekly|accelerated-bi-weekly|accelerated-weekly",
-     "how often you pay (monthly if left out)", FrequencyChoices},
-    {"compounding", EntryKind::Text, "semi-annual|monthly", "how interest compounds (semi-annual if left out)",
-     CompoundingChoices},
-    {"term", EntryKind::Text, "T", "years of the term, for its balance and interest"},
-    {"extra", EntryKind::Text, "X", "prepaid with every payment, in dollars"},
-    {"annual-lump-sum", EntryKind::Text, "X", "prepaid after each year's last payment"},
-    {"lump-sum", EntryKind::Text, "X@K", "prepaid after payment K (may be given again)", {}, true},
+constexpr std::array<EntryOption, 9> MortgageOptions = {{
+    {"amount", bound(&LenderMortgage::amount), "A", "amount borrowed, in dollars and cents", Money, Needed},
+    {"rate", bound(&LenderMortgage::ratePercent), "R", "annual interest rate, in percent, 0 to 100", Rate, Needed},
+    {"amortization", bound(&LenderMortgage::amortizationYears), "Y",
+     "years the payments pay the loan off in, 1 to 100", Plain, Needed},
+    {"frequency", bound(&LenderMortgage::frequency), "", "how often you pay (monthly if left out)", Plain, Optional,
+     FrequencyChoices},
+    {"compounding", bound(&LenderMortgage::compounding), "", "how interest compounds (semi-annual if left out)",
+     Plain, Optional, CompoundingChoices},
+    {"term", bound(&LenderMortgage::termYears), "T", "years of the term, for its balance and interest", Plain},
+    {"extra", bound(&LenderMortgage::extraEachPayment), "X", "prepaid with every payment, in dollars", Money},
+    {"annual-lump-sum", bound(&LenderMortgage::annualLumpSum), "X", "prepaid after each year's last payment", Money},
+    {"lump-sum", bound(&LenderMortgage::lumpSums), "X@K", "prepaid after payment K (may be given again)", Money,
+     Optional, {}, true},
 }};
+
+// Every entry of a subcommand stores into the one struct its calculator reads.
+template <class Entries, size_t Count>
+constexpr bool allBindTo(const std::array<EntryOption, Count>& options) {
+  return std::all_of(options.begin(), options.end(), [](const EntryOption& option) {
+    if constexpr (std::is_same_v<Entries, LenderMortgage>) {
+      return std::holds_alternative<LenderField>(option.field);
+    } else {
+      return std::holds_alternative<FormField<Entries>>(option.field);
+    }
+  });
+}
+static_assert(allBindTo<ProjectionInputs>(ProjectEntries));
+static_assert(allBindTo<GrowthEntries>(GrowthOptions));
+static_assert(allBindTo<ComparisonEntries>(CompareOptions));
+static_assert(allBindTo<ScheduleEntries>(ScheduleOptions));
+static_assert(allBindTo<LenderMortgage>(MortgageOptions));
 
 constexpr std::array<FlagOption, 2> MortgageFlags = {{
     {YearlyFlag, "one row a year instead of one a payment"},
     {SummaryFlag, "the summary alone (in CSV one row a case)"},
 }};
 
+// Why one loan has two answers; in the program's help and in that of the
+// two subcommands that give the menu's figures.
+constexpr std::string_view OneAnswerPerLoan =
+    "schedule and compare give the menu's figures: the rate is held in single\n"
+    "precision and every month carries its fractions of a cent, so $350,000 at\n"
+    "5.09% over 25 years comes to $266,075.96 of interest in compare (its total of\n"
+    "payments is cut to the cent) and $266,075.97 in schedule, whose rows end on a\n"
+    "balance of -0.02 and do not add up to the cent. mortgage gives a lender's\n"
+    "figures, in whole cents whose columns add up: $266,074.96 for the same loan.\n"
+    "Use mortgage for the figures a lender would give you.\n";
+
+constexpr std::string_view FormLeftOut = "An entry left out is 0, as an empty line of the form is.";
+
 constexpr std::array<SubcommandDefinition, 5> Subcommands = {{
     {Subcommand::Project, "project", "year-by-year savings and retirement income projection", ProjectEntries,
      "quorvel project --start 1200 --add 1200 --rate 10 --years 25"},
-    {Subcommand::Growth, "growth", "annual compound growth rate from a cost to a later value", GrowthEntries,
+    {Subcommand::Growth, "growth", "annual compound growth rate from a cost to a later value", GrowthOptions,
      "quorvel growth --cost 1000 --value 2000 --years 5"},
-    {Subcommand::Compare, "compare", "ten rows of Canadian monthly mortgage payments", CompareEntries,
-     "quorvel compare --amount 100000 --rate 10 --years 25 --vary rate --step 0.5"},
-    {Subcommand::Schedule, "schedule", "month-by-month Canadian mortgage schedule", ScheduleEntries,
-     "quorvel schedule --amount 100000 --rate 10 --years 25 --format csv"},
-    {Subcommand::Mortgage, "mortgage", "a Canadian lender's mortgage in cents: frequencies, prepayments, the term",
-     MortgageEntries, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --term 5",
+    {Subcommand::Compare, "compare", "ten rows of Canadian monthly mortgage payments", CompareOptions,
+     "quorvel compare --amount 100000 --rate 10 --years 25 --vary rate --step 0.5", FormLeftOut, {}, {},
+     OneAnswerPerLoan},
+    {Subcommand::Schedule, "schedule", "month-by-month Canadian mortgage schedule", ScheduleOptions,
+     "quorvel schedule --amount 100000 --rate 10 --years 25 --format csv", FormLeftOut, {}, {}, OneAnswerPerLoan},
+    {Subcommand::Mortgage, "mortgage", "a Canadian lender's mortgage: frequencies, prepayments, the term",
+     MortgageOptions, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --term 5",
      "--amount, --rate and --amortization are needed; the rest may be left out.", MortgageFlags,
      "--amount A --rate R --amortization Y [OPTION...]"},
 }};
 
-// The options every subcommand has besides its entries.
-constexpr std::string_view FormatOption = "format";
-constexpr std::string_view InputOption = "input";
+// ---- Options that are no entry -------------------------------------------
+
+enum class Control { PrintTo, Help, Version, Format, Input };
+
+struct ControlOption {
+  std::string_view name;
+  Control action;
+  std::string_view valueName;  // empty for an option without a value
+  std::string_view help;       // its lines after the first indented under it
+  std::span<const std::string_view> choices = {};
+};
+
 constexpr std::array<std::string_view, 3> FormatNames = {"text", "csv", "json"};
 
-OutputFormat formatNamed(std::string_view name) {
-  const auto* found = std::find(FormatNames.begin(), FormatNames.end(), name);
-  if (found == FormatNames.end()) {
-    throw UsageError{"--format: " + quoted(name) + " is not one of text, csv, json"};
+// The program's own, without a subcommand.
+constexpr std::array<ControlOption, 3> ProgramOptions = {{
+    {"print-to", Control::PrintTo, "FILE",
+     "append every printout to FILE instead of printing it;\nFILE is created when missing and never truncated"},
+    {"help", Control::Help, "", "show this text and exit"},
+    {"version", Control::Version, "", "show the version and exit"},
+}};
+
+// Every subcommand's besides its entries and flags.
+constexpr std::array<ControlOption, 3> CaseOptions = {{
+    {"format", Control::Format, "", "what to write: text (the default), CSV or JSON", FormatNames},
+    {"input", Control::Input, "FILE",
+     "many cases from a CSV file (- for standard input)\nwhose header names the options, one case a row"},
+    {"help", Control::Help, "", "show this text and exit"},
+}};
+
+// ---- Reading the arguments -------------------------------------------------
+
+// Edits (a character put in, left out, changed, or two swapped) that turn
+// `typed` into `name`, or more than `most` when it is further.
+size_t editDistance(std::string_view typed, std::string_view name, size_t most) {
+  const size_t longer = std::max(typed.size(), name.size());
+  if (longer - std::min(typed.size(), name.size()) > most) return most + 1;
+  // Three rows of the table of distances between the prefixes.
+  std::vector<size_t> beforeLast(name.size() + 1), last(name.size() + 1), row(name.size() + 1);
+  for (size_t j = 0; j <= name.size(); ++j) last[j] = j;
+  for (size_t i = 1; i <= typed.size(); ++i) {
+    row[0] = i;
+    for (size_t j = 1; j <= name.size(); ++j) {
+      const size_t changed = last[j - 1] + (typed[i - 1] == name[j - 1] ? 0 : 1);
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, changed});
+      if (i > 1 && j > 1 && typed[i - 1] == name[j - 2] && typed[i - 2] == name[j - 1]) {
+        row[j] = std::min(row[j], beforeLast[j - 2] + 1);
+      }
+    }
+    std::swap(beforeLast, last);
+    std::swap(last, row);
   }
-  return static_cast<OutputFormat>(found - FormatNames.begin());
+  return last[name.size()];
 }
 
-bool isFlag(const SubcommandDefinition& command, std::string_view name) {
-  return std::any_of(command.flags.begin(), command.flags.end(), [&](const FlagOption& flag) { return flag.name == name; });
-}
-
-// The position of the entry called `name`, or nothing.
-std::optional<size_t> entryIndex(const SubcommandDefinition& command, std::string_view name) {
-  for (size_t i = 0; i < command.entries.size(); ++i) {
-    if (command.entries[i].name == name) return i;
-  }
-  return std::nullopt;
-}
-
-void setOption(const SubcommandDefinition& command, CommandRequest& request, std::string_view name, std::string_view value) {
-  if (name == FormatOption) {
-    request.format = formatNamed(value);
-  } else if (name == InputOption) {
-    if (value.empty()) throw UsageError{"--input: the file name is empty"};
-    request.inputPath = std::string(value);
-  } else {
-    const size_t index = *entryIndex(command, name);
-    std::optional<std::string>& text = request.entryTexts[index];
-    if (command.entries[index].repeatable && text) {
-      *text += ' ';
-      *text += value;
-    } else {
-      text = std::string(value);
+// "; did you mean 'schedule'?" for the name nearest `typed` within two
+// edits (the first of the nearest), or nothing.
+std::string suggestion(std::string_view typed, std::span<const std::string> names) {
+  constexpr size_t MostEdits = 2;
+  const std::string* nearest = nullptr;
+  size_t nearestDistance = MostEdits + 1;
+  for (const std::string& name : names) {
+    const size_t distance = editDistance(typed, name, MostEdits);
+    if (distance < nearestDistance) {
+      nearest = &name;
+      nearestDistance = distance;
     }
   }
+  return nearest ? "; did you mean " + quoted(*nearest, '\'') + "?" : "";
 }
 
-bool takesValue(const SubcommandDefinition& command, std::string_view name) {
-  return name == FormatOption || name == InputOption || entryIndex(command, name).has_value();
+// "--rate=5" -> {"rate", "5"}; "--rate" -> {"rate", nothing}; "-h" -> {"help"}; "-v" -> {"-v"}, no name of ours.
+struct OptionArgument {
+  std::string_view written;  // as typed, without "=value"
+  std::string_view name;
+  std::optional<std::string_view> value;
+};
+
+OptionArgument optionArgument(std::string_view argument) {
+  if (argument == "-h") return {argument, "help", std::nullopt};
+  // Any other letter after one dash is an option we do not have; "-5" is no option at all.
+  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (argument.size() == 2 && argument[0] == '-' && isLetter(argument[1])) return {argument, argument, std::nullopt};
+  if (!argument.starts_with("--") || argument.size() == 2) {
+    throw UsageError{"unexpected argument " + quoted(argument)};
+  }
+  const size_t equals = argument.find('=');
+  if (equals == std::string_view::npos) return {argument, argument.substr(2), std::nullopt};
+  return {argument.substr(0, equals), argument.substr(2, equals - 2), argument.substr(equals + 1)};
+}
+
+// A word that is an option, so never the value of the one before it; a
+// negative number ("-5") is a value.
+bool isOptionWord(std::string_view word) { return word.starts_with("--") || word == "-h"; }
+
+std::string optionName(std::string_view name) { return "--" + std::string(name); }
+
+// The value of an option that takes one: after "=", else the next argument.
+std::string_view optionValue(const OptionArgument& option, std::span<const std::string_view> arguments, size_t& at) {
+  if (option.value) return *option.value;
+  if (at + 1 >= arguments.size() || isOptionWord(arguments[at + 1])) {
+    throw UsageError{optionName(option.name) + " needs a value"};
+  }
+  return arguments[++at];
+}
+
+void requireNoValue(const OptionArgument& option) {
+  if (option.value) throw UsageError{optionName(option.name) + " takes no value"};
+}
+
+UsageError unknownOption(const OptionArgument& option, std::span<const std::string> names) {
+  return UsageError{"unknown option " + quoted(option.written, '\'') +
+                    (option.written.starts_with("--") ? suggestion(option.written, names) : "")};
+}
+
+template <class Option>
+const Option* named(std::span<const Option> options, std::string_view name) {
+  const auto found = std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.name == name; });
+  return found == options.end() ? nullptr : &*found;
+}
+
+template <class Option>
+void addNames(std::vector<std::string>& names, std::span<const Option> options) {
+  for (const Option& option : options) names.push_back(optionName(option.name));
+}
+
+std::string fileName(const OptionArgument& option, std::string_view value) {
+  if (value.empty()) throw UsageError{optionName(option.name) + ": the file name is empty"};
+  return std::string(value);
+}
+
+void setEntry(const EntryOption& entry, std::optional<std::string>& text, std::string_view value) {
+  if (entry.repeatable && text) {
+    *text += ' ';
+    *text += value;
+  } else {
+    text = std::string(value);
+  }
+}
+
+// ---- Reading the values ----------------------------------------------------
+
+template <class Entries, class Value>
+constexpr EntryKind kindOf(Value Entries::*) {
+  if constexpr (std::is_same_v<Value, double>) {
+    return EntryKind::Double;
+  } else if constexpr (std::is_same_v<Value, float>) {
+    return EntryKind::Single;
+  } else {
+    static_assert(std::is_same_v<Value, Integer>);
+    return EntryKind::Integer;
+  }
+}
+
+// How the form reads the entry's field; Text for the lender's, which the form never reads.
+EntryKind formKind(const EntryField& field) {
+  return std::visit(
+      [](const auto& fields) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(fields)>, LenderField>) {
+          return EntryKind::Text;
+        } else {
+          return std::visit([](auto member) { return kindOf(member); }, fields);
+        }
+      },
+      field);
 }
 
 std::string_view failureText(EntryFailure failure) {
   return failure == EntryFailure::Overflow ? "is too large for this entry" : "is not a number";
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits in groups of three after the first of one to three: "1,234,567".
+bool isGroupedWhole(std::string_view digits) {
+  const size_t first = digits.find(',');
+  if (first == 0 || first > 3) return false;
+  for (size_t at = first; at < digits.size(); at += 4) {
+    if (digits[at] != ',' || digits.size() - at < 4) return false;
+    if (!std::all_of(digits.begin() + at + 1, digits.begin() + at + 4, isDigit)) return false;
+  }
+  return true;
+}
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameWord(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return lowered(x) == lowered(y); });
+}
+
+std::string wordList(std::span<const std::string_view> words, std::string_view separator) {
+  std::string list;
+  for (const std::string_view word : words) list += (list.empty() ? "" : std::string(separator)) + std::string(word);
+  return list;
+}
+
 }  // namespace
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
+std::string quoted(std::string_view text, char mark) {
+  // Bytes that begin a character, so a cut never splits one.
+  constexpr size_t MostCharacters = 60;
+  constexpr std::string_view Cut = "...";
+  const auto boundary = [&](size_t characters) {
+    size_t at = 0;
+    for (size_t seen = 0; at < text.size(); ++at) {
+      if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == characters) break;
+    }
+    return at;
+  };
+  const bool cut = boundary(MostCharacters) < text.size();
+  const std::string_view shown = cut ? text.substr(0, boundary(MostCharacters - Cut.size())) : text;
+  std::string out(1, mark);
+  for (const char c : shown) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (c == mark || c == '\\') {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7F) {
@@ -141,16 +346,44 @@ std::string quoted(std::string_view text) {
       out += c;
     }
   }
-  return out + "\"";
+  if (cut) out += Cut;
+  return out + mark;
 }
 
 std::span<const SubcommandDefinition> subcommandDefinitions() { return Subcommands; }
 
 const SubcommandDefinition* findSubcommand(std::string_view name) {
-  for (const SubcommandDefinition& command : Subcommands) {
-    if (command.name == name) return &command;
+  return named(std::span<const SubcommandDefinition>(Subcommands), name);
+}
+
+std::string unknownSubcommand(std::string_view name) {
+  std::vector<std::string> names;
+  for (const SubcommandDefinition& command : Subcommands) names.emplace_back(command.name);
+  return "unknown subcommand " + quoted(name, '\'') + suggestion(name, names);
+}
+
+ProgramRequest parseProgramOptions(std::span<const std::string_view> arguments) {
+  ProgramRequest request;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const OptionArgument option = optionArgument(arguments[i]);
+    const ControlOption* control = named(std::span<const ControlOption>(ProgramOptions), option.name);
+    if (control == nullptr) {
+      std::vector<std::string> names;
+      addNames(names, std::span<const ControlOption>(ProgramOptions));
+      throw unknownOption(option, names);
+    }
+    switch (control->action) {
+      case Control::Help:
+      case Control::Version:
+        requireNoValue(option);
+        request.action = control->action == Control::Help ? ProgramAction::Help : ProgramAction::Version;
+        return request;
+      default:
+        request.printFile = fileName(option, optionValue(option, arguments, i));
+        break;
+    }
   }
-  return nullptr;
+  return request;
 }
 
 bool CommandRequest::hasFlag(std::string_view name) const {
@@ -161,50 +394,184 @@ CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<c
   CommandRequest request;
   request.entryTexts.resize(command.entries.size());
   for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "-h" || argument == "--help") {
-      request.help = true;
+    const OptionArgument option = optionArgument(arguments[i]);
+    if (const EntryOption* entry = named(command.entries, option.name)) {
+      setEntry(*entry, request.entryTexts[static_cast<size_t>(entry - command.entries.data())],
+               optionValue(option, arguments, i));
       continue;
     }
-    if (!argument.starts_with("--") || argument.size() == 2) {
-      throw UsageError{"unexpected argument " + quoted(argument)};
-    }
-    const size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-    if (isFlag(command, name)) {
-      if (equals != std::string_view::npos) throw UsageError{"--" + std::string(name) + " takes no value"};
-      request.flags.push_back(name);
+    if (named(command.flags, option.name)) {
+      requireNoValue(option);
+      request.flags.push_back(option.name);
       continue;
     }
-    if (!takesValue(command, name)) throw UsageError{"unknown option " + quoted(argument.substr(0, equals))};
-    if (equals != std::string_view::npos) {
-      setOption(command, request, name, argument.substr(equals + 1));
-    } else if (i + 1 < arguments.size()) {
-      setOption(command, request, name, arguments[++i]);
-    } else {
-      throw UsageError{"--" + std::string(name) + ": a value is needed"};
+    const ControlOption* control = named(std::span<const ControlOption>(CaseOptions), option.name);
+    if (control == nullptr) {
+      std::vector<std::string> names;
+      addNames(names, command.entries);
+      addNames(names, command.flags);
+      addNames(names, std::span<const ControlOption>(CaseOptions));
+      throw unknownOption(option, names);
+    }
+    switch (control->action) {
+      case Control::Format:
+        request.format =
+            static_cast<OutputFormat>(choiceIndex(control->name, control->choices, optionValue(option, arguments, i)));
+        break;
+      case Control::Input:
+        request.inputPath = fileName(option, optionValue(option, arguments, i));
+        break;
+      default:
+        requireNoValue(option);
+        request.help = true;
+        break;
     }
   }
   return request;
 }
 
-EntryValue readEntryOption(const EntryOption& option, const std::optional<std::string>& text) {
-  if (!text) return readEntryLine(U"", option.kind).value;
-  const std::string_view given = *text;
-  if (const auto word = std::find(option.choices.begin(), option.choices.end(), given); word != option.choices.end()) {
-    return readEntryLine(decodeUtf8(std::to_string(word - option.choices.begin() + 1)), option.kind).value;
+size_t entryIndex(std::span<const EntryOption> options, const EntryField& field) {
+  const auto found = std::find_if(options.begin(), options.end(), [&](const EntryOption& o) { return o.field == field; });
+  if (found == options.end()) throw std::logic_error("no option stores into the field");
+  return static_cast<size_t>(found - options.begin());
+}
+
+bool isGiven(const std::optional<std::string>& text) {
+  return text && !withoutSurroundingSpaces(*text).empty();
+}
+
+std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks) {
+  std::string_view rest = withoutSurroundingSpaces(text);
+  std::string digits;
+  const auto takeSign = [&] {
+    if (rest.starts_with('-') || rest.starts_with('+')) {
+      digits += rest.front();
+      rest.remove_prefix(1);
+    }
+  };
+  takeSign();
+  if (marks == NumberMarks::Money && rest.starts_with('$')) {
+    rest.remove_prefix(1);
+    if (digits.empty()) takeSign();  // "$-5" as "-$5"
   }
-  const EntryReading reading = readEntryLine(decodeUtf8(given), option.kind);
+  if (marks == NumberMarks::Rate && rest.ends_with('%')) rest.remove_suffix(1);
+  const size_t wholeEnd = std::min(rest.find_first_not_of("0123456789,"), rest.size());
+  const std::string_view whole = rest.substr(0, wholeEnd);
+  if (whole.find(',') == std::string_view::npos || !isGroupedWhole(whole)) return digits + std::string(rest);
+  std::copy_if(whole.begin(), whole.end(), std::back_inserter(digits), isDigit);
+  return digits + std::string(rest.substr(wholeEnd));
+}
+
+std::string choiceList(std::span<const std::string_view> choices) { return wordList(choices, ", "); }
+
+size_t choiceIndex(std::string_view optionName, std::span<const std::string_view> choices, std::string_view text) {
+  const std::string_view word = withoutSurroundingSpaces(text);
+  const auto found = std::find_if(choices.begin(), choices.end(), [&](std::string_view c) { return sameWord(c, word); });
+  if (found == choices.end()) {
+    throw UsageError{"--" + std::string(optionName) + ": " + quoted(text) + " is not one of " + choiceList(choices)};
+  }
+  return static_cast<size_t>(found - choices.begin());
+}
+
+EntryValue readEntryOption(const EntryOption& option, const std::optional<std::string>& text) {
+  const EntryKind kind = formKind(option.field);
+  if (!isGiven(text)) return readEntryLine(U"", kind).value;
+  if (!option.choices.empty()) {
+    // The form's own numbers for the choices stand beside the words.
+    const std::string_view given = withoutSurroundingSpaces(*text);
+    const bool number = given.size() == 1 && given[0] >= '1' && static_cast<size_t>(given[0] - '0') <= option.choices.size();
+    const size_t index = number ? static_cast<size_t>(given[0] - '1') : choiceIndex(option.name, option.choices, *text);
+    return readEntryLine(decodeUtf8(std::to_string(index + 1)), kind).value;
+  }
+  const EntryReading reading = readEntryLine(decodeUtf8(withoutSpreadsheetMarks(*text, option.marks)), kind);
   if (reading.failure != EntryFailure::None) {
-    throw UsageError{"--" + std::string(option.name) + ": " + quoted(given) + " " +
+    throw UsageError{"--" + std::string(option.name) + ": " + quoted(*text) + " " +
                      std::string(failureText(reading.failure))};
   }
   return reading.value;
 }
 
+// ---- Help ------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t HelpWidth = 80;
+
+std::string valueNameOf(std::string_view valueName, std::span<const std::string_view> choices) {
+  return choices.empty() ? std::string(valueName) : wordList(choices, "|");
+}
+
+// "--name VALUE", or "--name" alone.
+std::string optionWithValue(std::string_view name, const std::string& value) {
+  return optionName(name) + (value.empty() ? "" : " " + value);
+}
+
+// `units` after `lead` separated by spaces, a line broken before a unit
+// that would pass the help's width, the rest of the lines indented under
+// the first unit.
+std::string wrappedUsage(std::string lead, std::span<const std::string> units) {
+  const size_t indent = lead.size();
+  std::string text = std::move(lead);
+  size_t lineStart = 0;
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (i > 0 && text.size() - lineStart + 1 + units[i].size() > HelpWidth) {
+      text += "\n";
+      lineStart = text.size();
+      text += std::string(indent, ' ');
+    } else if (i > 0) {
+      text += ' ';
+    }
+    text += units[i];
+  }
+  return text + "\n";
+}
+
+// "  --name VALUE" with the help in a column of its own; after an option too
+// wide for it, on the next line. A value of words too wide for one line
+// breaks after a "|", the rest on lines of their own under the value (the
+// completion joins them again); a help of many lines has the rest under it.
+std::string optionLine(std::string left, std::string_view help, size_t helpColumn) {
+  left.insert(0, "  ");
+  const size_t valueColumn = left.find(' ', 2) + 1;
+  std::string lines;
+  while (left.size() > HelpWidth) {
+    const size_t breakAfter = left.rfind('|', HelpWidth - 1);
+    if (breakAfter == std::string::npos || breakAfter < valueColumn) break;
+    lines += left.substr(0, breakAfter + 1) + "\n";
+    left = std::string(valueColumn, ' ') + left.substr(breakAfter + 1);
+  }
+  lines += left;
+  const std::string indent(helpColumn, ' ');
+  lines += left.size() + 2 > helpColumn ? "\n" + indent : std::string(helpColumn - left.size(), ' ');
+  for (size_t start = 0; start < help.size();) {
+    const size_t end = std::min(help.find('\n', start), help.size());
+    if (start > 0) lines += indent;
+    lines += std::string(help.substr(start, end - start)) + "\n";
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string controlLeft(const ControlOption& option) {
+  const std::string left = optionWithValue(option.name, valueNameOf(option.valueName, option.choices));
+  return option.action == Control::Help ? "-h, " + left : left;
+}
+
+std::string entryLeft(const EntryOption& option) {
+  return optionWithValue(option.name, valueNameOf(option.valueName, option.choices));
+}
+
+}  // namespace
+
 std::string programHelp() {
-  std::string help =
-      "usage: quorvel [--print-to FILE | --help | --version]\n"
+  std::string usage;
+  size_t widest = 0;
+  for (const ControlOption& option : ProgramOptions) {
+    usage += (usage.empty() ? "" : " | ") + optionWithValue(option.name, std::string(option.valueName));
+    widest = std::max(widest, controlLeft(option).size());
+  }
+  std::string help = "usage: quorvel [" + usage +
+      "]\n"
       "       quorvel SUBCOMMAND [OPTION...]\n"
       "\n"
       "A personal-finance calculator for an 80 x 25 terminal: savings and\n"
@@ -214,11 +581,9 @@ std::string programHelp() {
       "\n"
       "Printouts go to the system print spooler (lp), one job per printout, on\n"
       "the default printer: choose it with lpoptions -d NAME or PRINTER=NAME.\n"
-      "\n"
-      "  --print-to FILE  append every printout to FILE instead of printing it;\n"
-      "                   FILE is created when missing and never truncated\n"
-      "  --help           show this text and exit\n"
-      "  --version        show the version and exit\n"
+      "\n";
+  for (const ControlOption& option : ProgramOptions) help += optionLine(controlLeft(option), option.help, widest + 4);
+  help +=
       "\n"
       "With a subcommand it computes without the screen and writes the figures\n"
       "as text, CSV or JSON (quorvel SUBCOMMAND --help for its options):\n";
@@ -227,36 +592,24 @@ std::string programHelp() {
     line.resize(12, ' ');
     help += line + std::string(command.summary) + "\n";
   }
-  return help;
+  return help + "\n" + std::string(OneAnswerPerLoan);
 }
 
 std::string subcommandHelp(const SubcommandDefinition& command) {
-  std::string help = "usage: quorvel " + std::string(command.name);
+  std::vector<std::string> usage;
   if (command.usage.empty()) {
-    for (const EntryOption& option : command.entries) {
-      help += " --" + std::string(option.name) + " " + std::string(option.valueName);
-    }
+    for (const EntryOption& option : command.entries) usage.push_back(entryLeft(option));
   } else {
-    help += " " + std::string(command.usage);
+    usage.emplace_back(command.usage);
   }
-  help += "\n\n" + std::string(1, static_cast<char>(command.summary[0] - 'a' + 'A')) +
+  std::string help = wrappedUsage("usage: quorvel " + std::string(command.name) + " ", usage);
+  help += "\n" + std::string(1, static_cast<char>(command.summary[0] - 'a' + 'A')) +
           std::string(command.summary.substr(1)) + ".\n" + std::string(command.leftOut) + "\n\n";
-  // The help in a column of its own; after an option too wide for it, on the next line.
-  const auto optionLine = [](std::string_view left, std::string_view text) {
-    constexpr size_t HelpColumn = 30;
-    const std::string option = "  " + std::string(left);
-    const std::string gap = option.size() + 2 > HelpColumn ? "\n" + std::string(HelpColumn, ' ')
-                                                          : std::string(HelpColumn - option.size(), ' ');
-    return option + gap + std::string(text) + "\n";
-  };
-  for (const EntryOption& option : command.entries) {
-    help += optionLine("--" + std::string(option.name) + " " + std::string(option.valueName), option.help);
-  }
-  for (const FlagOption& flag : command.flags) help += optionLine("--" + std::string(flag.name), flag.help);
-  help += optionLine("--format text|csv|json", "what to write: text (the default), CSV or JSON");
-  help += optionLine("--input FILE", "many cases from a CSV file (- for standard input)");
-  help += optionLine("", "whose header names the options, one case a row");
-  help += optionLine("-h, --help", "show this text and exit");
+  constexpr size_t HelpColumn = 30;
+  for (const EntryOption& option : command.entries) help += optionLine(entryLeft(option), option.help, HelpColumn);
+  for (const FlagOption& flag : command.flags) help += optionLine(optionName(flag.name), flag.help, HelpColumn);
+  for (const ControlOption& option : CaseOptions) help += optionLine(controlLeft(option), option.help, HelpColumn);
+  if (!command.note.empty()) help += "\n" + std::string(command.note);
   help += "\nExample:\n  " + std::string(command.example) + "\n";
   return help;
 }

@@ -1,32 +1,70 @@
 #pragma once
-// The subcommands and their options: one table feeds the parser and the
-// help, and the help feeds the shell's completion, so none can disagree.
+// The program's options and its subcommands': one table feeds the parser,
+// the help and the binding of every entry to its field, and the help feeds
+// the shell's completion, so none can disagree.
 //
 //   quorvel compare --amount 100000 --rate=10 --years 25 --vary rate --step 0.5
-//     -> compare, entries {100000, 10, 25, 2, 0.5}, format text
+//     -> compare, ComparisonEntries {100000, 10, 25, 2, 0.5}, format text
 
 #include <array>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "core/number_reader.h"
+#include "figures/comparison.h"
+#include "figures/growth.h"
+#include "figures/lender_mortgage.h"
+#include "figures/projection.h"
+#include "figures/schedule.h"
 
 namespace quorvel {
 
 enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage };
 enum class OutputFormat { Text, Csv, Json };
 
-// One entry of a case, given as an option: for the menu's calculators a
-// figure of the form, for the lender's mortgage a text it reads itself.
+// The field of its calculator's entries that an option stores into. The
+// field's type says how the text is read: a double, a float and an Integer as
+// the form reads a Double, a Single and an Integer; the lender's cents, rate,
+// years, words and lump sums by the mortgage's own readers.
+template <class Entries>
+using FormField = std::variant<double Entries::*, float Entries::*, Integer Entries::*>;
+using LenderField = std::variant<Cents LenderMortgage::*, Extended LenderMortgage::*, int LenderMortgage::*,
+                                 std::optional<int> LenderMortgage::*, PaymentFrequency LenderMortgage::*,
+                                 Compounding LenderMortgage::*, std::vector<LumpSum> LenderMortgage::*>;
+using EntryField = std::variant<FormField<ProjectionInputs>, FormField<GrowthEntries>, FormField<ComparisonEntries>,
+                                FormField<ScheduleEntries>, LenderField>;
+
+// &GrowthEntries::cost -> the field of growth's --cost.
+template <class Entries, class Value>
+constexpr EntryField bound(Value Entries::*field) {
+  if constexpr (std::is_same_v<Entries, LenderMortgage>) {
+    return LenderField{field};
+  } else {
+    return FormField<Entries>{field};
+  }
+}
+
+// What a spreadsheet may write around a number's digits besides thousands
+// separators, which every number may have: a leading "$" on money, a
+// trailing "%" on a rate.
+enum class NumberMarks { None, Money, Rate };
+
+// One entry of a case, given as an option.
 struct EntryOption {
   std::string_view name;  // without the leading "--": "amount"
-  EntryKind kind;         // how the form stores it: Double, Single or Integer; Text when not a form's
-  std::string_view valueName;
+  EntryField field;
+  std::string_view valueName;  // "A"; none for a choice, whose words the help shows
   std::string_view help;
-  // Words that stand for the numbers 1, 2, 3, ... ("amount", "rate", "years").
+  NumberMarks marks = NumberMarks::None;
+  // A case cannot run without it: given, and for a figure of the form not 0.
+  bool needed = false;
+  // Words that stand for the choices 1, 2, 3, ... ("amount", "rate", "years").
   std::span<const std::string_view> choices = {};
   // Given again, it adds to the values before, a space between them.
   bool repeatable = false;
@@ -61,6 +99,8 @@ struct SubcommandDefinition {
   std::span<const FlagOption> flags = {};
   // The usage line's arguments; when empty, every entry.
   std::string_view usage = {};
+  // A paragraph of the help after the options, wrapped to fit 80 columns.
+  std::string_view note = {};
 };
 
 std::span<const SubcommandDefinition> subcommandDefinitions();
@@ -68,15 +108,34 @@ std::span<const SubcommandDefinition> subcommandDefinitions();
 const SubcommandDefinition* findSubcommand(std::string_view name);
 
 // A command line that cannot be run: one line saying why ("--rate: \"5,5\"
-// is not a number"), the subcommand's name and the hint added by the caller.
-struct UsageError {
+// is not a number"), to which the caller adds the program's or the
+// subcommand's name and the hint.
+struct UsageError : std::exception {
+  explicit UsageError(std::string why) : message(std::move(why)) {}
+  const char* what() const noexcept override { return message.c_str(); }
   std::string message;
 };
 
-// A text of the user's in a message, in double quotes, with its control
-// characters, quotes and backslashes escaped, so the message stays one line
-// and the terminal never acts on what it quotes: a\nb -> "a\x0ab".
-std::string quoted(std::string_view text);
+// A text of the user's in a message, between `mark`s, with its control
+// characters, marks and backslashes escaped, so the message stays one line
+// and the terminal never acts on what it quotes; beyond 60 characters it is
+// cut to 57 and "...":  a\nb -> "a\x0ab"   'x -> '\'x'
+std::string quoted(std::string_view text, char mark = '"');
+
+// "unknown subcommand 'shedule'; did you mean 'schedule'?", for a name
+// findSubcommand does not know.
+std::string unknownSubcommand(std::string_view name);
+
+// What the program's own options (no subcommand) ask for.
+enum class ProgramAction { Menu, Help, Version };
+struct ProgramRequest {
+  ProgramAction action = ProgramAction::Menu;
+  std::optional<std::string> printFile;  // the menu's printouts appended to it
+};
+
+// "--print-to FILE" (or "--print-to=FILE"), "--help" (-h), "--version"; the
+// first --help or --version decides. Throws UsageError for anything else.
+ProgramRequest parseProgramOptions(std::span<const std::string_view> arguments);
 
 // What the options after the subcommand ask for.
 struct CommandRequest {
@@ -90,17 +149,43 @@ struct CommandRequest {
   bool hasFlag(std::string_view name) const;
 };
 
-// "--name value" and "--name=value", "--flag"; -h and --help. Throws UsageError for an
-// unknown option, a missing value or an argument that is no option.
+// "--name value" and "--name=value", "--flag"; -h and --help. Throws
+// UsageError for an unknown option, a missing value (the next argument is
+// another option: "--rate --years 25") or an argument that is no option.
 CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<const std::string_view> arguments);
 
-// The value of an entry as its form would store it: the same number reader
-// as line entry (so "1e5", "100000!" and "-2.5" read as there), or one of its
-// choice words. Nothing given is 0, as an empty form line is. Throws
+// The place among `options` of the one that stores into `field`.
+//   entryIndex(command.entries, bound(&ScheduleEntries::termYears)) -> 2, the place of --years
+size_t entryIndex(std::span<const EntryOption> options, const EntryField& field);
+
+// Whether an entry's text gives it: an empty field of --input leaves it
+// out, as not giving the option does.
+bool isGiven(const std::optional<std::string>& text);
+
+// The digits a spreadsheet's number stands for, its marks taken off where
+// the entry takes them; a number whose commas are not thousands separators
+// keeps them, and so stays an error.
+//   "$350,000.00" Money -> "350000.00"   "5.09%" Rate -> "5.09"   "-$1,234" Money -> "-1234"
+//   "35,0000" -> "35,0000"   "$5" Rate -> "$5"   " 12 " -> "12"
+std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks);
+
+// "amount, rate, years": the words of a choice, for a message.
+std::string choiceList(std::span<const std::string_view> choices);
+
+// The place of `text` among `choices`, regardless of case and of the
+// spaces around it. Throws UsageError naming the option and the words:
+// --vary: "none" is not one of amount, rate, years
+size_t choiceIndex(std::string_view optionName, std::span<const std::string_view> choices, std::string_view text);
+
+// The value of a figure of the form as the form would store it: the same
+// number reader as line entry (so "1e5", "100000!" and "-2.5" read as
+// there) once the spreadsheet's marks are off, or one of its choice words
+// (or 1, 2, 3, ...). Nothing given is 0, as an empty form line is. Throws
 // UsageError naming the option.
 EntryValue readEntryOption(const EntryOption& option, const std::optional<std::string>& text);
 
-// The help of the program (no subcommand) and of one subcommand.
+// The help of the program (no subcommand) and of one subcommand, every line
+// within 80 columns.
 std::string programHelp();
 std::string subcommandHelp(const SubcommandDefinition& command);
 

@@ -63,21 +63,66 @@ Outcome run(std::vector<std::string_view> arguments, std::string input = "") {
 }
 
 TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
+  const std::string LongText = "x" + std::string(2 << 20, '9');
   struct {
     std::vector<std::string_view> arguments;
-    const char* message;
+    std::string message;
   } const cases[] = {
       {{"compare", "--rate", "5,5"}, "quorvel: compare: --rate: \"5,5\" is not a number"},
       {{"compare", "--rate=5,5"}, "quorvel: compare: --rate: \"5,5\" is not a number"},
-      {{"compare", "--rate"}, "quorvel: compare: --rate: a value is needed"},
-      {{"compare", "--bogus", "1"}, "quorvel: compare: unknown option \"--bogus\""},
-      {{"compare", "--bogus=1"}, "quorvel: compare: unknown option \"--bogus\""},
+      // A value left out names its option, also when another option follows; a negative number is a value.
+      {{"compare", "--rate"}, "quorvel: compare: --rate needs a value"},
+      {{"compare", "--rate", "--years", "25"}, "quorvel: compare: --rate needs a value"},
+      {{"mortgage", "--amount", "1000", "--rate", "-h"}, "quorvel: mortgage: --rate needs a value"},
+      {{"compare", "--help=yes"}, "quorvel: compare: --help takes no value"},
+      // An unknown option, with the nearest spelling within two edits.
+      {{"compare", "--bogus", "1"}, "quorvel: compare: unknown option '--bogus'"},
+      {{"compare", "--bogus=1"}, "quorvel: compare: unknown option '--bogus'"},
+      {{"compare", "--ammount", "1"}, "quorvel: compare: unknown option '--ammount'; did you mean '--amount'?"},
+      {{"mortgage", "--amortisation=25"},
+       "quorvel: mortgage: unknown option '--amortisation'; did you mean '--amortization'?"},
+      {{"mortgage", "--sumary"}, "quorvel: mortgage: unknown option '--sumary'; did you mean '--summary'?"},
+      {{"schedule", "--fromat", "csv"}, "quorvel: schedule: unknown option '--fromat'; did you mean '--format'?"},
       {{"compare", "--"}, "quorvel: compare: unexpected argument \"--\""},
       {{"project", "100"}, "quorvel: project: unexpected argument \"100\""},
       {{"schedule", "--years", "40000"}, "quorvel: schedule: --years: \"40000\" is too large for this entry"},
       {{"growth", "--years", "7.5%"}, "quorvel: growth: --years: \"7.5%\" is not a number"},
-      {{"compare", "--vary", "term"}, "quorvel: compare: --vary: \"term\" is not a number"},
+      // A choice is one of its words (or the form's numbers), and nothing else.
+      {{"compare", "--vary", "term"}, "quorvel: compare: --vary: \"term\" is not one of amount, rate, years"},
+      {{"compare", "--vary", "none"}, "quorvel: compare: --vary: \"none\" is not one of amount, rate, years"},
+      {{"compare", "--vary", "7"}, "quorvel: compare: --vary: \"7\" is not one of amount, rate, years"},
+      {{"compare", "--vary", "0"}, "quorvel: compare: --vary: \"0\" is not one of amount, rate, years"},
+      {{"compare", "--amount", "100000", "--rate", "10", "--years", "25", "--step", "1"},
+       "quorvel: compare: --vary is needed: one of amount, rate, years"},
       {{"growth", "--format", "xml"}, "quorvel: growth: --format: \"xml\" is not one of text, csv, json"},
+      // None of the entries: those needed, or any one of them.
+      {{"project"}, "quorvel: project: at least one of --start, --add, --rate, --inflation, --years or --withdraw is needed"},
+      {{"growth", "--format", "csv"}, "quorvel: growth: --cost, --value and --years are needed"},
+      {{"compare"}, "quorvel: compare: --amount, --rate, --years and --vary are needed"},
+      {{"schedule", "--years", ""}, "quorvel: schedule: --amount, --rate and --years are needed"},
+      {{"mortgage", "--yearly"}, "quorvel: mortgage: --amount, --rate and --amortization are needed"},
+      // Marks a spreadsheet writes, each only where it belongs; a comma out of place stays an error.
+      {{"schedule", "--amount", "35,0000", "--rate", "5", "--years", "25"},
+       "quorvel: schedule: --amount: \"35,0000\" is not a number"},
+      {{"schedule", "--amount", "1,000,00", "--rate", "5", "--years", "25"},
+       "quorvel: schedule: --amount: \"1,000,00\" is not a number"},
+      {{"schedule", "--amount", "100000", "--rate", "$5", "--years", "25"},
+       "quorvel: schedule: --rate: \"$5\" is not a number"},
+      {{"schedule", "--amount", "7.5%", "--rate", "5", "--years", "25"},
+       "quorvel: schedule: --amount: \"7.5%\" is not a number"},
+      {{"project", "--years", "$25"}, "quorvel: project: --years: \"$25\" is not a number"},
+      {{"mortgage", "--amount", "35,0000", "--rate", "5", "--amortization", "25"},
+       "quorvel: mortgage: --amount: \"35,0000\" is not an amount in dollars, such as 1500 or 1500.25"},
+      {{"mortgage", "--amount", "1000%", "--rate", "5", "--amortization", "25"},
+       "quorvel: mortgage: --amount: \"1000%\" is not an amount in dollars, such as 1500 or 1500.25"},
+      {{"mortgage", "--amount", "1000", "--rate", "$5", "--amortization", "25"},
+       "quorvel: mortgage: --rate: \"$5\" is not a rate in percent, such as 5 or 5.25"},
+      {{"mortgage", "--amount", "-$1,000", "--rate", "5", "--amortization", "25"},
+       "quorvel: mortgage: --amount: \"-$1,000\" must not be negative"},
+      {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "2,5"},
+       "quorvel: mortgage: --amortization: \"2,5\" must be a whole number from 1 to 100 years"},
+      // A long value is cut in the message.
+      {{"growth", "--cost", LongText}, "quorvel: growth: --cost: \"x" + std::string(56, '9') + "...\" is not a number"},
       {{"growth", "--input="}, "quorvel: growth: --input: the file name is empty"},
       // A message stays one line, and the terminal is never sent what the user typed raw.
       {{"growth", "--cost", "1\n\x1b[2J\"\\"}, "quorvel: growth: --cost: \"1\\x0a\\x1b[2J\\\"\\\\\" is not a number"},
@@ -95,8 +140,8 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
        "quorvel: mortgage: --amount: \"-1\" must not be negative"},
       {{"mortgage", "--amount", "1.005", "--rate", "5", "--amortization", "25"},
        "quorvel: mortgage: --amount: \"1.005\" has more than two decimal places"},
-      {{"mortgage", "--amount", "1,000", "--rate", "5", "--amortization", "25"},
-       "quorvel: mortgage: --amount: \"1,000\" is not an amount in dollars, such as 1500 or 1500.25"},
+      {{"mortgage", "--amount", "1,00", "--rate", "5", "--amortization", "25"},
+       "quorvel: mortgage: --amount: \"1,00\" is not an amount in dollars, such as 1500 or 1500.25"},
       {{"mortgage", "--amount", "1000000000000", "--rate", "5", "--amortization", "25"},
        "quorvel: mortgage: --amount: \"1000000000000\" is more than 999999999999.99"},
       {{"mortgage", "--amount", "0", "--rate", "5", "--amortization", "25"},
@@ -112,6 +157,8 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
       {{"mortgage", "--amount", "1000", "--rate", "1.00000000000000000001", "--amortization", "25"},
        "quorvel: mortgage: --rate: \"1.00000000000000000001\" has more digits than a rate can hold"},
       {{"mortgage", "--amount", "1000", "--amortization", "25"}, "quorvel: mortgage: --rate is needed"},
+      {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "25", "--term", "0"},
+       "quorvel: mortgage: --term: \"0\" must be a whole number from 1 to 100 years"},
       {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "25", "--frequency", "daily"},
        "quorvel: mortgage: --frequency: \"daily\" is not one of monthly, semi-monthly, bi-weekly, weekly, "
        "accelerated-bi-weekly, accelerated-weekly"},
@@ -131,12 +178,16 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
     const Outcome result = run(c.arguments);
     const std::string subcommand(c.arguments[0]);
     EXPECT_EQ(result.status, 2) << c.message;
-    EXPECT_EQ(result.err, std::string(c.message) + "\nTry 'quorvel " + subcommand + " --help'.\n");
+    EXPECT_EQ(result.err, c.message + "\nTry 'quorvel " + subcommand + " --help'.\n");
     EXPECT_EQ(result.out, "") << c.message;
   }
-  const Outcome unknown = run({"loan"});
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(unknown.err, "quorvel: unknown subcommand \"loan\"\nTry 'quorvel --help'.\n");
+  for (const auto& [name, message] : {std::pair{"loan", "unknown subcommand 'loan'"},
+                                      std::pair{"shedule", "unknown subcommand 'shedule'; did you mean 'schedule'?"},
+                                      std::pair{"comapre", "unknown subcommand 'comapre'; did you mean 'compare'?"}}) {
+    const Outcome unknown = run({name});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "quorvel: " + std::string(message) + "\nTry 'quorvel --help'.\n");
+  }
 }
 
 TEST(CommandLine, ValuesReadAsTheFormsReadThemWithEitherSpelling) {
@@ -152,11 +203,48 @@ TEST(CommandLine, ValuesReadAsTheFormsReadThemWithEitherSpelling) {
                                          "--step=.5", "--format=csv"},
            std::vector<std::string_view>{"compare", "--format", "csv", "--step", "0.5", "--vary", "rate", "--years",
                                          "25", "--rate", "10%", "--amount", "100000!"},
+           // As a spreadsheet writes them; a choice in any case, with spaces around.
+           std::vector<std::string_view>{"compare", "--amount", "$100,000.00", "--rate", "10.0%", "--years", "25",
+                                         "--vary", " Rate ", "--step", "0.5", "--format", "CSV"},
        }) {
     const Outcome other = run(spelling);
     EXPECT_EQ(other.status, 0) << other.err;
     EXPECT_EQ(other.out, plain.out);
   }
+}
+
+TEST(CommandLine, NumbersAsSpreadsheetsWriteThemReadAsTheirDigits) {
+  struct {
+    std::vector<std::string_view> plain;
+    std::vector<std::string_view> marked;
+  } const cases[] = {
+      {{"schedule", "--amount", "1234567.89", "--rate", "5.09", "--years", "3", "--format", "csv"},
+       {"schedule", "--amount", "$1,234,567.89", "--rate", "5.09%", "--years", "3", "--format", "csv"}},
+      {{"project", "--start", "-1500", "--add", "1000", "--rate", "4.5", "--years", "1,000", "--withdraw", "2"},
+       {"project", "--start", "-$1,500", "--add", "$1000", "--rate", "4.5%", "--years", "1000", "--withdraw", "2%"}},
+      {{"mortgage", "--amount", "350000", "--rate", "5.09", "--amortization", "25", "--lump-sum", "1000@12",
+        "--summary", "--format", "json"},
+       {"mortgage", "--amount", "$350,000.00", "--rate", " 5.09% ", "--amortization", "25", "--lump-sum", "$1,000@12",
+        "--frequency", "Monthly", "--compounding", "SEMI-ANNUAL", "--summary", "--format", "json"}},
+  };
+  for (const auto& c : cases) {
+    const Outcome plain = run(c.plain);
+    const Outcome marked = run(c.marked);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(marked.out, plain.out);
+  }
+  // The same in a file of many cases, in quoted fields.
+  const Outcome many = run({"mortgage", "--input", "-", "--summary", "--format", "csv"},
+                           "amount,rate,amortization\n\"$350,000.00\",5.09%,25\n350000,5.09,25\n\"35,0000\",5,25\n");
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(many.err,
+            "quorvel: mortgage: line 4: --amount: \"35,0000\" is not an amount in dollars, such as 1500 or 1500.25\n");
+  // A header and the two cases' rows, the same but for the case.
+  const size_t first = many.out.find("\r\n1,") + 4;
+  const size_t second = many.out.find("\r\n2,") + 4;
+  ASSERT_LT(first, second) << many.out;
+  EXPECT_EQ(many.out.substr(first, second - 4 - first) + "\r\n", many.out.substr(second)) << many.out;
 }
 
 TEST(CommandLine, AFaultNamesItselfAfterTheRowsBeforeIt) {

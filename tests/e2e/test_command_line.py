@@ -605,4 +605,58 @@ def a_number_with_a_comma_is_a_usage_error():
         'quorvel: compare: --rate: "5,5" is not a number', "Try 'quorvel compare --help'.", ""], result.stderr
 
 
+# (arguments, the first line on standard error); the second names the help to read.
+USAGE_ERRORS = [
+    (["--versoin"], "quorvel: unknown option '--versoin'; did you mean '--version'?"),
+    (["--print-to"], "quorvel: --print-to needs a value"),
+    (["--print-to", "--version"], "quorvel: --print-to needs a value"),
+    (["--print-to="], "quorvel: --print-to: the file name is empty"),
+    (["-x"], "quorvel: unknown option '-x'"),
+    (["shedule"], "quorvel: unknown subcommand 'shedule'; did you mean 'schedule'?"),
+    (["project"], "quorvel: project: at least one of --start, --add, --rate, --inflation, --years or --withdraw "
+                  "is needed"),
+    (["compare", "--amount", "1", "--rate", "1", "--years", "1"],
+     "quorvel: compare: --vary is needed: one of amount, rate, years"),
+    (["compare", "--vary", "Rate", "--rate", "--amount", "1"], "quorvel: compare: --rate needs a value"),
+    (["mortgage", "--amount", "1000", "--rate", "-5", "--amortization", "25"],
+     'quorvel: mortgage: --rate: "-5" must be from 0 to 100 percent'),
+]
+
+
+@cases.case
+def a_usage_error_names_what_is_wrong_and_the_help_to_read():
+    failures = []
+    for arguments, message in USAGE_ERRORS:
+        result = quorvel(*arguments)
+        subcommand = arguments[0] + " " if not arguments[0].startswith("-") and arguments[0] != "shedule" else ""
+        expected = f"{message}\nTry 'quorvel {subcommand}--help'.\n".encode()
+        if (result.returncode, result.stdout, result.stderr) != (2, b"", expected):
+            failures.append(f"{arguments}: status {result.returncode}, {result.stdout[:80]!r}, {result.stderr!r}")
+    assert not failures, "\n".join(failures)
+
+
+@cases.case
+def the_help_fits_eighty_columns_and_says_why_a_loan_has_two_answers():
+    for subcommand in ([], ["compare"], ["schedule"]):
+        result = quorvel(*subcommand, "--help")
+        assert (result.returncode, result.stderr) == (0, b""), (subcommand, result)
+        text = result.stdout.decode()
+        wide = [line for line in text.split("\n") if len(line) > SCREEN_WIDTH]
+        assert not wide, (subcommand, wide)
+        paragraph = " ".join(text.split())
+        assert "$350,000 at 5.09% over 25 years comes to $266,075.96 of interest in compare" in paragraph, text
+        assert "Use mortgage for the figures a lender would give you." in paragraph, text
+
+
+@cases.case
+def many_cases_read_numbers_as_a_spreadsheet_writes_them():
+    given = 'amount,rate,years\n"$350,000.00",5.09%,25\n350000,5.09,25\n'
+    result = quorvel("schedule", "--input", "-", "--format", "csv", stdin=given.encode())
+    assert (result.returncode, result.stderr) == (0, b""), (result.returncode, result.stderr)
+    rows = read_csv(result.stdout, "schedule --input")[1:]
+    first = [row[1:] for row in rows if row[0] == "1"]
+    second = [row[1:] for row in rows if row[0] == "2"]
+    assert len(first) == 300 and first == second, f"{len(first)} and {len(second)} rows"
+
+
 cases.run()

@@ -106,8 +106,11 @@ COMPLETIONS = [
     (["quorvel", "project", "--format", "j"], ["json"]),
     (["quorvel", "schedule", "--format", "csv", "--f"], []),
     (["quorvel", "project", "--rate", ""], []),
-    # A number that looks like an option is still the value of the one before.
-    (["quorvel", "growth", "--cost", "--value", "--"], without(OPTIONS["growth"], "--cost")),
+    # An option is never the value of the one before, a negative number is.
+    (["quorvel", "growth", "--cost", "--value", "--"], without(OPTIONS["growth"], "--cost", "--value")),
+    (["quorvel", "growth", "--cost", "-5", "--"], without(OPTIONS["growth"], "--cost")),
+    (["quorvel", "growth", "--cost", "--v"], ["--value"]),
+    (["quorvel", "mortgage", "--frequency", "accelerated-w"], ["accelerated-weekly"]),
     (["quorvel", "schedule", "--input", ""], ["-"] + FILES),
     (["quorvel", "schedule", "--input", "lo"], ["loans.csv"]),
     (["quorvel", "schedule", "--input", "-"], ["-"]),

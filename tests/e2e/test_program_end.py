@@ -107,15 +107,25 @@ def help_version_and_unknown_arguments():
     status, out, error = run("--version")
     assert (status, error) == (0, ""), (status, error)
     assert re.fullmatch(r"quorvel \d+\.\d+\.\d+\n", out), repr(out)
-    for arguments in (["--bogus"], ["--help", "--version"], ["-h", "-h"],
-                      ["--print-to"], ["--print-to", ""], ["--print-to="], ["--print-tox"],
-                      ["--print-to", "a", "b"], ["--help", "--print-to", "a"]):
+    # The first --help or --version decides, as in other GNU programs.
+    for arguments in (["--help", "--version"], ["-h", "-h"], ["--help", "--print-to", "a"], ["--help", "--bogus"]):
         status, out, error = run(*arguments)
-        assert (status, out) == (2, "") and error.startswith(USAGE) and error.count("\n") == 2, (arguments, status, out, error)
+        assert (status, error) == (0, "") and out.startswith(USAGE), (arguments, status, out, error)
+    for arguments, message in (
+            (["--bogus"], "unknown option '--bogus'"),
+            (["--print-to"], "--print-to needs a value"),
+            (["--print-to", ""], "--print-to: the file name is empty"),
+            (["--print-to="], "--print-to: the file name is empty"),
+            (["--print-tox"], "unknown option '--print-tox'; did you mean '--print-to'?"),
+            (["--print-to", "a", "b"], 'unexpected argument "b"'),
+            (["--bogus", "--help"], "unknown option '--bogus'")):
+        status, out, error = run(*arguments)
+        expected = f"quorvel: {message}\nTry 'quorvel --help'.\n"
+        assert (status, out, error) == (2, "", expected), (arguments, status, out, error)
     # A first argument that is no option names a subcommand.
     for name in ("extra", ""):
         status, out, error = run(name, "--print-to", "a")
-        expected = f'quorvel: unknown subcommand "{name}"\nTry \'quorvel --help\'.\n'
+        expected = f"quorvel: unknown subcommand '{name}'\nTry 'quorvel --help'.\n"
         assert (status, out, error) == (2, "", expected), (name, status, out, error)
 
 
