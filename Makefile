@@ -11,17 +11,28 @@ all: build
 setup:
 	@scripts/setup
 
+# The whole build, tests included: make test, and make run after it, keep
+# them in the build folder.
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUORVEL_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@ninja -C $(BUILD_DIR)
 
-run: build
-	@$(BUILD_DIR)/quorvel
-
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc)
+
+# Only what running needs, installed and built: the program alone. A build
+# folder that make run configures first leaves the tests out, so GoogleTest
+# and the test tools need not be there; one that make test configured keeps
+# its tests for the next make test.
+RUN_TESTS_FLAG = $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DQUORVEL_TESTS=OFF)
+
+run:
+	@scripts/setup run
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(RUN_TESTS_FLAG) $(CMAKE_FLAGS) >/dev/null
+	@ninja -C $(BUILD_DIR) quorvel
+	@$(BUILD_DIR)/quorvel
 
 # Every fuzz/*_fuzz.cpp target at once, FUZZ_SECONDS each (CI gives them a
 # minute). New inputs are kept in build-fuzz/corpus/<name>; the seeds in
@@ -52,7 +63,8 @@ bench:
 # The Debian package, from a Release build of its own, into build-package/,
 # then Debian's own checker on it: any error or warning fails.
 .PHONY: package
-package: setup
+package:
+	@scripts/setup package
 	@cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
 	@ninja -C build-package quorvel man_page changelog
 	@cd build-package && cpack -G DEB
