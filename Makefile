@@ -11,8 +11,7 @@ all: build
 setup:
 	@scripts/setup
 
-# The whole build, tests included: make test, and make run after it, keep
-# them in the build folder.
+# The whole build, tests included, also in a build folder that make run began.
 configure: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUORVEL_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 
@@ -93,8 +92,9 @@ CROSS_DIR ?= build-$(ARCH)
 CROSS_ARCHES = aarch64 i386 s390x ppc64el
 
 .PHONY: test-cross
-# -O2 without debug information: GCC 12's -O3 gives false -Wrestrict
-# warnings inside std::string, and debug information is a third of the build.
+# -O2 without debug information: at -O2 GCC 12 still checks -Wrestrict (its
+# -O3 gives false warnings inside std::string, which a -O3 Release build
+# leaves out: CMakeLists.txt), and debug information is a third of the build.
 test-cross:
 	@case " $(CROSS_ARCHES) " in *" $(ARCH) "*) ;; \
 	  *) echo "make test-cross: ARCH must be one of $(CROSS_ARCHES)" >&2; exit 2 ;; esac
