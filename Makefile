@@ -11,17 +11,27 @@ all: build
 setup:
 	@scripts/setup
 
+# The whole build, tests included, also in a build folder that make run began.
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUORVEL_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@ninja -C $(BUILD_DIR)
 
-run: build
-	@$(BUILD_DIR)/quorvel
-
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $$(nproc)
+
+# Only what running needs, installed and built: the program alone. A build
+# folder that make run configures first leaves the tests out, so GoogleTest
+# and the test tools need not be there; one that make test configured keeps
+# its tests for the next make test.
+RUN_TESTS_FLAG = $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DQUORVEL_TESTS=OFF)
+
+run:
+	@scripts/setup run
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(RUN_TESTS_FLAG) $(CMAKE_FLAGS) >/dev/null
+	@ninja -C $(BUILD_DIR) quorvel
+	@$(BUILD_DIR)/quorvel
 
 # Every fuzz/*_fuzz.cpp target at once, FUZZ_SECONDS each (CI gives them a
 # minute). New inputs are kept in build-fuzz/corpus/<name>; the seeds in
@@ -52,7 +62,8 @@ bench:
 # The Debian package, from a Release build of its own, into build-package/,
 # then Debian's own checker on it: any error or warning fails.
 .PHONY: package
-package: setup
+package:
+	@scripts/setup package
 	@cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
 	@ninja -C build-package quorvel man_page changelog
 	@cd build-package && cpack -G DEB
@@ -81,8 +92,9 @@ CROSS_DIR ?= build-$(ARCH)
 CROSS_ARCHES = aarch64 i386 s390x ppc64el
 
 .PHONY: test-cross
-# -O2 without debug information: GCC 12's -O3 gives false -Wrestrict
-# warnings inside std::string, and debug information is a third of the build.
+# -O2 without debug information: at -O2 GCC 12 still checks -Wrestrict (its
+# -O3 gives false warnings inside std::string, which a -O3 Release build
+# leaves out: CMakeLists.txt), and debug information is a third of the build.
 test-cross:
 	@case " $(CROSS_ARCHES) " in *" $(ARCH) "*) ;; \
 	  *) echo "make test-cross: ARCH must be one of $(CROSS_ARCHES)" >&2; exit 2 ;; esac

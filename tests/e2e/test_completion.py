@@ -6,11 +6,11 @@ and COMP_CWORD as bash would set them for a command line, calls _quorvel and
 prints COMPREPLY. No terminal is needed."""
 
 import os
-import re
 import subprocess
 import tempfile
 
 from harness import Cases, parse_arguments
+from program_help import listed_options, listed_subcommands
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -49,26 +49,10 @@ def complete(completion, bin_dir, words, cwd):
     return sorted(line for line in result.stdout.split("\n") if line)
 
 
-def help_text(*arguments):
-    result = subprocess.run([ARGUMENTS.binary, *arguments, "--help"], capture_output=True, text=True, timeout=10)
-    assert result.returncode == 0, (arguments, result)
-    return result.stdout
-
-
-# What the completion must agree with, read from --help by a parser of the
-# test's own: the subcommands of the menu's help and each one's long options.
-def listed_subcommands():
-    listing = help_text().split("(quorvel SUBCOMMAND --help for its options):\n", 1)[1]
-    return re.findall(r"^  ([a-z]+)  +\S", listing, re.MULTILINE)
-
-
-def listed_options(*subcommand):
-    return re.findall(r"^  (?:-[a-z], )?(--[a-z-]+)", help_text(*subcommand), re.MULTILINE)
-
-
-SUBCOMMANDS = listed_subcommands()
-MENU_OPTIONS = listed_options()
-OPTIONS = {name: listed_options(name) for name in SUBCOMMANDS}
+# What the completion must agree with, read from --help.
+SUBCOMMANDS = listed_subcommands(ARGUMENTS.binary)
+MENU_OPTIONS = listed_options(ARGUMENTS.binary)
+OPTIONS = {name: listed_options(ARGUMENTS.binary, name) for name in SUBCOMMANDS}
 
 # Files in the directory the completion runs in.
 FILES = ["loans.csv", "notes.txt"]
