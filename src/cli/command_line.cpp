@@ -1,8 +1,8 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <new>
@@ -221,6 +221,20 @@ size_t heldBy(const CsvReading& record) {
   return held;
 }
 
+// Reads records onto the batch until it holds CasesPerBatch of them, or
+// RecordsHeldPerBatch of memory, or the input ends; gives whether it ended.
+bool readOnto(std::vector<CsvReading>& batch, CsvReader& reader) {
+  size_t held = 0;
+  for (const CsvReading& record : batch) held += heldBy(record);
+  while (batch.size() < CasesPerBatch && held < RecordsHeldPerBatch) {
+    CsvReading record = reader.next();
+    if (record.status == CsvReading::Status::End) return true;
+    held += heldBy(record);
+    batch.push_back(std::move(record));
+  }
+  return false;
+}
+
 int runManyCases(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {
   const std::unique_ptr<TextSource> input = streams.openInput(*request.inputPath);
   CsvReader reader(*input);
@@ -243,16 +257,8 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
   // the cases read before it are written.
   std::exception_ptr unread;
   for (;;) {
-    size_t recordsHeld = 0;
-    for (const CsvReading& record : batch) recordsHeld += heldBy(record);
     try {
-      while (!ended && batch.size() < CasesPerBatch && recordsHeld < RecordsHeldPerBatch) {
-        CsvReading record = reader.next();
-        ended = record.status == CsvReading::Status::End;
-        if (ended) break;
-        recordsHeld += heldBy(record);
-        batch.push_back(std::move(record));
-      }
+      if (!ended) ended = readOnto(batch, reader);
     } catch (...) {
       unread = std::current_exception();
       ended = true;

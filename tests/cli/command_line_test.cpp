@@ -434,5 +434,24 @@ TEST(CommandLine, WhatNothingExpectsEndsTheRunInOneLineAfterTheCasesBefore) {
   }
 }
 
+TEST(CommandLine, ManyCasesOfLongOutputComeOutWholeAndInTheirOrder) {
+  // Each case's label on each of its 60 rows: more output than is held at
+  // once, so the cases are run a few at a time.
+  std::string input = "case,amount\n";
+  for (char name = 'a'; name <= 'x'; ++name) input += std::string(64 * 1024, name) + ",1000\n";
+  const Outcome result = run({"schedule", "--input", "-", "--format", "csv", "--rate", "10", "--years", "5"}, input);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string labels;  // the first letter of each row's label, and its month
+  for (size_t at = result.out.find("\r\n"); at + 2 < result.out.size(); at = result.out.find("\r\n", at + 2)) {
+    const size_t month = result.out.find(',', at + 2) + 1;
+    labels += result.out[at + 2] + result.out.substr(month, result.out.find(',', month) - month) + " ";
+  }
+  std::string expected;
+  for (char name = 'a'; name <= 'x'; ++name) {
+    for (int month = 1; month <= 60; ++month) expected += name + std::to_string(month) + " ";
+  }
+  EXPECT_EQ(labels, expected);
+}
+
 }  // namespace
 }  // namespace quorvel
