@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "cli/csv.h"
 
 namespace quorvel {
 namespace {
@@ -327,6 +329,17 @@ TEST(CommandLine, EachSubcommandsHelpListsItsOptionsInTheFormsOrder) {
   }
 }
 
+// The fields of each row of a CSV after its header.
+std::vector<std::vector<std::string>> rowsOf(std::string_view csv) {
+  CsvReader reader(csv);
+  std::vector<std::vector<std::string>> rows;
+  reader.next();
+  for (CsvReading row = reader.next(); row.status == CsvReading::Status::Record; row = reader.next()) {
+    rows.push_back(std::move(row.fields));
+  }
+  return rows;
+}
+
 TEST(CommandLine, ACaseColumnOfTheInputLabelsItsCasesAsItStands) {
   // Anywhere in the header; a label of spaces, commas, quotes or digits is
   // the same text in the output, and a bad case is still named by its line.
@@ -353,15 +366,11 @@ TEST(CommandLine, ACaseColumnOfTheInputLabelsItsCasesAsItStands) {
   const Outcome schedule =
       run({"schedule", "--input", "-", "--format", "csv", "--rate", "10"}, "amount,years,case\n1000,1,one\n2000,1,two\n");
   EXPECT_EQ(schedule.status, 0) << schedule.err;
-  size_t one = 0;
-  size_t two = 0;
-  for (size_t at = schedule.out.find("\r\n"); at + 2 < schedule.out.size(); at = schedule.out.find("\r\n", at + 2)) {
-    const std::string_view line = std::string_view(schedule.out).substr(at + 2);
-    one += line.starts_with("one,");
-    two += line.starts_with("two,");
-  }
-  EXPECT_EQ(one, 12u);
-  EXPECT_EQ(two, 12u);
+  std::vector<std::string> labels;
+  for (const std::vector<std::string>& row : rowsOf(schedule.out)) labels.push_back(row[0]);
+  std::vector<std::string> expected(12, "one");
+  expected.resize(24, "two");
+  EXPECT_EQ(labels, expected);
 }
 
 TEST(CommandLine, AnInputColumnThatIsNoEntryNamesTheEntries) {
@@ -442,10 +451,7 @@ TEST(CommandLine, ManyCasesOfLongOutputComeOutWholeAndInTheirOrder) {
   const Outcome result = run({"schedule", "--input", "-", "--format", "csv", "--rate", "10", "--years", "5"}, input);
   ASSERT_EQ(result.status, 0) << result.err;
   std::string labels;  // the first letter of each row's label, and its month
-  for (size_t at = result.out.find("\r\n"); at + 2 < result.out.size(); at = result.out.find("\r\n", at + 2)) {
-    const size_t month = result.out.find(',', at + 2) + 1;
-    labels += result.out[at + 2] + result.out.substr(month, result.out.find(',', month) - month) + " ";
-  }
+  for (const std::vector<std::string>& row : rowsOf(result.out)) labels += row[0].substr(0, 1) + row[1] + " ";
   std::string expected;
   for (char name = 'a'; name <= 'x'; ++name) {
     for (int month = 1; month <= 60; ++month) expected += name + std::to_string(month) + " ";
