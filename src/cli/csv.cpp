@@ -32,9 +32,9 @@ void appendCsvRow(std::string& out, std::string_view prefix, std::span<const Cel
 
 }  // namespace
 
-// What is read is dropped once this much of it lies behind the record
-// being read (or behind an open quote, which may be read again), so memory
-// stays that of a piece and a record.
+// What has been read is dropped once this much of it lies behind the
+// reading (or behind an open quote, which may be read again), so memory
+// stays that of a piece and, at most, about the longest record.
 constexpr size_t KeptBehind = 64 * 1024;
 
 CsvReader::CsvReader(std::string_view text) : text_(text) {}
