@@ -1,7 +1,7 @@
 // The CSV reader on any bytes: it always comes to the end, each reading but
 // End taking at least one character and starting on a later line; read a
 // few bytes at a time it reads as it does whole; a malformed record names
-// one of its three faults; a text without quotes
+// one of its faults; a text without quotes
 // splits as plainly as it looks; and the records read, written back with
 // appendCsvRecord, read again as the same fields on the lines they were
 // written to.
@@ -59,7 +59,9 @@ std::vector<CsvReading> readAll(std::string_view text) {
       check(reading.fields.empty());
       check(reading.problem == "a quote inside an unquoted field" ||
             reading.problem == "text after a closing quote" ||
-            reading.problem == "a quote left open at the end of text");
+            reading.problem == "a quote left open at the end of text" ||
+            reading.problem == "a quote still open 1 MiB after it" ||
+            reading.problem == "a record longer than 1 MiB");
     }
     read.push_back(std::move(reading));
   }

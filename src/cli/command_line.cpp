@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -81,44 +82,74 @@ int runOneCase(const SubcommandDefinition& command, const CommandRequest& reques
     out.commit();
     streams.error(prefixOf(command) + fault.message());
     return StatusFailure;
+  } catch (...) {
+    out.commit();  // the rows before stand whatever ended the case
+    throw;
   }
   out.commit();
   return 0;
 }
 
-// The option each column of the header names.
-std::vector<size_t> headerColumns(const SubcommandDefinition& command, const CsvReading& header) {
-  std::vector<size_t> columns;
+// What the columns of the input's header hold: the entry each names, or the
+// cases' labels.
+struct InputColumns {
+  std::vector<std::optional<size_t>> entries;  // each column's index in command.entries; none for the label's
+  std::optional<size_t> label;                 // the column of the labels, if any
+};
+
+// The header's name for the labels: the name of the output's first column,
+// which the labels fill.
+constexpr std::string_view LabelColumn = "case";
+
+// "start, add, ..., withdraw, or case for a label"
+std::string namesOfColumns(const SubcommandDefinition& command) {
+  std::string names;
+  for (const EntryOption& entry : command.entries) names += std::string(entry.name) + ", ";
+  return names + "or " + std::string(LabelColumn) + " for a label";
+}
+
+InputColumns headerColumns(const SubcommandDefinition& command, const CsvReading& header) {
+  const std::string where = "--input: line " + std::to_string(header.line) + ": ";
+  InputColumns columns;
   for (const std::string& field : header.fields) {
     const std::string_view name = withoutSurroundingSpaces(field);
-    size_t index = 0;
-    while (index < command.entries.size() && command.entries[index].name != name) ++index;
-    if (index == command.entries.size()) {
-      throw UsageError{"--input: line " + std::to_string(header.line) + ": " + quoted(name) + " is not an entry of " +
-                       std::string(command.name)};
+    std::optional<size_t> entry;
+    for (size_t index = 0; index < command.entries.size() && !entry; ++index) {
+      if (command.entries[index].name == name) entry = index;
     }
-    for (size_t seen : columns) {
-      if (seen == index) {
-        throw UsageError{"--input: line " + std::to_string(header.line) + ": " + quoted(name) + " is named twice"};
-      }
+    if (!entry && name != LabelColumn) {
+      throw UsageError{where + quoted(name) + " is not an entry of " + std::string(command.name) + " (" +
+                       namesOfColumns(command) + ")"};
     }
-    columns.push_back(index);
+    if (std::find(columns.entries.begin(), columns.entries.end(), entry) != columns.entries.end()) {
+      throw UsageError{where + quoted(name) + " is named twice"};
+    }
+    if (!entry) columns.label = columns.entries.size();
+    columns.entries.push_back(entry);
   }
   return columns;
 }
 
 // The entries of one record: the command line's, with the record's fields
 // over them. Throws UsageError for a record that does not fit the header.
-std::vector<std::optional<std::string>> recordTexts(const CommandRequest& request, const std::vector<size_t>& columns,
+std::vector<std::optional<std::string>> recordTexts(const CommandRequest& request, const InputColumns& columns,
                                                     const CsvReading& record) {
   if (record.status == CsvReading::Status::Malformed) throw UsageError{record.problem};
-  if (record.fields.size() != columns.size()) {
+  if (record.fields.size() != columns.entries.size()) {
     throw UsageError{"has " + std::to_string(record.fields.size()) + " fields where the header has " +
-                     std::to_string(columns.size())};
+                     std::to_string(columns.entries.size())};
   }
   std::vector<std::optional<std::string>> texts = request.entryTexts;
-  for (size_t i = 0; i < columns.size(); ++i) texts[columns[i]] = record.fields[i];
+  for (size_t i = 0; i < columns.entries.size(); ++i) {
+    if (columns.entries[i]) texts[*columns.entries[i]] = record.fields[i];
+  }
   return texts;
+}
+
+// A record's label in the output: its field of the labels as it stands,
+// else its number among the cases. The record fits the header.
+Cell caseLabel(const InputColumns& columns, const CsvReading& record, int caseNumber) {
+  return columns.label ? Cell::words(record.fields[*columns.label]) : Cell::whole(caseNumber);
 }
 
 // One case of many, run on its own: its whole output, or why it has none.
@@ -127,12 +158,13 @@ struct CaseOutcome {
   std::string problem;  // empty when the output is good
 };
 
-CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& request, const std::vector<size_t>& columns,
+CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& request, const InputColumns& columns,
                     const CsvReading& record, int caseNumber, CommandStreams& streams) {
   OutputBuffer out(streams, true);  // held: never passed on from here
   CaseWriter writer(command, request, out, true);
   try {
-    writer.write(caseEntries(command, request, recordTexts(request, columns, record)), Cell::whole(caseNumber));
+    const CaseEntries entries = caseEntries(command, request, recordTexts(request, columns, record));
+    writer.write(entries, caseLabel(columns, record, caseNumber));
   } catch (const UsageError& error) {
     return {{}, error.message};
   } catch (const Failure& fault) {
@@ -141,37 +173,71 @@ CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& r
   return {std::move(out.text()), {}};
 }
 
-// Cases are run this many at a time, side by side, and written in their order.
+// Cases are run this many at a time, side by side, and written in their
+// order; a lot ends sooner once its records, or the output of the cases run,
+// hold this much memory, so that a run of long records or of long tables
+// takes no more than one does.
 constexpr size_t CasesPerBatch = 1024;
+constexpr size_t RecordsHeldPerBatch = 8 * 1024 * 1024;
+constexpr size_t OutputHeldPerBatch = 32 * 1024 * 1024;
 
-// Runs outcomes[i] = run(i) for every i on all the machine's cores. An
-// exception a case did not catch (out of memory) is thrown here again.
+// Runs outcomes[i] = run(i) on all the machine's cores, in the order of i,
+// until each has run or their output holds OutputHeldPerBatch; gives how
+// many ran, from the first on. What a case throws (out of memory) is kept in
+// failures[i], so no exception leaves a thread.
 template <class RunCase>
-void runSideBySide(std::vector<CaseOutcome>& outcomes, RunCase run) {
+size_t runSideBySide(std::vector<CaseOutcome>& outcomes, std::vector<std::exception_ptr>& failures, RunCase run) {
   std::atomic<size_t> next = 0;
-  std::exception_ptr failure;
-  std::mutex failureLock;
+  std::atomic<size_t> held = 0;
   const auto work = [&] {
-    for (size_t i = next++; i < outcomes.size(); i = next++) {
+    while (held < OutputHeldPerBatch) {
+      const size_t i = next++;
+      if (i >= outcomes.size()) return;
       try {
         outcomes[i] = run(i);
+        held += outcomes[i].output.size();
       } catch (...) {
-        const std::lock_guard<std::mutex> hold(failureLock);
-        if (!failure) failure = std::current_exception();
+        failures[i] = std::current_exception();
       }
     }
   };
-  const unsigned helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), outcomes.size()) - 1;
+  const size_t helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), outcomes.size()) - 1;
   std::vector<std::thread> threads;
-  for (unsigned i = 0; i < helpers; ++i) {
-    threads.emplace_back([&] {
-      work();
-      releaseThreadCaches();
-    });
+  threads.reserve(helpers);
+  for (size_t i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back([&] {
+        work();
+        releaseThreadCaches();
+      });
+    } catch (const std::exception&) {
+      break;  // no thread to be had (no memory for its stack): the others do its share
+    }
   }
   work();
   for (std::thread& thread : threads) thread.join();
-  if (failure) std::rethrow_exception(failure);
+  return std::min(next.load(), outcomes.size());
+}
+
+// The memory a record holds, near enough.
+size_t heldBy(const CsvReading& record) {
+  size_t held = sizeof record + record.problem.size();
+  for (const std::string& field : record.fields) held += sizeof field + field.size();
+  return held;
+}
+
+// Reads records onto the batch until it holds CasesPerBatch of them, or
+// RecordsHeldPerBatch of memory, or the input ends; gives whether it ended.
+bool readOnto(std::vector<CsvReading>& batch, CsvReader& reader) {
+  size_t held = 0;
+  for (const CsvReading& record : batch) held += heldBy(record);
+  while (batch.size() < CasesPerBatch && held < RecordsHeldPerBatch) {
+    CsvReading record = reader.next();
+    if (record.status == CsvReading::Status::End) return true;
+    held += heldBy(record);
+    batch.push_back(std::move(record));
+  }
+  return false;
 }
 
 int runManyCases(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {
@@ -182,7 +248,7 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
   if (header.status == CsvReading::Status::Malformed) {
     throw UsageError{"--input: line " + std::to_string(header.line) + ": " + header.problem};
   }
-  const std::vector<size_t> columns = headerColumns(command, header);
+  const InputColumns columns = headerColumns(command, header);
 
   OutputBuffer out(streams, true);
   CaseWriter writer(command, request, out, true);
@@ -190,16 +256,28 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
   bool anyWritten = false;
   bool allWritten = true;
   int casesBefore = 0;
-  for (CsvReading record = reader.next(); record.status != CsvReading::Status::End;) {
-    std::vector<CsvReading> batch;
-    for (; record.status != CsvReading::Status::End && batch.size() < CasesPerBatch; record = reader.next()) {
-      batch.push_back(std::move(record));
+  std::vector<CsvReading> batch;  // the records read and not yet run
+  bool ended = false;
+  // What stopped the reading (an unreadable file, no memory), given once
+  // the cases read before it are written.
+  std::exception_ptr unread;
+  for (;;) {
+    try {
+      if (!ended) ended = readOnto(batch, reader);
+    } catch (...) {
+      unread = std::current_exception();
+      ended = true;
     }
+    if (batch.empty()) break;
+
     std::vector<CaseOutcome> outcomes(batch.size());
-    runSideBySide(outcomes, [&](size_t i) {
+    std::vector<std::exception_ptr> failures(batch.size());
+    const size_t ran = runSideBySide(outcomes, failures, [&](size_t i) {
       return runCase(command, request, columns, batch[i], casesBefore + static_cast<int>(i) + 1, streams);
     });
-    for (size_t i = 0; i < batch.size(); ++i) {
+    for (size_t i = 0; i < ran; ++i) {
+      // The run ends there, after the cases before it.
+      if (failures[i]) std::rethrow_exception(failures[i]);
       if (!outcomes[i].problem.empty()) {
         streams.error(prefixOf(command) + "line " + std::to_string(batch[i].line) + ": " + outcomes[i].problem);
         allWritten = false;
@@ -210,11 +288,25 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
       out.commit();
       anyWritten = true;
     }
-    casesBefore += static_cast<int>(batch.size());
+    batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(ran));
+    casesBefore += static_cast<int>(ran);
   }
+  if (unread) std::rethrow_exception(unread);
   writer.finish(anyWritten);
   out.commit();
   return allWritten ? 0 : StatusFailure;
+}
+
+// The last resort, for what nothing else expects (out of memory): one line
+// and status 1. Saying so may fail for want of memory too; the status still
+// tells.
+int unexpectedEnd(CommandStreams& streams, const SubcommandDefinition& command, std::string_view what,
+                  std::string_view detail = {}) {
+  try {
+    streams.error(prefixOf(command) + std::string(what) + std::string(detail));
+  } catch (...) {
+  }
+  return StatusFailure;
 }
 
 }  // namespace
@@ -241,6 +333,12 @@ int runCommandLine(std::span<const std::string_view> arguments, CommandStreams& 
   } catch (const OutputLost& lost) {
     if (!lost.readerGone) streams.error("quorvel: cannot write to standard output: " + lost.reason);
     return StatusFailure;
+  } catch (const std::bad_alloc&) {
+    return unexpectedEnd(streams, *command, "out of memory");
+  } catch (const std::exception& unexpected) {
+    return unexpectedEnd(streams, *command, "internal error: ", unexpected.what());
+  } catch (...) {
+    return unexpectedEnd(streams, *command, "internal error");
   }
 }
 

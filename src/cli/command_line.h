@@ -7,8 +7,9 @@
 //
 // Exit status: 0 when every case was written; 1 for an arithmetic fault, a
 // bad case among many, unreadable input or lost output (a reader that
-// closed the pipe gets no message); 2 for a usage error, with one line
-// naming the option and a hint.
+// closed the pipe gets no message), and for out of memory or any failure
+// unforeseen, in one line after the output of the cases before it; 2 for a
+// usage error, with one line naming the option and a hint.
 
 #include <span>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "cli/csv.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvel {
@@ -31,8 +32,9 @@ void appendCsvRow(std::string& out, std::string_view prefix, std::span<const Cel
 
 }  // namespace
 
-// What is read is dropped once this much of it lies behind the record
-// being read, so memory stays that of a piece and a record.
+// What has been read is dropped once this much of it lies behind the
+// reading (or behind an open quote, which may be read again), so memory
+// stays that of a piece and, at most, about the longest record.
 constexpr size_t KeptBehind = 64 * 1024;
 
 CsvReader::CsvReader(std::string_view text) : text_(text) {}
@@ -40,8 +42,13 @@ CsvReader::CsvReader(std::string_view text) : text_(text) {}
 CsvReader::CsvReader(TextSource& source) : source_(&source) {}
 
 bool CsvReader::available(size_t count) {
-  while (text_.size() - position_ < count) {
+  while (base_ + text_.size() - position_ < count) {
     if (source_ == nullptr) return false;
+    const size_t behind = std::min(keptFrom_, position_) - base_;
+    if (behind >= KeptBehind) {
+      text_.erase(0, behind);
+      base_ += behind;
+    }
     if (!source_->readMore(text_)) source_ = nullptr;
   }
   return true;
@@ -54,25 +61,20 @@ CsvReading CsvReader::next() {
       position_ = ByteOrderMark.size();
     }
   }
-  if (position_ >= KeptBehind) {
-    text_.erase(0, position_);
-    position_ = 0;
-  }
   // Moves past the line end at position_ (CRLF, LF or CR alone), which
   // begins the next line; returns its characters.
   const auto passLineEnd = [&] {
-    const size_t length = available(2) && text_.compare(position_, 2, "\r\n") == 0 ? 2 : 1;
-    const std::string ending = text_.substr(position_, length);
-    position_ += length;
+    const bool crlf = available(2) && at(position_) == '\r' && at(position_ + 1) == '\n';
+    const std::string_view ending = crlf ? "\r\n" : at(position_) == '\r' ? "\r" : "\n";
+    position_ += ending.size();
     ++line_;
     return ending;
   };
-  const auto more = [&] { return available(1); };
 
-  while (more() && isLineEnd(text_[position_])) passLineEnd();
+  while (available(1) && isLineEnd(at(position_))) passLineEnd();
   CsvReading reading;
   reading.line = line_;
-  if (!more()) {
+  if (!available(1)) {
     reading.status = CsvReading::Status::End;
     return reading;
   }
@@ -85,53 +87,71 @@ CsvReading CsvReader::next() {
     if (problem == nullptr) problem = what;
   };
   std::vector<std::string> fields;
+  // Past the longest record, the rest is read only to find its end. An open
+  // quote has a bound of its own, as it may yet be read again as text.
+  const size_t recordStart = position_;
+  bool tooLong = false;
+  const auto more = [&] {
+    if (!tooLong && keptFrom_ == NoRewind && position_ - recordStart > LongestRecord) {
+      tooLong = true;
+      noteProblem("a record longer than 1 MiB");
+      fields = {};
+    }
+    return available(1);
+  };
+  const auto keep = [&](std::string& field, auto characters) {
+    if (!tooLong) field += characters;
+  };
   for (;;) {
     std::string field;
-    if (more() && text_[position_] == '"') {
+    if (more() && at(position_) == '"') {
       const size_t quoteAt = position_;
       const size_t quoteLine = line_;
+      keptFrom_ = quoteAt;
       ++position_;
       bool closed = false;
-      while (more() && !closed) {
-        const char c = text_[position_];
+      while (!closed && position_ - quoteAt <= LongestRecord && more()) {
+        const char c = at(position_);
         if (c == '"') {
-          if (available(2) && text_[position_ + 1] == '"') {
-            field += '"';
+          if (available(2) && at(position_ + 1) == '"') {
+            keep(field, '"');
             position_ += 2;
           } else {
             ++position_;
             closed = true;
           }
         } else if (isLineEnd(c)) {
-          field += passLineEnd();
+          keep(field, passLineEnd());
         } else {
-          field += c;
+          keep(field, c);
           ++position_;
         }
       }
       if (!closed) {
-        // Most likely a stray quote rather than a field running to the end:
-        // go on at the first line end after it, so the lines it would have
-        // swallowed are read as records of their own.
-        noteProblem("a quote left open at the end of text");
+        // Most likely a stray quote rather than a field running to the end
+        // or past any sensible length: go on at the first line end after it,
+        // so the lines it would have swallowed are read as records of their own.
+        noteProblem(available(1) ? "a quote still open 1 MiB after it" : "a quote left open at the end of text");
         position_ = quoteAt;
         line_ = quoteLine;
-        while (more() && !isLineEnd(text_[position_])) ++position_;
+        keptFrom_ = NoRewind;
+        while (more() && !isLineEnd(at(position_))) ++position_;
         if (more()) passLineEnd();
         break;
       }
-      while (more() && !endsField(text_[position_])) {
+      keptFrom_ = NoRewind;
+      while (more() && !endsField(at(position_))) {
         noteProblem("text after a closing quote");
-        field += text_[position_++];
+        keep(field, at(position_++));
       }
     } else {
-      while (more() && !endsField(text_[position_])) {
-        if (text_[position_] == '"') noteProblem("a quote inside an unquoted field");
-        field += text_[position_++];
+      while (more() && !endsField(at(position_))) {
+        if (at(position_) == '"') noteProblem("a quote inside an unquoted field");
+        keep(field, at(position_++));
       }
     }
-    fields.push_back(std::move(field));
-    if (more() && text_[position_] == ',') {
+    if (!tooLong) fields.push_back(std::move(field));
+    if (more() && at(position_) == ',') {
       ++position_;
       continue;
     }

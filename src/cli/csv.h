@@ -39,12 +39,17 @@ struct CsvReading {
 // next record, so one bad line never loses those after it:
 //   a quote inside an unquoted field   ab"c        the record ends at the next
 //   text after a closing quote         "ab"c        line end outside quotes
+//   a record longer than 1 MiB         (the same)  and nothing more of it is kept
 //   a quote left open at the end of text  "ab...   the record ends at the
-//                                      first line end after that quote
+//   a quote still open 1 MiB after it  "ab...      first line end after that quote
+// so the reader holds no more than about 1 MiB of a record, however long.
 // Every call to next() but the End ones consumes at least one character;
 // End is returned from then on.
 class CsvReader {
  public:
+  // The longest record read, and the furthest a quote may be from its close.
+  static constexpr std::size_t LongestRecord = 1024 * 1024;
+
   explicit CsvReader(std::string_view text);
   // The source must outlive the reader.
   explicit CsvReader(TextSource& source);
@@ -55,12 +60,19 @@ class CsvReader {
   // Whether `count` characters from position_ on are at hand, reading more
   // of the source as needed.
   bool available(std::size_t count);
+  char at(std::size_t offset) const { return text_[offset - base_]; }
+
+  // No character read may be read again.
+  static constexpr std::size_t NoRewind = static_cast<std::size_t>(-1);
 
   TextSource* source_ = nullptr;  // none once the whole text is at hand
-  std::string text_;              // from the record being read on
-  std::size_t position_ = 0;      // the first character not yet read
-  std::size_t line_ = 1;          // the line `position_` is on
-  bool started_ = false;          // the byte-order mark has been looked for
+  // Offsets count the characters of the whole text from its start.
+  std::string text_;                // the text from offset base_ on
+  std::size_t base_ = 0;            // the offset of text_'s first character
+  std::size_t position_ = 0;        // the offset of the first character not yet read
+  std::size_t keptFrom_ = NoRewind;  // an open quote's offset, which may be read again
+  std::size_t line_ = 1;            // the line `position_` is on
+  bool started_ = false;            // the byte-order mark has been looked for
 };
 
 // A field without the spaces around it, as a header's names and a case's

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "cli/csv.h"
 
 namespace quorvel {
 namespace {
@@ -328,7 +333,8 @@ TEST(CommandLine, AnInputThatCannotRunAtAllIsOneError) {
       {{"schedule", "--input", "-"}, "", 2,
        "quorvel: schedule: --input: there is no header line\nTry 'quorvel schedule --help'.\n"},
       {{"schedule", "--input", "-"}, "amount,term\n1,2\n", 2,
-       "quorvel: schedule: --input: line 1: \"term\" is not an entry of schedule\nTry 'quorvel schedule --help'.\n"},
+       "quorvel: schedule: --input: line 1: \"term\" is not an entry of schedule (amount, rate, years, or case for a "
+       "label)\nTry 'quorvel schedule --help'.\n"},
       {{"schedule", "--input", "-"}, "amount, amount\n", 2,
        "quorvel: schedule: --input: line 1: \"amount\" is named twice\nTry 'quorvel schedule --help'.\n"},
   };
@@ -410,6 +416,136 @@ TEST(CommandLine, EachSubcommandsHelpListsItsOptionsInTheFormsOrder) {
     EXPECT_NE(found, std::string::npos) << option << "\n" << help.out;
     at = found == std::string::npos ? at : found;
   }
+}
+
+// The fields of each row of a CSV after its header.
+std::vector<std::vector<std::string>> rowsOf(std::string_view csv) {
+  CsvReader reader(csv);
+  std::vector<std::vector<std::string>> rows;
+  reader.next();
+  for (CsvReading row = reader.next(); row.status == CsvReading::Status::Record; row = reader.next()) {
+    rows.push_back(std::move(row.fields));
+  }
+  return rows;
+}
+
+TEST(CommandLine, ACaseColumnOfTheInputLabelsItsCasesAsItStands) {
+  // Anywhere in the header; a label of spaces, commas, quotes or digits is
+  // the same text in the output, and a bad case is still named by its line.
+  const std::string input =
+      "cost,case,value,years\n"
+      "1000,Bank A,2000,5\n"
+      "-1,bad,2,3\n"
+      "1000,\" x, \"\"y\"\" \",3000,5\n"
+      "1000,007,3000,5\n";
+  const Outcome csv = run({"growth", "--input", "-", "--format", "csv"}, input);
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_EQ(csv.err, "quorvel: growth: line 3: Illegal function call\n");
+  EXPECT_EQ(csv.out,
+            "case,cost,value,years,growth_percent\r\n"
+            "Bank A,1000.00,2000.00,5.00,14.8698\r\n"
+            "\" x, \"\"y\"\" \",1000.00,3000.00,5.00,24.5731\r\n"
+            "007,1000.00,3000.00,5.00,24.5731\r\n");
+
+  const Outcome json = run({"growth", "--input", "-", "--format", "json"}, "case,cost,value,years\n007,1000,2000,5\n");
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(json.out.starts_with("[\n{\"case\": \"007\", \"entries\": {\"cost\": 1000,")) << json.out;
+
+  // Each row of a table begins with its case's label.
+  const Outcome schedule =
+      run({"schedule", "--input", "-", "--format", "csv", "--rate", "10"}, "amount,years,case\n1000,1,one\n2000,1,two\n");
+  EXPECT_EQ(schedule.status, 0) << schedule.err;
+  std::vector<std::string> labels;
+  for (const std::vector<std::string>& row : rowsOf(schedule.out)) labels.push_back(row[0]);
+  std::vector<std::string> expected(12, "one");
+  expected.resize(24, "two");
+  EXPECT_EQ(labels, expected);
+}
+
+TEST(CommandLine, AnInputColumnThatIsNoEntryNamesTheEntries) {
+  struct {
+    std::string input;
+    const char* err;
+  } const cases[] = {
+      {"cost,bank,value\n1,2,3\n",
+       "quorvel: growth: --input: line 1: \"bank\" is not an entry of growth (cost, value, years, or case for a label)\n"},
+      {"\n\nCase,cost\n1,2\n",
+       "quorvel: growth: --input: line 3: \"Case\" is not an entry of growth (cost, value, years, or case for a label)\n"},
+      {"case,cost, case\n", "quorvel: growth: --input: line 1: \"case\" is named twice\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome result = run({"growth", "--input", "-"}, c.input);
+    EXPECT_EQ(result.status, 2) << c.err;
+    EXPECT_EQ(result.err, std::string(c.err) + "Try 'quorvel growth --help'.\n");
+    EXPECT_EQ(result.out, "") << c.err;
+  }
+}
+
+// A text given whole, then a failure of reading on, as `fail` throws it.
+class TextThenFailure : public TextSource {
+ public:
+  TextThenFailure(std::string text, std::function<void()> fail) : text_(std::move(text)), fail_(std::move(fail)) {}
+  bool readMore(std::string& text) override {
+    if (given_) fail_();
+    text += text_;
+    given_ = true;
+    return true;
+  }
+
+ private:
+  std::string text_;
+  std::function<void()> fail_;
+  bool given_ = false;
+};
+
+class FailingInput : public StringStreams {
+ public:
+  std::function<void()> fail;
+  std::unique_ptr<TextSource> openInput(std::string_view) override {
+    return std::make_unique<TextThenFailure>(input, fail);
+  }
+};
+
+TEST(CommandLine, WhatNothingExpectsEndsTheRunInOneLineAfterTheCasesBefore) {
+  struct {
+    std::function<void()> fail;
+    const char* err;
+  } const cases[] = {
+      {[] { throw std::bad_alloc(); }, "quorvel: growth: out of memory\n"},
+      {[] { throw std::length_error("basic_string::_M_create"); },
+       "quorvel: growth: internal error: basic_string::_M_create\n"},
+      {[] { throw 7; }, "quorvel: growth: internal error\n"},
+      {[] { throw InputUnreadable{"cannot read \"-\": Input/output error"}; },
+       "quorvel: growth: --input: cannot read \"-\": Input/output error\n"},
+  };
+  for (const auto& c : cases) {
+    FailingInput streams;
+    // The failure comes as the reader looks past the last record's end.
+    streams.input = "cost,value,years\n1000,2000,5\n-1,2,3\n1000,3000,5\r\n";
+    streams.fail = c.fail;
+    EXPECT_EQ(runCommandLine(std::vector<std::string_view>{"growth", "--input", "-", "--format", "csv"}, streams), 1);
+    EXPECT_EQ(streams.err, "quorvel: growth: line 3: Illegal function call\n" + std::string(c.err));
+    EXPECT_EQ(streams.out,
+              "case,cost,value,years,growth_percent\r\n"
+              "1,1000.00,2000.00,5.00,14.8698\r\n"
+              "3,1000.00,3000.00,5.00,24.5731\r\n");
+  }
+}
+
+TEST(CommandLine, ManyCasesOfLongOutputComeOutWholeAndInTheirOrder) {
+  // Each case's label on each of its 60 rows: more output than is held at
+  // once, so the cases are run a few at a time.
+  std::string input = "case,amount\n";
+  for (char name = 'a'; name <= 'x'; ++name) input += std::string(64 * 1024, name) + ",1000\n";
+  const Outcome result = run({"schedule", "--input", "-", "--format", "csv", "--rate", "10", "--years", "5"}, input);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string labels;  // the first letter of each row's label, and its month
+  for (const std::vector<std::string>& row : rowsOf(result.out)) labels += row[0].substr(0, 1) + row[1] + " ";
+  std::string expected;
+  for (char name = 'a'; name <= 'x'; ++name) {
+    for (int month = 1; month <= 60; ++month) expected += name + std::to_string(month) + " ";
+  }
+  EXPECT_EQ(labels, expected);
 }
 
 }  // namespace

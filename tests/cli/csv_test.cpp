@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -15,7 +16,10 @@ namespace {
 std::string describe(const CsvReading& reading) {
   std::string text = std::to_string(reading.line) + " ";
   if (reading.status == CsvReading::Status::Malformed) return text + "! " + reading.problem;
-  for (const std::string& field : reading.fields) text += "<" + field + ">";
+  // The long fields of the tests are runs of one character.
+  for (const std::string& field : reading.fields) {
+    text += field.size() > 80 ? "<" + std::to_string(field.size()) + " characters>" : "<" + field + ">";
+  }
   return text;
 }
 
@@ -126,6 +130,88 @@ TEST(CsvReader, MalformedRecordIsReportedAndTheNextOnesStillRead) {
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(readAll(c.text), c.readings) << testing::PrintToString(std::string(c.text));
+  }
+}
+
+TEST(CsvReader, ARecordPastTheLongestIsRefusedAndTheNextOnesStillRead) {
+  constexpr size_t longest = CsvReader::LongestRecord;
+  const std::string longestRecord(longest, 'x');
+  const std::string tooLong = "1 ! a record longer than 1 MiB";
+  std::string commas;
+  for (size_t i = 0; i < longest / 2; ++i) commas += "x,";
+  // A stray quote, then more than a record's worth of good lines.
+  std::string strayQuote = "a,\"open\n";
+  std::vector<std::string> afterStrayQuote = {"1 ! a quote still open 1 MiB after it"};
+  for (size_t line = 2; strayQuote.size() <= longest + 8; ++line) {
+    strayQuote += "b,c\n";
+    afterStrayQuote.push_back(std::to_string(line) + " <b><c>");
+  }
+  const struct {
+    std::string text;
+    std::vector<std::string> readings;
+  } cases[] = {
+      {"a\n" + longestRecord + "\r\nb", {"1 <a>", "2 <1048576 characters>", "3 <b>"}},
+      {"a\n" + longestRecord + "x\nb", {"1 <a>", "2 ! a record longer than 1 MiB", "3 <b>"}},
+      // Read on to its end by the quotes, a line end inside them counted.
+      {"\"q\nq\"," + commas + "\"a\"\"\n,\"\r\nb", {tooLong, "4 <b>"}},
+      {longestRecord + "x\"y\"\"\nb", {tooLong, "2 <b>"}},
+      // A quote opened late in a record too long still goes back to its line end.
+      {longestRecord + ",\"open\nb", {tooLong, "2 <b>"}},
+      // A quoted field as long is taken for a stray quote, as one left open is.
+      {"\"" + longestRecord + "\",z\nb", {"1 ! a quote still open 1 MiB after it", "2 <b>"}},
+      {strayQuote, afterStrayQuote},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readAll(c.text), c.readings) << testing::PrintToString(c.text.substr(0, 40));
+  }
+}
+
+// A record of `length` characters of `filler` after `start`, made up as it
+// is read, in pieces of 64 KiB; it keeps the most text a reader held.
+class LongRecord : public TextSource {
+ public:
+  LongRecord(std::string start, size_t length, char filler) : start_(std::move(start)), left_(length), filler_(filler) {}
+  bool readMore(std::string& text) override {
+    mostHeld = std::max(mostHeld, text.size());
+    if (!start_.empty()) {
+      text += start_;
+      start_.clear();
+      return true;
+    }
+    if (left_ == 0) return false;
+    const size_t piece = std::min<size_t>(left_, 64 * 1024);
+    text.append(piece, filler_);
+    left_ -= piece;
+    return true;
+  }
+  size_t mostHeld = 0;
+
+ private:
+  std::string start_;
+  size_t left_;
+  char filler_;
+};
+
+TEST(CsvReader, HoldsNoMoreThanAboutTheLongestRecordOfAnyRecordFromASource) {
+  struct Case {
+    std::string start;
+    char filler;
+    std::vector<std::string> readings;
+  } const cases[] = {
+      {"a\n", 'x', {"1 <a>", "2 ! a record longer than 1 MiB"}},
+      {"a,\"", 'x', {"1 ! a quote still open 1 MiB after it"}},
+      {"\"", '\n', {"1 ! a quote still open 1 MiB after it"}},
+      {"a,", ',', {"1 ! a record longer than 1 MiB"}},
+  };
+  for (const Case& c : cases) {
+    LongRecord source(c.start, 16 * CsvReader::LongestRecord, c.filler);
+    CsvReader reader(source);
+    std::vector<std::string> readings;
+    for (CsvReading reading = reader.next(); reading.status != CsvReading::Status::End; reading = reader.next()) {
+      readings.push_back(describe(reading));
+    }
+    EXPECT_EQ(readings, c.readings) << c.start;
+    EXPECT_LT(source.mostHeld, CsvReader::LongestRecord + 256 * 1024) << c.start;
   }
 }
 

@@ -1,0 +1,159 @@
+"""Many cases from --input, through the real binary: a `case` column labels
+each case in the output and any other name that is no entry is refused; a
+record past 1 MiB is refused by its line while the cases around it are
+written, and however long it is the memory stays that of a record; out of
+memory ends the run in one line, status 1, after the cases before it,
+never by an abort; and with no memory for threads, the cases still run.
+"""
+
+import csv
+import io
+import json
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Cases, parse_arguments, sanitizer_build  # noqa: E402
+
+ARGUMENTS = parse_arguments(__doc__)
+cases = Cases()
+
+MIB = 1024 * 1024
+# Room for the program and its threads, far less than what the tests below
+# would take if the input's memory grew with it.
+ADDRESS_SPACE = 1024 * MIB
+# Room for the program, but not for a thread a core on a machine of many.
+TIGHT_ADDRESS_SPACE = 24 * MIB
+
+
+def quorvel(*arguments, stdin=b"", address_space=None):
+    """(status, stdout, stderr) of one run, the input given on standard
+    input (bytes, or pieces of them), with the bound on its address space
+    given. AddressSanitizer reserves far more address space than any bound,
+    so its build runs without one."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+
+    bounded = address_space is not None and not sanitizer_build(ARGUMENTS.binary)
+    limit = limit if bounded else None
+    # The caller's environment, sanitizers' options and all: the command
+    # line reads nothing else of it.
+    process = subprocess.Popen([ARGUMENTS.binary, *arguments], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, preexec_fn=limit)
+    chunks = [stdin] if isinstance(stdin, bytes) else stdin
+
+    def feed():
+        try:
+            for chunk in chunks:
+                process.stdin.write(chunk)
+        except BrokenPipeError:
+            pass
+        finally:
+            process.stdin.close()
+
+    errors = []
+    threads = [threading.Thread(target=feed), threading.Thread(target=lambda: errors.append(process.stderr.read()))]
+    for thread in threads:
+        thread.start()
+    out = process.stdout.read()
+    for thread in threads:
+        thread.join()
+    return process.wait(timeout=120), out.decode(), errors[0].decode()
+
+
+@cases.case
+def a_case_column_labels_each_case_in_csv_and_json():
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "offers.csv")
+        with open(path, "w", newline="") as f:
+            f.write('amount,case,years\r\n100000,Bank A,1\r\n50000,"Bank, B",1\r\n')
+        status, out, err = quorvel("schedule", "--input", path, "--rate", "10", "--format", "csv")
+        assert (status, err) == (0, ""), (status, err)
+        rows = list(csv.reader(io.StringIO(out, newline="")))
+        assert rows[0][:2] == ["case", "month"], rows[0]
+        assert [row[:2] for row in rows[1:]] == [[label, str(month)] for label in ("Bank A", "Bank, B")
+                                                 for month in range(1, 13)], out
+
+        status, out, err = quorvel("growth", "--input", "-", "--format", "json",
+                                   stdin=b"case,cost,value,years\n2024,1000,2000,5\n")
+        assert (status, err) == (0, ""), (status, err)
+        document = json.loads(out)
+        assert [case["case"] for case in document] == ["2024"], out
+
+
+@cases.case
+def another_column_that_is_no_entry_is_a_usage_error_naming_the_entries():
+    status, out, err = quorvel("growth", "--input", "-", stdin=b"bank,cost,value,years\nA,1000,2000,5\n")
+    assert (status, out) == (2, ""), (status, out)
+    assert err == ('quorvel: growth: --input: line 1: "bank" is not an entry of growth (cost, value, years, or case '
+                   "for a label)\nTry 'quorvel growth --help'.\n"), err
+
+
+@cases.case
+def a_record_past_1_mib_is_refused_by_its_line_and_the_cases_around_it_written():
+    record = b"1000," + b"2" * (2 * MIB) + b",5\n"
+    status, out, err = quorvel("growth", "--input", "-", "--format", "csv",
+                               stdin=b"cost,value,years\n1000,2000,5\n" + record + b"1000,3000,5\n")
+    assert status == 1, status
+    assert err == "quorvel: growth: line 3: a record longer than 1 MiB\n", err[:200]
+    assert out == ("case,cost,value,years,growth_percent\r\n"
+                   "1,1000.00,2000.00,5.00,14.8698\r\n"
+                   "3,1000.00,3000.00,5.00,24.5731\r\n"), out[:200]
+
+
+@cases.case
+def a_record_far_longer_than_the_memory_is_read_past():
+    # 1.5 GiB in one quoted field and one unquoted, given as it is read.
+    def long_record(opening):
+        yield b"cost,value,years\n" + opening
+        for _ in range(768):
+            yield b"9" * (MIB)
+        yield b'",2000,5\n1000,2000,5\n'
+
+    for opening, problem in ((b"1000,", "a record longer than 1 MiB"),
+                             (b'"', "a quote still open 1 MiB after it")):
+        status, out, err = quorvel("growth", "--input", "-", "--format", "csv", stdin=long_record(opening),
+                                   address_space=ADDRESS_SPACE)
+        assert status == 1, (status, err[:200])
+        assert err == f"quorvel: growth: line 2: {problem}\n", err[:200]
+        assert out == "case,cost,value,years,growth_percent\r\n2,1000.00,2000.00,5.00,14.8698\r\n", out[:200]
+
+
+@cases.case
+def out_of_memory_is_one_line_and_status_1_after_the_cases_before_it():
+    if sanitizer_build(ARGUMENTS.binary):
+        # AddressSanitizer answers a failed allocation with its own report,
+        # never std::bad_alloc.
+        print("skipped: a sanitizer build never runs out of memory as the program would")
+        return
+    # The label is written on each of the 32760 rows: some 25 GiB.
+    label = b"L" * (800 * 1024)
+    status, out, err = quorvel("schedule", "--input", "-", "--format", "csv", "--rate", "10",
+                               stdin=b"case,amount,years\nfirst,1000,1\n" + label + b",1000,2730\nlast,1000,1\n",
+                               address_space=ADDRESS_SPACE)
+    assert status == 1, (status, err[:200])
+    assert err == "quorvel: schedule: out of memory\n", err[:200]
+    lines = out.split("\r\n")
+    assert lines[0].startswith("case,month,"), lines[0]
+    assert [line.split(",")[:2] for line in lines[1:-1]] == [["first", str(month)] for month in range(1, 13)], \
+        out[:400]
+    assert lines[-1] == "", lines[-1][:100]
+
+
+@cases.case
+def with_no_memory_for_threads_every_case_still_runs():
+    records = "".join(f"{1000 + i},2000,5\n" for i in range(100))
+    status, out, err = quorvel("growth", "--input", "-", "--format", "csv",
+                               stdin=("cost,value,years\n" + records).encode(), address_space=TIGHT_ADDRESS_SPACE)
+    assert (status, err) == (0, ""), (status, err)
+    lines = out.split("\r\n")[1:-1]
+    assert [line.split(",")[:2] for line in lines] == [[str(i + 1), f"{1000 + i}.00"] for i in range(100)], out[:400]
+
+
+if __name__ == "__main__":
+    cases.run()
