@@ -167,15 +167,25 @@ void readInto(MortgageCase& entries, std::vector<LumpSum> LenderMortgage::*field
   entries.mortgage.*field = readLumpSums(option, text);
 }
 
+// 123456789 -> "1,234,567.89", -123456 -> "-1,234.56".
 std::string dollarsWithCommas(Cents cents) {
   const std::string plain = Cell::cents(cents).text;
+  const size_t firstDigit = plain.starts_with('-') ? 1 : 0;
   const size_t point = plain.find('.');
-  std::string text;
-  for (size_t i = 0; i < point; ++i) {
-    if (i > 0 && (point - i) % 3 == 0) text += ',';
+  std::string text = plain.substr(0, firstDigit);
+  for (size_t i = firstDigit; i < point; ++i) {
+    if (i > firstDigit && (point - i) % 3 == 0) text += ',';
     text += plain[i];
   }
-  return text + plain.substr(point);
+  text.append(plain, point);
+  return text;
+}
+
+// 123456789 -> "$1,234,567.89", -5 -> "-$0.05".
+std::string dollars(Cents cents) {
+  std::string text = cents < 0 ? "-$" : "$";
+  text += dollarsWithCommas(cents < 0 ? -cents : cents);
+  return text;
 }
 
 }  // namespace
@@ -210,9 +220,9 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
   }
   entries.terms = lenderTerms(mortgage);
   if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) {
-    throw UsageError{"the payment of $" + dollarsWithCommas(entries.terms.payment) +
-                     " never pays the loan off: the interest of the first payment is $" +
-                     dollarsWithCommas(entries.terms.firstInterest)};
+    throw UsageError{"the payment of " + dollars(entries.terms.payment) +
+                     " never pays the loan off: the interest of the first payment is " +
+                     dollars(entries.terms.firstInterest)};
   }
   return entries;
 }
@@ -418,19 +428,19 @@ void line(std::string& out, std::string_view label, std::string_view value) {
 std::string prepaymentsText(const LenderMortgage& mortgage) {
   std::string text;
   const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
-  if (mortgage.extraEachPayment > 0) add("$" + dollarsWithCommas(mortgage.extraEachPayment) + " with every payment");
+  if (mortgage.extraEachPayment > 0) add(dollars(mortgage.extraEachPayment) + " with every payment");
   if (mortgage.annualLumpSum > 0) {
-    add("$" + dollarsWithCommas(mortgage.annualLumpSum) + " after the last payment of each year");
+    add(dollars(mortgage.annualLumpSum) + " after the last payment of each year");
   }
   for (const LumpSum& sum : mortgage.lumpSums) {
-    add("$" + dollarsWithCommas(sum.amount) + " after payment " + std::to_string(sum.afterPayment));
+    add(dollars(sum.amount) + " after payment " + std::to_string(sum.afterPayment));
   }
   return text;
 }
 
 void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
   const LenderMortgage& mortgage = mortgageCase.mortgage;
-  line(out, "Mortgage", "$" + dollarsWithCommas(mortgage.amount) + " at " + mortgageCase.rateText + "%, compounded " +
+  line(out, "Mortgage", dollars(mortgage.amount) + " at " + mortgageCase.rateText + "%, compounded " +
                             (mortgage.compounding == Compounding::SemiAnnual ? "semi-annually" : "monthly"));
   line(out, "Amortization", plural(mortgage.amortizationYears, "year", "years") + ", paid " +
                                 std::string(FrequencyWords[static_cast<size_t>(mortgage.frequency)]) + " (" +
@@ -440,18 +450,18 @@ void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
 }
 
 void writeSummary(std::string& out, const MortgageSummary& summary, int paymentsPerYear) {
-  line(out, "Payment", "$" + dollarsWithCommas(summary.payment));
-  line(out, "Last payment", "$" + dollarsWithCommas(summary.lastPayment));
+  line(out, "Payment", dollars(summary.payment));
+  line(out, "Last payment", dollars(summary.lastPayment));
   line(out, "Payments", std::to_string(summary.payments) + ", paid off in " +
                             yearsAndPayments(summary.payments, paymentsPerYear));
-  line(out, "Total interest", "$" + dollarsWithCommas(summary.totalInterest));
-  line(out, "Total paid", "$" + dollarsWithCommas(summary.totalPaid));
+  line(out, "Total interest", dollars(summary.totalInterest));
+  line(out, "Total paid", dollars(summary.totalPaid));
   if (summary.termBalance) {
-    line(out, "Balance at end of term", "$" + dollarsWithCommas(*summary.termBalance));
-    line(out, "Interest during the term", "$" + dollarsWithCommas(*summary.termInterest));
+    line(out, "Balance at end of term", dollars(*summary.termBalance));
+    line(out, "Interest during the term", dollars(*summary.termInterest));
   }
   if (summary.interestSaved) {
-    line(out, "Interest saved", "$" + dollarsWithCommas(*summary.interestSaved));
+    line(out, "Interest saved", dollars(*summary.interestSaved));
     line(out, "Time saved", *summary.paymentsSaved == 0 ? std::string("none")
                                                          : yearsAndPayments(*summary.paymentsSaved, paymentsPerYear));
   }
