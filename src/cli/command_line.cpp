@@ -113,11 +113,13 @@ InputColumns headerColumns(const SubcommandDefinition& command, const CsvReading
   InputColumns columns;
   for (const std::string& field : header.fields) {
     const std::string_view name = withoutSurroundingSpaces(field);
+    // A spreadsheet's header is often capitalised ("Amount"): names are
+    // matched as the words of a choice are, without regard to case.
     std::optional<size_t> entry;
     for (size_t index = 0; index < command.entries.size() && !entry; ++index) {
-      if (command.entries[index].name == name) entry = index;
+      if (sameWord(command.entries[index].name, name)) entry = index;
     }
-    if (!entry && name != LabelColumn) {
+    if (!entry && !sameWord(name, LabelColumn)) {
       throw UsageError{where + quoted(name) + " is not an entry of " + std::string(command.name) + " (" +
                        namesOfColumns(command) + ")"};
     }
@@ -147,9 +149,11 @@ std::vector<std::optional<std::string>> recordTexts(const CommandRequest& reques
 }
 
 // A record's label in the output: its field of the labels as it stands,
-// else its number among the cases. The record fits the header.
+// else (no such column, or the field empty, as an empty field of an entry
+// is no entry) its number among the cases. The record fits the header.
 Cell caseLabel(const InputColumns& columns, const CsvReading& record, int caseNumber) {
-  return columns.label ? Cell::words(record.fields[*columns.label]) : Cell::whole(caseNumber);
+  if (columns.label && isGiven(record.fields[*columns.label])) return Cell::words(record.fields[*columns.label]);
+  return Cell::whole(caseNumber);
 }
 
 // One case of many, run on its own: its whole output, or why it has none.

@@ -306,10 +306,6 @@ bool isGroupedWhole(std::string_view digits) {
 
 char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool sameWord(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return lowered(x) == lowered(y); });
-}
-
 std::string wordList(std::span<const std::string_view> words, std::string_view separator) {
   std::string list;
   for (const std::string_view word : words) list += (list.empty() ? "" : std::string(separator)) + std::string(word);
@@ -422,9 +418,10 @@ CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<c
         request.inputPath = fileName(option, optionValue(option, arguments, i));
         break;
       default:
+        // As at the top level: once help is asked for, what follows is not read.
         requireNoValue(option);
         request.help = true;
-        break;
+        return request;
     }
   }
   return request;
@@ -434,6 +431,10 @@ size_t entryIndex(std::span<const EntryOption> options, const EntryField& field)
   const auto found = std::find_if(options.begin(), options.end(), [&](const EntryOption& o) { return o.field == field; });
   if (found == options.end()) throw std::logic_error("no option stores into the field");
   return static_cast<size_t>(found - options.begin());
+}
+
+bool sameWord(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return lowered(x) == lowered(y); });
 }
 
 bool isGiven(const std::optional<std::string>& text) {

@@ -149,7 +149,7 @@ struct CommandRequest {
   bool hasFlag(std::string_view name) const;
 };
 
-// "--name value" and "--name=value", "--flag"; -h and --help. Throws
+// "--name value" and "--name=value", "--flag"; -h and --help, after which nothing more is read. Throws
 // UsageError for an unknown option, a missing value (the next argument is
 // another option: "--rate --years 25") or an argument that is no option.
 CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<const std::string_view> arguments);
@@ -157,6 +157,10 @@ CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<c
 // The place among `options` of the one that stores into `field`.
 //   entryIndex(command.entries, bound(&ScheduleEntries::termYears)) -> 2, the place of --years
 size_t entryIndex(std::span<const EntryOption> options, const EntryField& field);
+
+// Whether two words are the same but for the case of their ASCII letters:
+// "Amount" and "amount", "CSV" and "csv".
+bool sameWord(std::string_view a, std::string_view b);
 
 // Whether an entry's text gives it: an empty field of --input leaves it
 // out, as not giving the option does.

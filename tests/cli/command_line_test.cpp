@@ -418,6 +418,15 @@ TEST(CommandLine, EachSubcommandsHelpListsItsOptionsInTheFormsOrder) {
   }
 }
 
+TEST(CommandLine, HelpEndsTheReadingOfWhatFollowsIt) {
+  const Outcome first = run({"compare", "--help", "--bogus", "--rate"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, run({"compare", "--help"}).out);
+  const Outcome after = run({"compare", "--bogus", "--help"});
+  EXPECT_EQ(after.status, 2);
+  EXPECT_EQ(after.out, "");
+}
+
 // The fields of each row of a CSV after its header.
 std::vector<std::vector<std::string>> rowsOf(std::string_view csv) {
   CsvReader reader(csv);
@@ -447,6 +456,15 @@ TEST(CommandLine, ACaseColumnOfTheInputLabelsItsCasesAsItStands) {
             "\" x, \"\"y\"\" \",1000.00,3000.00,5.00,24.5731\r\n"
             "007,1000.00,3000.00,5.00,24.5731\r\n");
 
+  // A header as a spreadsheet capitalises it; an empty label is the case's number.
+  const Outcome capitalised =
+      run({"growth", "--input", "-", "--format", "csv"}, "Case,Cost,VALUE,Years\n,1000,2000,5\n  ,1000,3000,5\n");
+  EXPECT_EQ(capitalised.status, 0) << capitalised.err;
+  EXPECT_EQ(capitalised.out,
+            "case,cost,value,years,growth_percent\r\n"
+            "1,1000.00,2000.00,5.00,14.8698\r\n"
+            "2,1000.00,3000.00,5.00,24.5731\r\n");
+
   const Outcome json = run({"growth", "--input", "-", "--format", "json"}, "case,cost,value,years\n007,1000,2000,5\n");
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_TRUE(json.out.starts_with("[\n{\"case\": \"007\", \"entries\": {\"cost\": 1000,")) << json.out;
@@ -469,9 +487,10 @@ TEST(CommandLine, AnInputColumnThatIsNoEntryNamesTheEntries) {
   } const cases[] = {
       {"cost,bank,value\n1,2,3\n",
        "quorvel: growth: --input: line 1: \"bank\" is not an entry of growth (cost, value, years, or case for a label)\n"},
-      {"\n\nCase,cost\n1,2\n",
-       "quorvel: growth: --input: line 3: \"Case\" is not an entry of growth (cost, value, years, or case for a label)\n"},
-      {"case,cost, case\n", "quorvel: growth: --input: line 1: \"case\" is named twice\n"},
+      {"\n\ncases,cost\n1,2\n",
+       "quorvel: growth: --input: line 3: \"cases\" is not an entry of growth (cost, value, years, or case for a label)\n"},
+      {"case,cost, Case\n", "quorvel: growth: --input: line 1: \"Case\" is named twice\n"},
+      {"cost,COST\n", "quorvel: growth: --input: line 1: \"COST\" is named twice\n"},
   };
   for (const auto& c : cases) {
     const Outcome result = run({"growth", "--input", "-"}, c.input);
