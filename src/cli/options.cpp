@@ -358,6 +358,29 @@ std::string unknownSubcommand(std::string_view name) {
   return "unknown subcommand " + quoted(name, '\'') + suggestion(name, names);
 }
 
+namespace {
+
+// " (an option of compare and schedule: give the subcommand first)" for an
+// option that only subcommands take, or nothing.
+std::string subcommandsTaking(std::string_view name) {
+  if (named(std::span<const ControlOption>(CaseOptions), name)) {
+    return " (an option of every subcommand: give the subcommand first)";
+  }
+  std::vector<std::string_view> takers;
+  for (const SubcommandDefinition& command : Subcommands) {
+    if (named(command.entries, name) || named(command.flags, name)) takers.push_back(command.name);
+  }
+  if (takers.empty()) return {};
+  std::string list;
+  for (size_t i = 0; i < takers.size(); ++i) {
+    if (i > 0) list += i + 1 == takers.size() ? " and " : ", ";
+    list += takers[i];
+  }
+  return " (an option of " + list + ": give the subcommand first)";
+}
+
+}  // namespace
+
 ProgramRequest parseProgramOptions(std::span<const std::string_view> arguments) {
   ProgramRequest request;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -366,7 +389,7 @@ ProgramRequest parseProgramOptions(std::span<const std::string_view> arguments) 
     if (control == nullptr) {
       std::vector<std::string> names;
       addNames(names, std::span<const ControlOption>(ProgramOptions));
-      throw unknownOption(option, names);
+      throw UsageError{unknownOption(option, names).message + subcommandsTaking(option.name)};
     }
     switch (control->action) {
       case Control::Help:
