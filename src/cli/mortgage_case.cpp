@@ -425,17 +425,17 @@ void line(std::string& out, std::string_view label, std::string_view value) {
   out += text + std::string(value) + "\n";
 }
 
-std::string prepaymentsText(const LenderMortgage& mortgage) {
-  std::string text;
-  const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
-  if (mortgage.extraEachPayment > 0) add(dollars(mortgage.extraEachPayment) + " with every payment");
+// One prepayment a line, so that many still fit 80 columns.
+std::vector<std::string> prepaymentLines(const LenderMortgage& mortgage) {
+  std::vector<std::string> lines;
+  if (mortgage.extraEachPayment > 0) lines.push_back(dollars(mortgage.extraEachPayment) + " with every payment");
   if (mortgage.annualLumpSum > 0) {
-    add(dollars(mortgage.annualLumpSum) + " after the last payment of each year");
+    lines.push_back(dollars(mortgage.annualLumpSum) + " after the last payment of each year");
   }
   for (const LumpSum& sum : mortgage.lumpSums) {
-    add(dollars(sum.amount) + " after payment " + std::to_string(sum.afterPayment));
+    lines.push_back(dollars(sum.amount) + " after payment " + std::to_string(sum.afterPayment));
   }
-  return text;
+  return lines;
 }
 
 void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
@@ -446,7 +446,11 @@ void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
                                 std::string(FrequencyWords[static_cast<size_t>(mortgage.frequency)]) + " (" +
                                 std::to_string(mortgageCase.terms.paymentsPerYear) + " payments a year)");
   if (mortgage.termYears) line(out, "Term", plural(*mortgage.termYears, "year", "years"));
-  if (mortgage.hasPrepayments()) line(out, "Prepayments", prepaymentsText(mortgage));
+  std::string_view label = "Prepayments";
+  for (const std::string& prepayment : prepaymentLines(mortgage)) {
+    line(out, label, prepayment);
+    label = {};
+  }
 }
 
 void writeSummary(std::string& out, const MortgageSummary& summary, int paymentsPerYear) {

@@ -90,6 +90,24 @@ TEST(MortgageCase, LumpSumsAreAListInJsonEvenWhenThereAreNone) {
   EXPECT_EQ(none.find("null, \"summary\""), std::string::npos) << none;
 }
 
+TEST(MortgageCase, EachPrepaymentHasALineOfItsOwnInText) {
+  MortgageCase case_ = monthly();
+  case_.mortgage.extraEachPayment = 200'00;
+  case_.mortgage.annualLumpSum = 5'000'00;
+  case_.mortgage.lumpSums = {{10'000'00, 12}, {999'999'999'99, 24}};
+  case_.terms = lenderTerms(case_.mortgage);
+  OutputOnly streams;
+  OutputBuffer out(streams, false);
+  writeMortgageText(case_, out);
+  out.commit();
+  EXPECT_NE(streams.out.find("\nPrepayments               $200.00 with every payment\n"
+                             "                          $5,000.00 after the last payment of each year\n"
+                             "                          $10,000.00 after payment 12\n"
+                             "                          $999,999,999.99 after payment 24\n"),
+            std::string::npos)
+      << streams.out;
+}
+
 TEST(MortgageCase, ManyOffersInTextStandSideBySideOneLineEach) {
   const std::vector<std::string> lines = {
       "    Amount   Rate Years Paid/yr Comp/yr Term  Payment Payments   Interest Case",
