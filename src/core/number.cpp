@@ -6,7 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <ostream>
 
 #include <mpfr.h>
@@ -295,5 +297,45 @@ Extended naturalLog(Extended value) {
 Extended exponential(Extended value) { return ExtendedRegister::unary(mpfr_exp, value); }
 
 void releaseThreadCaches() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+
+namespace {
+
+// MPFR allocates through GMP's functions, whose own end the process when
+// memory runs out, and what the program had yet to write is lost. These
+// throw std::bad_alloc instead, up through MPFR's and GMP's C frames (each
+// has its unwind entry on every architecture built: only GMP's assembly
+// leaves have none, and they call nothing that allocates) to the feature or
+// case that asked for the figure. Of what an interrupted call leaves behind,
+// only the thread's cached constants outlive it, and one may be left half
+// worked out (its precision set before its digits): they are dropped before
+// the throw, so the next figure works them out afresh and is never wrong.
+// The exponent range is set before each operation anyway; the rest (the
+// call's temporaries) is only lost.
+[[noreturn]] void outOfMemory() {
+  releaseThreadCaches();
+  throw std::bad_alloc();
+}
+
+void* allocate(std::size_t size) {
+  void* memory = std::malloc(size);
+  if (memory == nullptr) outOfMemory();
+  return memory;
+}
+
+void* reallocate(void* memory, std::size_t, std::size_t size) {
+  void* moved = std::realloc(memory, size);
+  if (moved == nullptr) outOfMemory();  // `memory` still holds what it held
+  return moved;
+}
+
+void release(void* memory, std::size_t) { std::free(memory); }
+
+}  // namespace
+
+void throwWhenOutOfMemory() {
+  // MPFR keeps each thread's copy of GMP's functions from its first call on.
+  mpfr_mp_memory_cleanup();
+  mp_set_memory_functions(allocate, reallocate, release);
+}
 
 }  // namespace quorvel
