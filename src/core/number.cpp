@@ -301,11 +301,15 @@ void releaseThreadCaches() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
 namespace {
 
 // MPFR allocates through GMP's functions, whose own end the process when
-// memory runs out, and what the program had yet to write is lost. These
-// throw std::bad_alloc instead, up through MPFR's and GMP's C frames (each
-// has its unwind entry on every architecture built: only GMP's assembly
-// leaves have none, and they call nothing that allocates) to the feature or
-// case that asked for the figure. Of what an interrupted call leaves behind,
+// memory runs out, and what the program had yet to write is lost (as it
+// would be by a clean exit from here: cases worked out side by side are
+// written only later). Nor can the number model do without allocating:
+// MPFR's power and logarithm take memory of their own. These throw
+// std::bad_alloc instead, as the rest of the program does, and the case or
+// feature that asked for the figure handles it. It goes up through MPFR's
+// and GMP's C frames: each has its unwind entry on every architecture
+// built, but for GMP's assembly leaves, which call nothing that allocates.
+// GMP leaves to the program what an interrupted call leaves behind. Of that,
 // only the thread's cached constants outlive it, and one may be left half
 // worked out (its precision set before its digits): they are dropped before
 // the throw, so the next figure works them out afresh and is never wrong.
