@@ -60,7 +60,8 @@ std::vector<CsvReading> readAll(std::string_view text) {
       check(reading.problem == "a quote inside an unquoted field" ||
             reading.problem == "text after a closing quote" ||
             reading.problem == "a quote left open at the end of text" ||
-            reading.problem == "a quote still open 1 MiB after it" ||
+            reading.problem ==
+                "a quote left open at the end of text, more than 1 MiB back: the lines after it are not read" ||
             reading.problem == "a record longer than 1 MiB");
     }
     read.push_back(std::move(reading));

@@ -10,6 +10,7 @@
 #include "app/menu.h"
 #include "app/title_screen.h"
 #include "cli/options.h"
+#include "core/number.h"
 #include "forms/session.h"
 #include "platform/descriptors.h"
 #include "platform/standard_streams.h"
@@ -37,6 +38,8 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
   quorvel::openNullOnClosedStandardDescriptors();
+  // Out of memory ends a case or the menu's run with a message, not an abort.
+  quorvel::throwWhenOutOfMemory();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   // A first argument that is no option names a subcommand.
   if (!arguments.empty() && !arguments[0].starts_with('-')) {

@@ -186,15 +186,19 @@ constexpr size_t RecordsHeldPerBatch = 8 * 1024 * 1024;
 constexpr size_t OutputHeldPerBatch = 32 * 1024 * 1024;
 
 // Runs outcomes[i] = run(i) on all the machine's cores, in the order of i,
-// until each has run or their output holds OutputHeldPerBatch; gives how
-// many ran, from the first on. What a case throws (out of memory) is kept in
-// failures[i], so no exception leaves a thread.
+// until each has run, their output holds OutputHeldPerBatch or a case has
+// thrown; gives how many ran, from the first on. What a case throws (out of
+// memory) is kept in failures[i], so no exception leaves a thread; the run
+// ends at that case, so no case after it is begun. That also keeps to one
+// the exceptions a thread holds: with no memory left, the runtime makes each
+// from a small reserve, and with that gone it can only terminate.
 template <class RunCase>
 size_t runSideBySide(std::vector<CaseOutcome>& outcomes, std::vector<std::exception_ptr>& failures, RunCase run) {
   std::atomic<size_t> next = 0;
   std::atomic<size_t> held = 0;
+  std::atomic<bool> failed = false;
   const auto work = [&] {
-    while (held < OutputHeldPerBatch) {
+    while (held < OutputHeldPerBatch && !failed) {
       const size_t i = next++;
       if (i >= outcomes.size()) return;
       try {
@@ -202,6 +206,7 @@ size_t runSideBySide(std::vector<CaseOutcome>& outcomes, std::vector<std::except
         held += outcomes[i].output.size();
       } catch (...) {
         failures[i] = std::current_exception();
+        failed = true;
       }
     }
   };

@@ -87,12 +87,12 @@ CsvReading CsvReader::next() {
     if (problem == nullptr) problem = what;
   };
   std::vector<std::string> fields;
-  // Past the longest record, the rest is read only to find its end. An open
-  // quote has a bound of its own, as it may yet be read again as text.
+  // Past the longest record, the rest is read only to find its end, by the
+  // same rules: a quoted field too, to its closing quote.
   const size_t recordStart = position_;
   bool tooLong = false;
   const auto more = [&] {
-    if (!tooLong && keptFrom_ == NoRewind && position_ - recordStart > LongestRecord) {
+    if (!tooLong && position_ - recordStart > LongestRecord) {
       tooLong = true;
       noteProblem("a record longer than 1 MiB");
       fields = {};
@@ -107,10 +107,13 @@ CsvReading CsvReader::next() {
     if (more() && at(position_) == '"') {
       const size_t quoteAt = position_;
       const size_t quoteLine = line_;
+      // The text from the quote on is kept while it may be read again, up
+      // to the longest record past it; no further, so memory stays flat.
       keptFrom_ = quoteAt;
       ++position_;
       bool closed = false;
-      while (!closed && position_ - quoteAt <= LongestRecord && more()) {
+      while (!closed && more()) {
+        if (position_ - quoteAt > LongestRecord) keptFrom_ = NoRewind;
         const char c = at(position_);
         if (c == '"') {
           if (available(2) && at(position_ + 1) == '"') {
@@ -128,15 +131,22 @@ CsvReading CsvReader::next() {
         }
       }
       if (!closed) {
-        // Most likely a stray quote rather than a field running to the end
-        // or past any sensible length: go on at the first line end after it,
-        // so the lines it would have swallowed are read as records of their own.
-        noteProblem(available(1) ? "a quote still open 1 MiB after it" : "a quote left open at the end of text");
+        // The text ends inside the quotes: most likely a stray quote rather
+        // than a field running to the end. Where the text after it is still
+        // at hand, go on at the first line end after it, so the lines it
+        // would have swallowed are read as records of their own. This is
+        // named whatever else is wrong with the record, since it says where
+        // the records after it went.
+        if (keptFrom_ == NoRewind) {
+          problem = "a quote left open at the end of text, more than 1 MiB back: the lines after it are not read";
+          break;
+        }
         position_ = quoteAt;
         line_ = quoteLine;
         keptFrom_ = NoRewind;
         while (more() && !isLineEnd(at(position_))) ++position_;
         if (more()) passLineEnd();
+        problem = "a quote left open at the end of text";
         break;
       }
       keptFrom_ = NoRewind;

@@ -41,8 +41,13 @@ struct CsvReading {
 //   text after a closing quote         "ab"c        line end outside quotes
 //   a record longer than 1 MiB         (the same)  and nothing more of it is kept
 //   a quote left open at the end of text  "ab...   the record ends at the
-//   a quote still open 1 MiB after it  "ab...      first line end after that quote
-// so the reader holds no more than about 1 MiB of a record, however long.
+//                                                  first line end after that quote
+// A quoted field is read by its quotes however long, so a record too long
+// ends where a reader of the file sees it end. The reader holds no more than
+// about 1 MiB of a record: of a quote left open at the end of text more than
+// 1 MiB back, the lines after it can no longer be read again, and the record
+// is the last, with the problem "a quote left open at the end of text, more
+// than 1 MiB back: the lines after it are not read".
 // Every call to next() but the End ones consumes at least one character;
 // End is returned from then on.
 class CsvReader {

@@ -6,7 +6,9 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <ostream>
 
 #include <mpfr.h>
@@ -295,5 +297,49 @@ Extended naturalLog(Extended value) {
 Extended exponential(Extended value) { return ExtendedRegister::unary(mpfr_exp, value); }
 
 void releaseThreadCaches() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+
+namespace {
+
+// MPFR allocates through GMP's functions, whose own end the process when
+// memory runs out, and what the program had yet to write is lost (as it
+// would be by a clean exit from here: cases worked out side by side are
+// written only later). Nor can the number model do without allocating:
+// MPFR's power and logarithm take memory of their own. These throw
+// std::bad_alloc instead, as the rest of the program does, and the case or
+// feature that asked for the figure handles it. It goes up through MPFR's
+// and GMP's C frames: each has its unwind entry on every architecture
+// built, but for GMP's assembly leaves, which call nothing that allocates.
+// GMP leaves to the program what an interrupted call leaves behind. Of that,
+// only the thread's cached constants outlive it, and one may be left half
+// worked out (its precision set before its digits): they are dropped before
+// the throw, so the next figure works them out afresh and is never wrong.
+// The exponent range is set before each operation anyway; the rest (the
+// call's temporaries) is only lost.
+[[noreturn]] void outOfMemory() {
+  releaseThreadCaches();
+  throw std::bad_alloc();
+}
+
+void* allocate(std::size_t size) {
+  void* memory = std::malloc(size);
+  if (memory == nullptr) outOfMemory();
+  return memory;
+}
+
+void* reallocate(void* memory, std::size_t, std::size_t size) {
+  void* moved = std::realloc(memory, size);
+  if (moved == nullptr) outOfMemory();  // `memory` still holds what it held
+  return moved;
+}
+
+void release(void* memory, std::size_t) { std::free(memory); }
+
+}  // namespace
+
+void throwWhenOutOfMemory() {
+  // MPFR keeps each thread's copy of GMP's functions from its first call on.
+  mpfr_mp_memory_cleanup();
+  mp_set_memory_functions(allocate, reallocate, release);
+}
 
 }  // namespace quorvel

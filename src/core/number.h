@@ -124,6 +124,11 @@ Extended exponential(Extended value);
 // or they are lost with it.
 void releaseThreadCaches();
 
+// From this call on, the number model running out of memory throws
+// std::bad_alloc, as the rest of the program does, where it would end the
+// process. The program calls it once, at its start, before any figure.
+void throwWhenOutOfMemory();
+
 // 16-bit integer arithmetic wraps around without a fault.
 constexpr Integer wrapInteger(int value) { return static_cast<Integer>(static_cast<uint16_t>(value)); }
 

@@ -137,15 +137,25 @@ TEST(CsvReader, ARecordPastTheLongestIsRefusedAndTheNextOnesStillRead) {
   constexpr size_t longest = CsvReader::LongestRecord;
   const std::string longestRecord(longest, 'x');
   const std::string tooLong = "1 ! a record longer than 1 MiB";
+  const std::string leftOpen = "1 ! a quote left open at the end of text";
   std::string commas;
   for (size_t i = 0; i < longest / 2; ++i) commas += "x,";
-  // A stray quote, then more than a record's worth of good lines.
-  std::string strayQuote = "a,\"open\n";
-  std::vector<std::string> afterStrayQuote = {"1 ! a quote still open 1 MiB after it"};
-  for (size_t line = 2; strayQuote.size() <= longest + 8; ++line) {
-    strayQuote += "b,c\n";
-    afterStrayQuote.push_back(std::to_string(line) + " <b><c>");
-  }
+  // A stray quote, then good lines: half a record's worth, which are read
+  // again as records, and more than a record's worth, which are not.
+  const auto strayQuoteThen = [](size_t length, std::vector<std::string>& readings) {
+    std::string text = "a,\"open\n";
+    for (size_t line = 2; text.size() <= length; ++line) {
+      text += "b,c\n";
+      readings.push_back(std::to_string(line) + " <b><c>");
+    }
+    return text;
+  };
+  std::vector<std::string> afterStrayQuote = {leftOpen};
+  const std::string strayQuote = strayQuoteThen(longest / 2, afterStrayQuote);
+  std::vector<std::string> linesLost;
+  const std::string strayQuoteFarBack = strayQuoteThen(longest + 8, linesLost);
+  // The field's line ends are lines of their own: the next record is on line 104.
+  const std::string quotedLines = "\"" + longestRecord + std::string(100, '\n') + "\",1,1\n";
   const struct {
     std::string text;
     std::vector<std::string> readings;
@@ -155,11 +165,17 @@ TEST(CsvReader, ARecordPastTheLongestIsRefusedAndTheNextOnesStillRead) {
       // Read on to its end by the quotes, a line end inside them counted.
       {"\"q\nq\"," + commas + "\"a\"\"\n,\"\r\nb", {tooLong, "4 <b>"}},
       {longestRecord + "x\"y\"\"\nb", {tooLong, "2 <b>"}},
-      // A quote opened late in a record too long still goes back to its line end.
-      {longestRecord + ",\"open\nb", {tooLong, "2 <b>"}},
-      // A quoted field as long is taken for a stray quote, as one left open is.
-      {"\"" + longestRecord + "\",z\nb", {"1 ! a quote still open 1 MiB after it", "2 <b>"}},
+      // A quoted field as long is read to its closing quote: its doubled
+      // quotes, commas and line ends are text.
+      {"\"" + longestRecord + "\"\",\r\n\",z\nb", {tooLong, "3 <b>"}},
+      {"a\n1,2\n" + quotedLines + "3,4\n5,6\n", {"1 <a>", "2 <1><2>", "3 ! a record longer than 1 MiB", "104 <3><4>",
+                                               "105 <5><6>"}},
+      // A quote left open at the end goes back to its line end, in a record
+      // too long too, and names that.
+      {longestRecord + ",\"open\nb", {leftOpen, "2 <b>"}},
       {strayQuote, afterStrayQuote},
+      // Too far back to be read again: what the quote holds is lost, and said to be.
+      {strayQuoteFarBack, {"1 ! a quote left open at the end of text, more than 1 MiB back: the lines after it are not read"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(readAll(c.text), c.readings) << testing::PrintToString(c.text.substr(0, 40));
@@ -193,14 +209,16 @@ class LongRecord : public TextSource {
 };
 
 TEST(CsvReader, HoldsNoMoreThanAboutTheLongestRecordOfAnyRecordFromASource) {
+  const std::string lostToAnOpenQuote =
+      "1 ! a quote left open at the end of text, more than 1 MiB back: the lines after it are not read";
   struct Case {
     std::string start;
     char filler;
     std::vector<std::string> readings;
   } const cases[] = {
       {"a\n", 'x', {"1 <a>", "2 ! a record longer than 1 MiB"}},
-      {"a,\"", 'x', {"1 ! a quote still open 1 MiB after it"}},
-      {"\"", '\n', {"1 ! a quote still open 1 MiB after it"}},
+      {"a,\"", 'x', {lostToAnOpenQuote}},
+      {"\"", '\n', {lostToAnOpenQuote}},
       {"a,", ',', {"1 ! a record longer than 1 MiB"}},
   };
   for (const Case& c : cases) {

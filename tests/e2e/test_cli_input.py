@@ -115,13 +115,75 @@ def a_record_far_longer_than_the_memory_is_read_past():
             yield b"9" * (MIB)
         yield b'",2000,5\n1000,2000,5\n'
 
-    for opening, problem in ((b"1000,", "a record longer than 1 MiB"),
-                             (b'"', "a quote still open 1 MiB after it")):
+    for opening in (b"1000,", b'"'):
         status, out, err = quorvel("growth", "--input", "-", "--format", "csv", stdin=long_record(opening),
                                    address_space=ADDRESS_SPACE)
         assert status == 1, (status, err[:200])
-        assert err == f"quorvel: growth: line 2: {problem}\n", err[:200]
+        assert err == "quorvel: growth: line 2: a record longer than 1 MiB\n", err[:200]
         assert out == "case,cost,value,years,growth_percent\r\n2,1000.00,2000.00,5.00,14.8698\r\n", out[:200]
+
+
+@cases.case
+def a_quoted_field_past_1_mib_is_one_case_however_many_lines_it_holds():
+    record = b'"' + b"9" * MIB + b"\n" * 100 + b'",1,1\n'
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "growth.csv")
+        with open(path, "wb") as f:
+            f.write(b"cost,value,years\n1000,2000,5\n" + record + b"500,1500,5\n700,1400,5\n")
+        status, out, err = quorvel("growth", "--input", path, "--format", "csv")
+    assert status == 1, status
+    assert err == "quorvel: growth: line 3: a record longer than 1 MiB\n", err[:300]
+    assert out == ("case,cost,value,years,growth_percent\r\n"
+                   "1,1000.00,2000.00,5.00,14.8698\r\n"
+                   "3,500.00,1500.00,5.00,24.5731\r\n"
+                   "4,700.00,1400.00,5.00,14.8698\r\n"), out[:300]
+
+
+def many_cases_file(folder, name, header, count, record):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write(header + "\n" + "".join(record(i) + "\n" for i in range(count)))
+    return path
+
+
+def whole_cases_of(out, full):
+    """Whether `out` is the header and the first cases of `full`, each whole
+    (CSV rows begin with the case's number)."""
+    lines, all_lines = out.split("\r\n")[:-1], full.split("\r\n")[:-1]
+    if not lines or lines != all_lines[:len(lines)]:
+        return False
+    case_of = lambda line: line.split(",")[0]  # noqa: E731
+    return len(lines) in (1, len(all_lines)) or case_of(all_lines[len(lines)]) != case_of(lines[-1])
+
+
+@cases.case
+def out_of_memory_in_the_number_model_or_its_threads_keeps_the_cases_before_it():
+    if sanitizer_build(ARGUMENTS.binary):
+        print("skipped: a sanitizer build never runs out of memory as the program would")
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        offers = many_cases_file(folder, "many.csv", "amount,rate,amortization", 20000,
+                                 lambda i: f"{300000 + 10 * i},{4 + i % 300 / 100:.2f},{(15, 20, 25, 30)[i % 4]}")
+        fifteen = many_cases_file(folder, "m15.csv", "amount,rate,amortization", 15,
+                                  lambda i: f"{350000 + 1000 * i},5.09,30")
+        growths = many_cases_file(folder, "manyg.csv", "cost,value,years", 300000,
+                                  lambda i: f"{1000 + i},{2000 + i},{1 + i % 30}")
+        # The memory that the number model, the threads, or the cases'
+        # output ran out of first, once each. Where memory is enough, the run
+        # is whole; the 20,000 offers' 5.4 million rows never fit.
+        for command, path, megabytes, must_run_out in (("mortgage", offers, (10, 12, 16, 30, 60), True),
+                                                       ("mortgage", fifteen, (14, 15, 16), False),
+                                                       ("growth", growths, (14, 15, 16), False)):
+            status, full, err = quorvel(command, "--input", path, "--format", "csv")
+            assert (status, err) == (0, ""), (status, err)
+            ran_out = 0
+            for size in megabytes:
+                status, out, err = quorvel(command, "--input", path, "--format", "csv", address_space=size * MIB)
+                assert (status, err) in ((0, ""), (1, f"quorvel: {command}: out of memory\n")), \
+                    (command, size, status, err[:300])
+                assert out == full if status == 0 else whole_cases_of(out, full), (command, size, out[-300:])
+                ran_out += status
+            assert ran_out > 0 or not must_run_out, command
 
 
 @cases.case
