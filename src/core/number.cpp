@@ -7,11 +7,15 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 #include <mpfr.h>
 
+#include "core/number_paths.h"
 #include "core/program_end.h"
+#include "core/wide_unsigned.h"
 
 namespace quorvel {
 
@@ -82,10 +86,33 @@ using BinaryOperation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 
 }  // namespace
 
+// A finite non-zero value by its parts, as the fast path reads and writes
+// it: the magnitude is significand / 2^64 * 2^exponent, top bit set.
+struct FiniteParts {
+  bool negative = false;
+  int exponent = 0;
+  std::uint64_t significand = 0;
+};
+
 // An MPFR number over limbs of its own, loaded from an Extended or written
-// by an operation and read back: no allocation at all.
+// by an operation and read back: no allocation at all. Being Extended's one
+// friend, it also lays the fast path's parts out as an Extended.
 class ExtendedRegister {
  public:
+  static bool isRegular(const Extended& value) { return value.kind_ == MPFR_REGULAR_KIND || value.kind_ == -MPFR_REGULAR_KIND; }
+  static bool isZero(const Extended& value) { return value.kind_ == MPFR_ZERO_KIND || value.kind_ == -MPFR_ZERO_KIND; }
+  static bool isNegative(const Extended& value) { return value.kind_ < 0; }
+  // Of a regular value only.
+  static FiniteParts partsOf(const Extended& value) { return {value.kind_ < 0, value.exponent_, value.significand_}; }
+  static Extended fromParts(const FiniteParts& parts) {
+    Extended value;
+    value.significand_ = parts.significand;
+    value.exponent_ = parts.exponent;
+    value.kind_ = parts.negative ? -MPFR_REGULAR_KIND : MPFR_REGULAR_KIND;
+    return value;
+  }
+  static Extended zero(bool negative) { return negative ? -Extended() : Extended(); }
+
   ExtendedRegister() { mpfr_custom_init_set(number_, MPFR_ZERO_KIND, 0, Precision, limbs_.data()); }
   explicit ExtendedRegister(const Extended& value) : limbs_(limbsOf(value.significand_)) {
     mpfr_custom_init_set(number_, value.kind_, value.exponent_, Precision, limbs_.data());
@@ -174,8 +201,6 @@ Extended Extended::fromWhole(std::int64_t value) {
 
 Extended Extended::fromWhole(std::uint64_t value) { return fromMagnitude(value, false); }
 
-Extended::operator double() const { return mpfr_get_d(ExtendedRegister(*this).get(), MPFR_RNDN); }
-
 ExtendedBits Extended::bits() const {
   const std::uint16_t sign = kind_ < 0 ? LayoutSign : 0;
   switch (kind_ < 0 ? -kind_ : kind_) {
@@ -212,26 +237,247 @@ Extended Extended::fromBits(ExtendedBits bits) {
   return exact.value();
 }
 
-Extended operator+(const Extended& a, const Extended& b) { return ExtendedRegister::binary(mpfr_add, a, b); }
-Extended operator-(const Extended& a, const Extended& b) { return ExtendedRegister::binary(mpfr_sub, a, b); }
-Extended operator*(const Extended& a, const Extended& b) { return ExtendedRegister::binary(mpfr_mul, a, b); }
+// ---- The fast path: exact integer arithmetic on the significands ----------
+//
+// Every result below is worked out exactly (or with the bits it drops only
+// noted as present), then rounded once, so it is the correctly rounded one by
+// construction. Whatever lies outside the normal range (a denormal result,
+// an overflow), and every NaN or infinity, is left to MPFR.
 
-Extended operator/(const Extended& a, const Extended& b) {
-  if (b == 0) raiseFault(a == 0 ? FaultOverflow : FaultDivisionByZero);
-  return ExtendedRegister::binary(mpfr_div, a, b);
+namespace {
+
+using wide::Wide;
+
+std::optional<Extended> normalOrNothing(const FiniteParts& parts) {
+  if (parts.exponent < SmallestNormalExponent || parts.exponent > LargestExponent) return std::nullopt;
+  return ExtendedRegister::fromParts(parts);
 }
 
-Extended operator-(const Extended& a) {
-  Extended negated = a;
-  negated.kind_ = -negated.kind_;  // a NaN's kind is 0 and stays so
-  return negated;
+// (magnitude + t) * 2^scale, where t in [0, 1) is non-zero only when
+// `sticky`, rounded to 64 bits, to nearest with ties to even. The magnitude
+// is non-zero, and at least 2^64 when sticky, so that the rounding bit is
+// one of its own and t only ever breaks a tie.
+//   magnitude 2^64 + 1, not sticky -> 2^63 (a tie, kept even); sticky -> 2^63 + 1
+std::optional<Extended> rounded(Wide magnitude, int scale, bool sticky, bool negative) {
+  const int top = wide::topBit(magnitude);
+  FiniteParts parts{negative, scale + top + 1, 0};
+  if (top <= 63) {
+    parts.significand = wide::lowHalf(magnitude) << (63 - top);
+    return normalOrNothing(parts);
+  }
+  const int dropped = top - 63;
+  parts.significand = wide::lowHalf(magnitude >> dropped);
+  const Wide rest = magnitude & ((Wide{1} << dropped) - 1);
+  const Wide half = Wide{1} << (dropped - 1);
+  if (rest > half || (rest == half && (sticky || (parts.significand & 1) != 0))) {
+    if (++parts.significand == 0) {
+      parts.significand = IntegerBit;
+      ++parts.exponent;
+    }
+  }
+  return normalOrNothing(parts);
 }
 
-bool operator==(const Extended& a, const Extended& b) {
-  return mpfr_equal_p(ExtendedRegister(a).get(), ExtendedRegister(b).get()) != 0;
+bool magnitudeBelow(const FiniteParts& a, const FiniteParts& b) {
+  return a.exponent != b.exponent ? a.exponent < b.exponent : a.significand < b.significand;
 }
 
-std::partial_ordering operator<=>(const Extended& a, const Extended& b) {
+// Both significands moved up 62 places, the smaller one then down by the
+// exponents' distance: the sum or difference stays below 2^127. Bits of the
+// smaller shifted out below place 0 are only noted (sticky): they exist only
+// when the distance exceeds 62, and then the result has at least 124 bits,
+// so they lie far below its rounding bit. A difference takes one unit off
+// for them, so that the exact value lies strictly between that and one more.
+std::optional<Extended> sumOfRegulars(FiniteParts a, FiniteParts b) {
+  if (magnitudeBelow(a, b)) std::swap(a, b);
+  constexpr int Headroom = 62;
+  const int apart = a.exponent - b.exponent;
+  const Wide larger = Wide{a.significand} << Headroom;
+  Wide smaller = 0;
+  bool sticky = true;
+  if (apart < 128 - 1) {
+    smaller = (Wide{b.significand} << Headroom) >> apart;
+    const int lost = apart - Headroom;
+    sticky = lost > 0 && (lost >= 64 || (b.significand << (64 - lost)) != 0);
+  }
+  const int scale = a.exponent - 64 - Headroom;
+  if (a.negative == b.negative) return rounded(larger + smaller, scale, sticky, a.negative);
+  const Wide difference = larger - smaller - Wide{sticky ? 1u : 0u};
+  if (difference == 0) return Extended();  // x - x is +0 when rounding to nearest
+  return rounded(difference, scale, sticky, a.negative);
+}
+
+// The sign of the result of * or / is the operands' signs combined.
+bool signsDiffer(const Extended& a, const Extended& b) {
+  return ExtendedRegister::isNegative(a) != ExtendedRegister::isNegative(b);
+}
+
+number_paths::FallbackCounts& fallbacks() {
+  thread_local number_paths::FallbackCounts counts;
+  return counts;
+}
+
+// The fast result where there is one, else MPFR's, counted.
+template <typename Result, typename Mpfr>
+Result fastOrMpfr(std::optional<Result> fast, std::uint64_t& fallbackCount, const Mpfr& mpfr) {
+  if (fast) return *fast;
+  ++fallbackCount;
+  return mpfr();
+}
+
+// A finite non-zero value rounded to a binary format of `precision` bits
+// whose normal values have MPFR exponents lowest to highest: the format's
+// bits without the sign, or nothing for a denormal or an overflow.
+//   1 + 2^-53 to double (53, -1021, 1024) -> 0x3FF0000000000000 (a tie, kept even)
+std::optional<std::uint64_t> storedMagnitude(const FiniteParts& value, int precision, int lowest, int highest) {
+  const int dropped = 64 - precision;
+  std::uint64_t kept = value.significand >> dropped;
+  const std::uint64_t rest = value.significand & ((std::uint64_t{1} << dropped) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+  int exponent = value.exponent;
+  if (rest > half || (rest == half && (kept & 1) != 0)) {
+    if ((++kept >> precision) != 0) {
+      kept >>= 1;
+      ++exponent;
+    }
+  }
+  if (exponent < lowest || exponent > highest) return std::nullopt;
+  const int fractionBits = precision - 1;
+  const auto biasedExponent = static_cast<std::uint64_t>(exponent - lowest + 1);
+  return (biasedExponent << fractionBits) | (kept & ((std::uint64_t{1} << fractionBits) - 1));
+}
+
+}  // namespace
+
+namespace number_paths {
+
+std::optional<Extended> fastSum(const Extended& a, const Extended& b) {
+  const bool aRegular = ExtendedRegister::isRegular(a);
+  const bool bRegular = ExtendedRegister::isRegular(b);
+  if (aRegular && bRegular) return sumOfRegulars(ExtendedRegister::partsOf(a), ExtendedRegister::partsOf(b));
+  const bool aZero = ExtendedRegister::isZero(a);
+  const bool bZero = ExtendedRegister::isZero(b);
+  if (aZero && bZero) return ExtendedRegister::zero(ExtendedRegister::isNegative(a) && ExtendedRegister::isNegative(b));
+  if (aZero && bRegular) return b;
+  if (bZero && aRegular) return a;
+  return std::nullopt;
+}
+
+std::optional<Extended> fastDifference(const Extended& a, const Extended& b) { return fastSum(a, -b); }
+
+std::optional<Extended> fastProduct(const Extended& a, const Extended& b) {
+  const bool aRegular = ExtendedRegister::isRegular(a);
+  const bool bRegular = ExtendedRegister::isRegular(b);
+  if (aRegular && bRegular) {
+    const FiniteParts x = ExtendedRegister::partsOf(a);
+    const FiniteParts y = ExtendedRegister::partsOf(b);
+    // Two 64-bit significands multiply exactly into 127 or 128 bits.
+    return rounded(wide::product(x.significand, y.significand), x.exponent + y.exponent - 128, false, signsDiffer(a, b));
+  }
+  if ((aRegular || ExtendedRegister::isZero(a)) && (bRegular || ExtendedRegister::isZero(b))) {
+    return ExtendedRegister::zero(signsDiffer(a, b));
+  }
+  return std::nullopt;
+}
+
+std::optional<Extended> fastQuotient(const Extended& dividend, const Extended& divisor) {
+  if (!ExtendedRegister::isRegular(divisor)) return std::nullopt;
+  if (ExtendedRegister::isZero(dividend)) return ExtendedRegister::zero(signsDiffer(dividend, divisor));
+  if (!ExtendedRegister::isRegular(dividend)) return std::nullopt;
+  const FiniteParts x = ExtendedRegister::partsOf(dividend);
+  const FiniteParts y = ExtendedRegister::partsOf(divisor);
+  // A 64-bit quotient of the dividend's significand moved up 63 or 64
+  // places (as it is the larger or not), then one bit more from the
+  // remainder; what remains after that bit only breaks a tie.
+  std::uint64_t remainder = 0;
+  const bool atLeast = x.significand >= y.significand;
+  const std::uint64_t quotient = atLeast ? wide::quotient(x.significand >> 1, x.significand << 63, y.significand, remainder)
+                                         : wide::quotient(x.significand, 0, y.significand, remainder);
+  const bool nextBit = remainder >= y.significand - remainder;  // 2 * remainder >= divisor, without overflow
+  const std::uint64_t rest = nextBit ? remainder - (y.significand - remainder) : remainder + remainder;
+  const Wide quotientBits = (Wide{quotient} << 1) | Wide{nextBit ? 1u : 0u};
+  const int scale = x.exponent - y.exponent - (atLeast ? 63 : 64) - 1;
+  return rounded(quotientBits, scale, rest != 0, signsDiffer(dividend, divisor));
+}
+
+std::optional<double> fastDouble(const Extended& value) {
+  if (ExtendedRegister::isZero(value)) return ExtendedRegister::isNegative(value) ? -0.0 : 0.0;
+  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
+  const FiniteParts parts = ExtendedRegister::partsOf(value);
+  const std::optional<std::uint64_t> magnitude = storedMagnitude(parts, 53, -1021, 1024);
+  if (!magnitude) return std::nullopt;
+  return std::bit_cast<double>(*magnitude | (parts.negative ? std::uint64_t{1} << 63 : 0));
+}
+
+std::optional<float> fastSingle(const Extended& value) {
+  if (ExtendedRegister::isZero(value)) return ExtendedRegister::isNegative(value) ? -0.0f : 0.0f;
+  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
+  const FiniteParts parts = ExtendedRegister::partsOf(value);
+  const std::optional<std::uint64_t> magnitude = storedMagnitude(parts, 24, -125, 128);
+  if (!magnitude) return std::nullopt;
+  return std::bit_cast<float>(static_cast<std::uint32_t>(*magnitude | (parts.negative ? std::uint64_t{1} << 31 : 0)));
+}
+
+std::optional<Integer> fastInteger(const Extended& value) {
+  if (ExtendedRegister::isZero(value)) return Integer{0};
+  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
+  const FiniteParts parts = ExtendedRegister::partsOf(value);
+  // 2^16 and above is beyond the 16-bit range: MPFR's way raises the fault.
+  if (parts.exponent > 16) return std::nullopt;
+  std::uint64_t whole = 0;
+  if (parts.exponent == 0) {
+    whole = parts.significand > IntegerBit ? 1 : 0;  // in [1/2, 1): exactly 1/2 is a tie, to even 0
+  } else if (parts.exponent > 0) {
+    const int dropped = 64 - parts.exponent;
+    whole = parts.significand >> dropped;
+    const std::uint64_t rest = parts.significand & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  }
+  const std::uint64_t largest = parts.negative ? std::uint64_t{1} << 15 : (std::uint64_t{1} << 15) - 1;
+  if (whole > largest) return std::nullopt;
+  return static_cast<Integer>(parts.negative ? -static_cast<int>(whole) : static_cast<int>(whole));
+}
+
+std::optional<std::partial_ordering> fastOrder(const Extended& a, const Extended& b) {
+  const bool aZero = ExtendedRegister::isZero(a);
+  const bool bZero = ExtendedRegister::isZero(b);
+  if (!(aZero || ExtendedRegister::isRegular(a)) || !(bZero || ExtendedRegister::isRegular(b))) return std::nullopt;
+  if (aZero && bZero) return std::partial_ordering::equivalent;  // -0 == +0
+  const std::partial_ordering aBelowB = std::partial_ordering::less;
+  const std::partial_ordering aAboveB = std::partial_ordering::greater;
+  if (aZero) return ExtendedRegister::isNegative(b) ? aAboveB : aBelowB;
+  if (bZero) return ExtendedRegister::isNegative(a) ? aBelowB : aAboveB;
+  const FiniteParts x = ExtendedRegister::partsOf(a);
+  const FiniteParts y = ExtendedRegister::partsOf(b);
+  if (x.negative != y.negative) return x.negative ? aBelowB : aAboveB;
+  if (x.exponent == y.exponent && x.significand == y.significand) return std::partial_ordering::equivalent;
+  return magnitudeBelow(x, y) != x.negative ? aBelowB : aAboveB;
+}
+
+Extended mpfrSum(const Extended& a, const Extended& b) { return ExtendedRegister::binary(mpfr_add, a, b); }
+Extended mpfrDifference(const Extended& a, const Extended& b) { return ExtendedRegister::binary(mpfr_sub, a, b); }
+Extended mpfrProduct(const Extended& a, const Extended& b) { return ExtendedRegister::binary(mpfr_mul, a, b); }
+Extended mpfrQuotient(const Extended& dividend, const Extended& divisor) {
+  return ExtendedRegister::binary(mpfr_div, dividend, divisor);
+}
+
+double mpfrDouble(const Extended& value) { return mpfr_get_d(ExtendedRegister(value).get(), MPFR_RNDN); }
+
+// Straight from Extended: going through double first would round twice.
+float mpfrSingle(const Extended& value) { return mpfr_get_flt(ExtendedRegister(value).get(), MPFR_RNDN); }
+
+Integer mpfrInteger(const Extended& value) {
+  ExtendedRegister nearest(value);
+  mpfr_rint(nearest.get(), nearest.get(), MPFR_RNDN);  // ties to even; exact in 64 bits
+  if (mpfr_nan_p(nearest.get()) || mpfr_cmp_si(nearest.get(), std::numeric_limits<Integer>::min()) < 0 ||
+      mpfr_cmp_si(nearest.get(), std::numeric_limits<Integer>::max()) > 0) {
+    raiseFault(FaultOverflow);
+  }
+  return static_cast<Integer>(mpfr_get_si(nearest.get(), MPFR_RNDN));
+}
+
+std::partial_ordering mpfrOrder(const Extended& a, const Extended& b) {
   const ExtendedRegister x(a);
   const ExtendedRegister y(b);
   if (mpfr_unordered_p(x.get(), y.get())) return std::partial_ordering::unordered;
@@ -240,10 +486,51 @@ std::partial_ordering operator<=>(const Extended& a, const Extended& b) {
   return std::partial_ordering::equivalent;
 }
 
+FallbackCounts fallbackCounts() { return fallbacks(); }
+
+}  // namespace number_paths
+
+// ---- The operations: the fast path first, MPFR where it gives nothing ----
+
+using namespace number_paths;
+
+Extended operator+(const Extended& a, const Extended& b) {
+  return fastOrMpfr(fastSum(a, b), fallbacks().arithmetic, [&] { return mpfrSum(a, b); });
+}
+
+Extended operator-(const Extended& a, const Extended& b) {
+  return fastOrMpfr(fastDifference(a, b), fallbacks().arithmetic, [&] { return mpfrDifference(a, b); });
+}
+
+Extended operator*(const Extended& a, const Extended& b) {
+  return fastOrMpfr(fastProduct(a, b), fallbacks().arithmetic, [&] { return mpfrProduct(a, b); });
+}
+
+Extended operator/(const Extended& a, const Extended& b) {
+  if (b == 0) raiseFault(a == 0 ? FaultOverflow : FaultDivisionByZero);
+  return fastOrMpfr(fastQuotient(a, b), fallbacks().arithmetic, [&] { return mpfrQuotient(a, b); });
+}
+
+Extended operator-(const Extended& a) {
+  Extended negated = a;
+  negated.kind_ = -negated.kind_;  // a NaN's kind is 0 and stays so
+  return negated;
+}
+
+std::partial_ordering operator<=>(const Extended& a, const Extended& b) {
+  return fastOrMpfr(fastOrder(a, b), fallbacks().comparisons, [&] { return mpfrOrder(a, b); });
+}
+
+bool operator==(const Extended& a, const Extended& b) { return (a <=> b) == std::partial_ordering::equivalent; }
+
 std::ostream& operator<<(std::ostream& out, const Extended& value) {
   char text[64];
   mpfr_snprintf(text, sizeof text, "%.21Rg", ExtendedRegister(value).get());
   return out << text;
+}
+
+Extended::operator double() const {
+  return fastOrMpfr(fastDouble(*this), fallbacks().stores, [&] { return mpfrDouble(*this); });
 }
 
 double roundToDouble(Extended value) {
@@ -254,20 +541,13 @@ double roundToDouble(Extended value) {
 }
 
 float roundToSingle(Extended value) {
-  // Straight from Extended: going through double first would round twice.
-  const float stored = mpfr_get_flt(ExtendedRegister(value).get(), MPFR_RNDN);
+  const float stored = fastOrMpfr(fastSingle(value), fallbacks().stores, [&] { return mpfrSingle(value); });
   if (!std::isfinite(stored)) raiseFault(FaultOverflow);
   return stored;
 }
 
 Integer roundToInteger(Extended value) {
-  ExtendedRegister nearest(value);
-  mpfr_rint(nearest.get(), nearest.get(), MPFR_RNDN);  // ties to even; exact in 64 bits
-  if (mpfr_nan_p(nearest.get()) || mpfr_cmp_si(nearest.get(), std::numeric_limits<Integer>::min()) < 0 ||
-      mpfr_cmp_si(nearest.get(), std::numeric_limits<Integer>::max()) > 0) {
-    raiseFault(FaultOverflow);
-  }
-  return static_cast<Integer>(mpfr_get_si(nearest.get(), MPFR_RNDN));
+  return fastOrMpfr(fastInteger(value), fallbacks().stores, [&] { return mpfrInteger(value); });
 }
 
 Extended floorOf(Extended value) {

@@ -1,0 +1,337 @@
+// The number model's fast path against MPFR, bit for bit: over a million
+// operand pairs through + - * / and the comparison, and a million values
+// through each store, of the program's own kinds (money, rates, terms,
+// 1 + r/2, one sixth, 1/(1+i)) and adversarial ones (exact ties and values
+// beside them, cancellation, far-apart exponents, the edges of the denormals
+// and of overflow, zeros, infinities and NaN). Where the fast path decides,
+// its result must be MPFR's; either way the operation itself must give
+// MPFR's result or raise MPFR's fault.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <compare>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "core/number.h"
+#include "core/number_paths.h"
+#include "support/sample_share.h"
+
+namespace quorvel {
+namespace {
+
+using namespace number_paths;
+
+constexpr std::uint64_t IntegerBit = std::uint64_t{1} << 63;
+constexpr int Bias = 16383;
+constexpr int LargestBiasedExponent = 32766;
+
+// What an operation gave: its result's bits (an Extended's 80, a double's,
+// a single's, an integer's or an ordering's) or the fault it raised.
+struct Outcome {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::string fault;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcome(const Extended& value) { return {value.bits().signAndExponent, value.bits().significand, {}}; }
+Outcome outcome(double value) { return {1, std::bit_cast<std::uint64_t>(value), {}}; }
+Outcome outcome(float value) { return {2, std::bit_cast<std::uint32_t>(value), {}}; }
+Outcome outcome(Integer value) { return {3, static_cast<std::uint16_t>(value), {}}; }
+Outcome outcome(std::partial_ordering order) {
+  const int code = order == std::partial_ordering::less      ? 0
+                   : order == std::partial_ordering::greater ? 1
+                   : order == std::partial_ordering::equivalent ? 2
+                                                                : 3;
+  return {4, static_cast<std::uint64_t>(code), {}};
+}
+
+template <typename Operation>
+Outcome outcomeOf(const Operation& operation) {
+  try {
+    return outcome(operation());
+  } catch (const std::exception& fault) {
+    return {0, 0, fault.what()};
+  }
+}
+
+std::string describe(const Outcome& o) {
+  if (!o.fault.empty()) return "fault \"" + o.fault + "\"";
+  std::ostringstream text;
+  text << std::hex << o.high << ':' << o.low;
+  return text.str();
+}
+
+std::string show(const Extended& value) {
+  std::ostringstream text;
+  text << value << " [" << describe(outcome(value)) << ']';
+  return text.str();
+}
+
+// The first few disagreements are shown; all are counted, as are the
+// results the fast path decided.
+class Comparison {
+ public:
+  template <typename Fast, typename Mpfr, typename Operation>
+  void check(const Fast& fast, const Mpfr& mpfr, const Operation& operation, const std::function<std::string()>& what) {
+    ++operations_;
+    const Outcome slow = outcomeOf(mpfr);
+    const auto decided = fast();
+    if (decided) {
+      ++decided_;
+      expect(outcome(*decided) == slow, [&] { return what() + ": fast " + describe(outcome(*decided)) + ", MPFR " + describe(slow); });
+    }
+    const Outcome whole = outcomeOf(operation);
+    expect(whole == slow, [&] { return what() + ": operation " + describe(whole) + ", MPFR " + describe(slow); });
+  }
+
+  int disagreements() const { return disagreements_; }
+  long operations() const { return operations_; }
+  long decided() const { return decided_; }
+
+ private:
+  void expect(bool agrees, const std::function<std::string()>& what) {
+    if (!agrees && ++disagreements_ <= 5) ADD_FAILURE() << what();
+  }
+
+  int disagreements_ = 0;
+  long operations_ = 0;
+  long decided_ = 0;
+};
+
+// Seeded operands from std::mt19937_64's raw output (its distributions
+// differ between standard libraries).
+class Operands {
+ public:
+  explicit Operands(std::uint64_t seed) : random_(seed) {}
+
+  std::uint64_t bits() { return random_(); }
+  int below(int bound) { return static_cast<int>(random_() % static_cast<std::uint64_t>(bound)); }
+  bool coin() { return (random_() & 1) != 0; }
+
+  // A normal value of the biased exponent; half of the significands keep
+  // only their first few bits, so that sums, products and quotients land on
+  // exact ties and exact results.
+  Extended normal(int biased) {
+    std::uint64_t significand = bits() | IntegerBit;
+    if (coin()) significand &= ~std::uint64_t{0} << (64 - 1 - below(12));
+    return withEitherSign(biased, significand);
+  }
+
+  // Anywhere in the format: denormals and zeros at biased exponent 0, and
+  // now and then an infinity or a NaN.
+  Extended anywhere() {
+    const int biased = below(LargestBiasedExponent + 2);
+    if (biased == LargestBiasedExponent + 1) {
+      return withEitherSign(0x7FFF, coin() ? IntegerBit : IntegerBit | (bits() >> 1) | 1);
+    }
+    if (biased == 0) return withEitherSign(0, coin() ? 0 : bits() >> (1 + below(63)));
+    return normal(biased);
+  }
+
+  // A normal value whose significand is its top bit and a few bits at the
+  // very bottom: added to a value far above it, it makes a tie that only
+  // its lowest bits break.
+  Extended sparse(int biased) { return withEitherSign(biased, IntegerBit | (bits() >> (60 + below(4)))); }
+
+  // A value beside a rounding boundary of `kept` bits: on it, a unit of the
+  // last place (2^-63 of the value) above or below it, or a little further.
+  Extended besideTie(int biased, int kept) {
+    std::uint64_t significand = (bits() | IntegerBit) & (~std::uint64_t{0} << (64 - kept));
+    significand |= std::uint64_t{1} << (63 - kept);
+    const int side = below(4);
+    if (side == 1) significand += 1;
+    if (side == 2) significand -= 1;
+    if (side == 3) significand ^= bits() >> (kept + 2);
+    return withEitherSign(biased, significand);
+  }
+
+  // The program's own kinds: figures in whole cents, rates as the single a
+  // form holds, whole terms, 1 + r/2, one sixth, 1/(1+i) and the products
+  // the formulas make of them.
+  Extended programValue() {
+    switch (below(8)) {
+      case 0:
+      case 1:
+        return money();
+      case 2:
+        return rate();
+      case 3:
+        return 1 + below(480);  // months, years, payment counts
+      case 4:
+        return 1 + rate() / 2;
+      case 5:
+        return roundToSingle(Extended(1) / 6);
+      case 6:
+        return 1 / (1 + rate() / 12);
+      default:
+        return money() * (1 + rate() / 12);
+    }
+  }
+
+ private:
+  Extended money() {
+    const Extended amount = roundToDouble(Extended(bits() % 1'000'000'000'000'000) / 100);
+    return coin() ? -amount : amount;
+  }
+  Extended rate() { return roundToSingle(Extended(below(60'000)) / 100'000); }
+
+  Extended withEitherSign(int biased, std::uint64_t significand) {
+    const int sign = coin() ? 0x8000 : 0;
+    return Extended::fromBits({static_cast<std::uint16_t>(sign | biased), significand});
+  }
+
+  std::mt19937_64 random_;
+};
+
+// + - * / and the comparison of one pair, each fast result against MPFR's.
+struct Arithmetic {
+  Comparison sums, differences, products, quotients, orders;
+
+  void run(const Extended& a, const Extended& b) {
+    const auto pair = [&](const char* operation) {
+      return [&, operation] { return show(a) + " " + operation + " " + show(b); };
+    };
+    sums.check([&] { return fastSum(a, b); }, [&] { return mpfrSum(a, b); }, [&] { return a + b; }, pair("+"));
+    differences.check([&] { return fastDifference(a, b); }, [&] { return mpfrDifference(a, b); },
+                      [&] { return a - b; }, pair("-"));
+    products.check([&] { return fastProduct(a, b); }, [&] { return mpfrProduct(a, b); }, [&] { return a * b; },
+                   pair("*"));
+    orders.check([&] { return fastOrder(a, b); }, [&] { return mpfrOrder(a, b); }, [&] { return a <=> b; },
+                 pair("<=>"));
+    // The operator raises the division faults itself before either way.
+    if (!(b == 0)) {
+      quotients.check([&] { return fastQuotient(a, b); }, [&] { return mpfrQuotient(a, b); }, [&] { return a / b; },
+                      pair("/"));
+    }
+  }
+
+  int disagreements() const {
+    return sums.disagreements() + differences.disagreements() + products.disagreements() +
+           quotients.disagreements() + orders.disagreements();
+  }
+};
+
+// Pairs of one kind, drawn from their own seed.
+struct PairKind {
+  const char* name;
+  int count;  // in the full sample
+  Extended (*first)(Operands&);
+  Extended (*second)(Operands&, const Extended& first);
+};
+
+const PairKind PairKinds[] = {
+    {"the program's own figures", 300'000, [](Operands& draw) { return draw.programValue(); },
+     [](Operands& draw, const Extended&) { return draw.programValue(); }},
+    {"anywhere in the range", 200'000, [](Operands& draw) { return draw.anywhere(); },
+     [](Operands& draw, const Extended&) { return draw.anywhere(); }},
+    {"close exponents: ties, carries, cancellation", 200'000,
+     [](Operands& draw) { return draw.normal(Bias - 2000 + draw.below(4000)); },
+     [](Operands& draw, const Extended& first) {
+       return draw.normal(static_cast<int>(first.bits().signAndExponent & 0x7FFF) - 3 + draw.below(7));
+     }},
+    {"far-apart exponents", 200'000, [](Operands& draw) { return draw.normal(Bias - 100 + draw.below(200)); },
+     [](Operands& draw, const Extended& first) {
+       const int apart = 55 + draw.below(80);
+       const int biased = static_cast<int>(first.bits().signAndExponent & 0x7FFF);
+       const int other = draw.coin() ? biased - apart : biased + apart;
+       return draw.coin() ? draw.normal(other) : draw.sparse(other);
+     }},
+    {"beside a tie, with a small or a short operand", 100'000,
+     [](Operands& draw) { return draw.besideTie(Bias - 20 + draw.below(40), 1 + draw.below(64)); },
+     [](Operands& draw, const Extended&) { return draw.coin() ? draw.normal(Bias + draw.below(3)) : Extended(1 + draw.below(16)); }},
+    {"at the edges of the denormals and of overflow", 100'000,
+     [](Operands& draw) { return draw.coin() ? draw.normal(1 + draw.below(80)) : draw.normal(LargestBiasedExponent - draw.below(80)); },
+     [](Operands& draw, const Extended&) {
+       return draw.coin() ? draw.normal(Bias - 70 + draw.below(140)) : draw.normal(1 + draw.below(80));
+     }},
+};
+
+TEST(ExtendedFastPath, ArithmeticAndComparisonGiveMpfrsBitsAndFaults) {
+  const int share = testing::sampleShare();
+  std::uint64_t seed = 2801;
+  for (const PairKind& kind : PairKinds) {
+    SCOPED_TRACE(kind.name);
+    Operands draw(seed++);
+    Arithmetic run;
+    for (int i = 0; i < kind.count / share; ++i) {
+      const Extended a = kind.first(draw);
+      run.run(a, kind.second(draw, a));
+    }
+    EXPECT_EQ(run.disagreements(), 0);
+    if (kind.name == PairKinds[0].name) {
+      // Every operation on the program's own figures is decided without MPFR.
+      for (const Comparison* c : {&run.sums, &run.differences, &run.products, &run.quotients, &run.orders}) {
+        EXPECT_EQ(c->decided(), c->operations());
+      }
+    }
+  }
+}
+
+// Values for the stores: beside a tie of each format (and of whole numbers
+// up to the 16-bit edge), at the edges of each format's range, and anywhere.
+Extended storeValue(Operands& draw) {
+  const int edges[] = {Bias + 1024, Bias - 1022, Bias - 1074, Bias + 128, Bias - 126, Bias - 149, Bias + 15, Bias - 1};
+  switch (draw.below(6)) {
+    case 0:
+      return draw.besideTie(Bias - 200 + draw.below(400), draw.coin() ? 24 : 53);
+    case 1: {
+      const int wholeBits = 1 + draw.below(17);
+      return draw.besideTie(Bias + wholeBits - 1, wholeBits);
+    }
+    case 2:
+      return draw.normal(edges[draw.below(8)] - 3 + draw.below(6));
+    case 3:
+      return Extended(draw.below(140'000) - 70'000) / 4;
+    case 4:
+      return draw.programValue();
+    default:
+      return draw.anywhere();
+  }
+}
+
+TEST(ExtendedFastPath, StoresGiveMpfrsBitsAndFaults) {
+  const int share = testing::sampleShare();
+  Operands draw(2807);
+  Comparison doubles, singles, integers;
+  for (int i = 0; i < 1'000'000 / share; ++i) {
+    const Extended value = storeValue(draw);
+    const auto of = [&](const char* store) { return [&, store] { return std::string(store) + " of " + show(value); }; };
+    // roundToDouble and roundToSingle fault where MPFR gives an infinity.
+    const auto mpfrStored = [](auto stored) {
+      if (!std::isfinite(stored)) raiseFault(FaultOverflow);
+      return stored;
+    };
+    doubles.check([&] { return fastDouble(value); }, [&] { return mpfrStored(mpfrDouble(value)); },
+                  [&] { return roundToDouble(value); }, of("double"));
+    singles.check([&] { return fastSingle(value); }, [&] { return mpfrStored(mpfrSingle(value)); },
+                  [&] { return roundToSingle(value); }, of("single"));
+    integers.check([&] { return fastInteger(value); }, [&] { return mpfrInteger(value); },
+                   [&] { return roundToInteger(value); }, of("integer"));
+  }
+  EXPECT_EQ(doubles.disagreements() + singles.disagreements() + integers.disagreements(), 0);
+  // Most of the values are normal in each format: the fast path decides them.
+  EXPECT_GT(doubles.decided(), doubles.operations() / 2);
+  EXPECT_GT(singles.decided(), singles.operations() / 2);
+  EXPECT_GT(integers.decided(), integers.operations() / 4);
+}
+
+TEST(ExtendedFastPath, FallbacksAreCountedPerThread) {
+  const FallbackCounts before = fallbackCounts();
+  const Extended tiny = Extended::fromBits({1, IntegerBit});  // the smallest normal value
+  const Extended half = 0.5;
+  EXPECT_EQ(tiny * half, Extended::fromBits({0, IntegerBit >> 1}));  // a denormal: MPFR's to round
+  EXPECT_EQ(Extended(3) * half, 1.5);                                 // decided
+  EXPECT_EQ(fallbackCounts().arithmetic, before.arithmetic + 1);
+}
+
+}  // namespace
+}  // namespace quorvel
