@@ -349,6 +349,247 @@ std::optional<std::uint64_t> storedMagnitude(const FiniteParts& value, int preci
 
 }  // namespace
 
+// ---- The fast path for power: fixed-point logarithm and exponential -------
+//
+// x^y = 2^(y log2 x), worked in 128-bit fixed point with every error
+// counted, in units of 2^-128 ("units"), as each step's comment gives it.
+// Each truncating product (wide::Fraction multiplication) is off by less
+// than a unit, each table entry by less than a unit. The result is the
+// value 1 + M (M a fraction) times 2^n, known within `bound` units; where no
+// rounding boundary of the 64-bit significand lies within the bound, it is
+// the correctly rounded result (Ziv's test, with the a-priori bound in
+// place of a second, wider evaluation). Otherwise, and for everything
+// outside the fixed-point ranges below, MPFR decides.
+
+namespace {
+
+// floor(a * b / 2^128) for fractions a, b (value * 2^128): exact floor of the
+// product, so less than a unit below it.
+Wide fractionProduct(Wide a, Wide b) {
+  const std::uint64_t a1 = wide::highHalf(a), a0 = wide::lowHalf(a);
+  const std::uint64_t b1 = wide::highHalf(b), b0 = wide::lowHalf(b);
+  const Wide cross1 = wide::product(a1, b0);
+  const Wide cross0 = wide::product(a0, b1);
+  const Wide middle = Wide{wide::highHalf(wide::product(a0, b0))} + Wide{wide::lowHalf(cross1)} + Wide{wide::lowHalf(cross0)};
+  return wide::product(a1, b1) + Wide{wide::highHalf(cross1)} + Wide{wide::highHalf(cross0)} + (middle >> 64);
+}
+
+// ln(1 + u) for the fraction u is reduced from ln m, m in [1, 2), by a table
+// of 2^7 short reciprocals r_k = R_k / 2^16 with R_k = ceil(2^23 / (128 + k)):
+// for m in [1 + k/128, 1 + (k+1)/128), m r_k lies in [1, 1 + 2^-6), and
+// m r_k - 1 is exact in 122 fraction bits.
+constexpr int ReductionBits = 7;
+constexpr int ReciprocalCount = 1 << ReductionBits;
+constexpr std::uint64_t reciprocalNumerator(int k) {
+  return ((std::uint64_t{1} << 23) + 128 + static_cast<std::uint64_t>(k) - 1) / (128 + static_cast<std::uint64_t>(k));
+}
+// ln(1 + u) = u - u^2/2 + u^3/3 - ...: after the u^20 term the rest is below
+// u^21 / 21 < 2^-126 / 21, a tenth of a unit.
+constexpr int LogTerms = 20;
+// 2^f for f in [0, 1) is reduced by a table of 2^(j/64) to exp(w), w in
+// [0, ln 2 / 64): after the w^14/14! term the rest is below 2^-137.
+constexpr int ExponentialTableBits = 6;
+constexpr int ExponentialTerms = 14;
+
+// The constants as fractions, each the floor of its value times 2^128 (off
+// by less than a unit), worked out once by MPFR at 256 bits.
+struct PowerTables {
+  std::array<Wide, ReciprocalCount> logOfReciprocal{};  // ln(1 / r_k) = ln(2^16 / R_k), in [0, ln 2)
+  std::array<Wide, 1 << ExponentialTableBits> twoToTheSixtyFourth{};  // 2^(j/64) - 1
+  std::array<Wide, LogTerms + 1> reciprocals{};  // 1/j, from j = 2
+  std::array<Wide, ExponentialTerms + 1> reciprocalFactorials{};  // 1/j!, from j = 2
+  Wide ln2;
+  Wide inverseLn2MinusOne;  // 1/ln 2 - 1
+};
+
+// floor(value * 2^128) of a value in [0, 1) held to 256 bits.
+Wide fractionOf(mpfr_srcptr value) {
+  mpfr_t scaled;
+  mpfr_init2(scaled, 256);
+  mpfr_mul_2ui(scaled, value, 64, MPFR_RNDN);  // exact, as are the next steps
+  const std::uint64_t high = mpfr_get_uj(scaled, MPFR_RNDZ);
+  mpfr_frac(scaled, scaled, MPFR_RNDN);
+  mpfr_mul_2ui(scaled, scaled, 64, MPFR_RNDN);
+  const std::uint64_t low = mpfr_get_uj(scaled, MPFR_RNDZ);
+  mpfr_clear(scaled);
+  return wide::fromHalves(high, low);
+}
+
+PowerTables workedOutTables() {
+  useExtendedRange();
+  PowerTables tables;
+  mpfr_t value;
+  mpfr_init2(value, 256);
+  for (int k = 0; k < ReciprocalCount; ++k) {
+    mpfr_set_ui(value, 1 << 16, MPFR_RNDN);
+    mpfr_div_ui(value, value, static_cast<unsigned long>(reciprocalNumerator(k)), MPFR_RNDN);
+    mpfr_log(value, value, MPFR_RNDN);
+    tables.logOfReciprocal[k] = fractionOf(value);
+  }
+  for (std::size_t j = 0; j < tables.twoToTheSixtyFourth.size(); ++j) {
+    mpfr_set_ui(value, static_cast<unsigned long>(j), MPFR_RNDN);
+    mpfr_div_ui(value, value, 64, MPFR_RNDN);
+    mpfr_exp2(value, value, MPFR_RNDN);
+    mpfr_sub_ui(value, value, 1, MPFR_RNDN);
+    tables.twoToTheSixtyFourth[j] = fractionOf(value);
+  }
+  for (int j = 2; j <= LogTerms; ++j) {
+    mpfr_set_ui(value, 1, MPFR_RNDN);
+    mpfr_div_ui(value, value, static_cast<unsigned long>(j), MPFR_RNDN);
+    tables.reciprocals[j] = fractionOf(value);
+  }
+  mpfr_set_ui(value, 1, MPFR_RNDN);
+  for (int j = 2; j <= ExponentialTerms; ++j) {
+    mpfr_div_ui(value, value, static_cast<unsigned long>(j), MPFR_RNDN);
+    tables.reciprocalFactorials[j] = fractionOf(value);
+  }
+  mpfr_const_log2(value, MPFR_RNDN);
+  tables.ln2 = fractionOf(value);
+  mpfr_const_log2(value, MPFR_RNDN);
+  mpfr_ui_div(value, 1, value, MPFR_RNDN);
+  mpfr_sub_ui(value, value, 1, MPFR_RNDN);
+  tables.inverseLn2MinusOne = fractionOf(value);
+  mpfr_clear(value);
+  return tables;
+}
+
+const PowerTables& powerTables() {
+  static const PowerTables tables = workedOutTables();  // constants: the same for every thread
+  return tables;
+}
+
+// log2 m for the significand of a value, m = significand / 2^63 in [1, 2):
+// a fraction within 9 units of log2 m.
+//   ln(1 + u) by Horner's rule in unsigned steps, t_j = 1/j - u t_(j+1): each
+//   t_j is positive and off by at most 2 / (1 - u) < 2.04 units, and
+//   u - u (u t_2) by at most 1.02 + 0.1 (the series' rest); with ln(1/r_k)
+//   (1 unit) the natural log is within 2.2 units, and times 1/ln 2 =
+//   1 + (1/ln 2 - 1) (a product of 1 unit and the constant's 1 unit) within
+//   2.2 * 1.443 + 2 < 9.
+Wide log2OfSignificand(std::uint64_t significand, const PowerTables& tables) {
+  const int k = static_cast<int>((significand >> (63 - ReductionBits)) & (ReciprocalCount - 1));
+  // m r_k - 1 = (significand R_k - 2^79) / 2^79, below 2^73 / 2^79.
+  const Wide u = (wide::product(significand, reciprocalNumerator(k)) - (Wide{1} << 79)) << 49;
+  Wide t = tables.reciprocals[LogTerms];
+  for (int j = LogTerms - 1; j >= 2; --j) t = tables.reciprocals[j] - fractionProduct(u, t);
+  const Wide naturalLog = tables.logOfReciprocal[k] + (u - fractionProduct(u, fractionProduct(u, t)));
+  return naturalLog + fractionProduct(naturalLog, tables.inverseLn2MinusOne);
+}
+
+// 2^f - 1 for a fraction f, within 9 units, or nothing where it may reach 1
+// (f within a few units of 1). 2^f = 2^(j/64) exp(w), w = (f - j/64) ln 2 below
+// 0.011 and within 1.02 units; exp(w) - 1 = w + w (w h_2), h by Horner's rule
+// on 1/j! (each h_j within 2.5 units), within 1.02 + 1 + 0.02 < 3 units; then
+// (1 + D)(1 + E) - 1 = D + E + D E within 1 + 3 + 4.02 units.
+std::optional<Wide> twoToTheFractionMinusOne(Wide f, const PowerTables& tables) {
+  constexpr int RestBits = 128 - ExponentialTableBits;
+  const auto j = static_cast<std::size_t>(wide::highHalf(f) >> (64 - ExponentialTableBits));
+  const Wide w = fractionProduct(f & ((Wide{1} << RestBits) - 1), tables.ln2);
+  Wide h = tables.reciprocalFactorials[ExponentialTerms];
+  for (int i = ExponentialTerms - 1; i >= 2; --i) h = tables.reciprocalFactorials[i] + fractionProduct(w, h);
+  const Wide e = w + fractionProduct(w, fractionProduct(w, h));
+  const Wide d = tables.twoToTheSixtyFourth[j];
+  const Wide sum = d + e;
+  const Wide result = sum + fractionProduct(d, e);
+  if (sum < d || result < sum) return std::nullopt;  // carried past 1
+  return result;
+}
+
+// A number in [0, 2^15) as a whole part and a fraction.
+struct FixedPoint {
+  std::uint64_t whole = 0;
+  Wide fraction = 0;
+};
+
+std::optional<Extended> fastPowerOfPositive(const FiniteParts& x, const FiniteParts& y) {
+  // |y| beyond 2^40 leaves too few bits of log2 x to decide by (and any x
+  // not within 2^-25 of 1 overflows or underflows anyway).
+  if (y.exponent > 40) return std::nullopt;
+  const PowerTables& tables = powerTables();
+  // log2 x = e + log2 m, x = m 2^e; |log2 x| as a whole part and a fraction.
+  const int e = x.exponent - 1;
+  const Wide logOfSignificand = log2OfSignificand(x.significand, tables);
+  const bool logNegative = e < 0;
+  FixedPoint logMagnitude;
+  if (!logNegative) {
+    logMagnitude = {static_cast<std::uint64_t>(e), logOfSignificand};
+  } else if (logOfSignificand == 0) {
+    logMagnitude = {static_cast<std::uint64_t>(-e), 0};
+  } else {
+    logMagnitude = {static_cast<std::uint64_t>(-e - 1), Wide{0} - logOfSignificand};  // 1 - F: exact
+  }
+  if (logMagnitude.whole == 0 && logMagnitude.fraction == 0) return Extended(1);  // 1^y
+  // |log2 x| to 128 significant bits: its top bit at place `logTop` above
+  // the units; the bits cut off are less than 2 |log2 x| units.
+  const int wholeBits = logMagnitude.whole == 0 ? 0 : 64 - std::countl_zero(logMagnitude.whole);
+  Wide logSignificand;
+  int logScale = 0;  // |log2 x| = logSignificand * 2^(logScale - 128)
+  if (wholeBits > 0) {
+    logSignificand = (Wide{logMagnitude.whole} << (128 - wholeBits)) | (logMagnitude.fraction >> wholeBits);
+    logScale = wholeBits;
+  } else {
+    const int top = wide::topBit(logMagnitude.fraction);
+    logSignificand = logMagnitude.fraction << (127 - top);
+    logScale = top - 127;
+  }
+  // |t| = |y log2 x|: the top 128 bits of the 192-bit product, off by less
+  // than 2^-126 of |t|.
+  const std::uint64_t low = wide::lowHalf(logSignificand);
+  const std::uint64_t high = wide::highHalf(logSignificand);
+  const Wide lowProduct = wide::product(y.significand, low);
+  const Wide productTop = wide::product(y.significand, high) + Wide{wide::highHalf(lowProduct)};
+  const int productShift = y.exponent + logScale - 128;  // |t| = productTop * 2^productShift
+  const int tExponent = productShift + wide::topBit(productTop) + 1;  // |t| < 2^tExponent
+  if (tExponent > 15) return std::nullopt;  // beyond 2^15: overflow or underflow
+  // |t| as a whole part and a fraction: the fraction's bits below 2^-128 cut
+  // off, less than a unit.
+  const int fractionPlaces = -productShift;  // productTop's bits below the point, at least 112
+  FixedPoint tMagnitude;
+  if (fractionPlaces < 128) {
+    tMagnitude = {wide::lowHalf(productTop >> fractionPlaces), productTop << (128 - fractionPlaces)};
+  } else if (fractionPlaces == 128) {
+    tMagnitude.fraction = productTop;
+  } else if (fractionPlaces < 256) {
+    tMagnitude.fraction = productTop >> (fractionPlaces - 128);
+  }
+  // t = n + f with f in [0, 1).
+  const bool tNegative = logNegative != y.negative;
+  long n = static_cast<long>(tMagnitude.whole);
+  Wide f = tMagnitude.fraction;
+  if (tNegative) {
+    n = -n;
+    if (f != 0) {
+      n -= 1;
+      f = Wide{0} - f;
+    }
+  }
+  // The error of t, in units: |y| (9 + 2 |log2 x|) from log2 x, 4 |t| from the
+  // product, 1 from the cut; with |y| < 2^yExponent and |t| < 2^tExponent.
+  // 2^t is off by less than 1.5 times that (2^eps - 1 < 0.7 eps, times 2^f < 2),
+  // and 2^f - 1 by 9 units more.
+  const std::uint64_t yBound = std::uint64_t{1} << std::max(y.exponent, 0);
+  const std::uint64_t tBound = std::uint64_t{1} << std::max(tExponent, 0);
+  const std::uint64_t tError = 9 * yBound + 6 * tBound + 1;
+  const std::uint64_t bound = 9 + tError + tError / 2 + 1;
+  const std::optional<Wide> fractionPart = twoToTheFractionMinusOne(f, tables);
+  // Within the bound of 2, the result may lie in the next binade.
+  if (!fractionPart || !(*fractionPart < Wide{0} - Wide{bound})) return std::nullopt;
+  // 1 + M rounded to 64 bits: the 63 bits after the leading 1 and the 65
+  // below them, which decide unless within the bound of their midpoint 2^64.
+  const Wide below = *fractionPart & ((Wide{1} << 65) - 1);
+  const Wide midpoint = Wide{1} << 64;
+  const Wide distance = below > midpoint ? below - midpoint : midpoint - below;
+  if (!(distance > Wide{bound})) return std::nullopt;
+  FiniteParts result{false, static_cast<int>(n) + 1, IntegerBit | wide::lowHalf(*fractionPart >> 65)};
+  if (below > midpoint && ++result.significand == 0) {
+    result.significand = IntegerBit;
+    ++result.exponent;
+  }
+  return normalOrNothing(result);
+}
+
+}  // namespace
+
 namespace number_paths {
 
 std::optional<Extended> fastSum(const Extended& a, const Extended& b) {
@@ -477,6 +718,17 @@ Integer mpfrInteger(const Extended& value) {
   return static_cast<Integer>(mpfr_get_si(nearest.get(), MPFR_RNDN));
 }
 
+std::optional<Extended> fastPower(const Extended& base, const Extended& exponent) {
+  if (!ExtendedRegister::isRegular(base) || ExtendedRegister::isNegative(base) || !ExtendedRegister::isRegular(exponent)) {
+    return std::nullopt;
+  }
+  return fastPowerOfPositive(ExtendedRegister::partsOf(base), ExtendedRegister::partsOf(exponent));
+}
+
+Extended mpfrPower(const Extended& base, const Extended& exponent) {
+  return ExtendedRegister::binary(mpfr_pow, base, exponent);
+}
+
 std::partial_ordering mpfrOrder(const Extended& a, const Extended& b) {
   const ExtendedRegister x(a);
   const ExtendedRegister y(b);
@@ -564,7 +816,7 @@ Extended power(Extended base, Extended exponent) {
   }
   // A negative base takes whole exponents only; odd ones give a negative power.
   if (base < 0 && !mpfr_integer_p(ExtendedRegister(exponent).get())) raiseFault(FaultIllegalFunctionCall);
-  return ExtendedRegister::binary(mpfr_pow, base, exponent);
+  return fastOrMpfr(fastPower(base, exponent), fallbacks().functions, [&] { return mpfrPower(base, exponent); });
 }
 
 Extended naturalLog(Extended value) {

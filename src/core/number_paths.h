@@ -27,6 +27,8 @@ std::optional<double> fastDouble(const Extended& value);
 std::optional<float> fastSingle(const Extended& value);
 std::optional<Integer> fastInteger(const Extended& value);
 std::optional<std::partial_ordering> fastOrder(const Extended& a, const Extended& b);
+// For a positive base and a non-zero exponent (the others are power's own).
+std::optional<Extended> fastPower(const Extended& base, const Extended& exponent);
 
 // MPFR's way, as the operations had it before: the same results and faults
 // (a quotient's divisor is never zero here: the operator checks that first).
@@ -39,6 +41,7 @@ double mpfrDouble(const Extended& value);
 float mpfrSingle(const Extended& value);
 Integer mpfrInteger(const Extended& value);
 std::partial_ordering mpfrOrder(const Extended& a, const Extended& b);
+Extended mpfrPower(const Extended& base, const Extended& exponent);
 
 // How often the fast way gave nothing and MPFR was needed, counted per
 // thread (a thread-local tally: no figure depends on it, and threads never
@@ -47,6 +50,7 @@ struct FallbackCounts {
   std::uint64_t arithmetic = 0;  // + - * /
   std::uint64_t stores = 0;      // to double, single and 16-bit integer
   std::uint64_t comparisons = 0;
+  std::uint64_t functions = 0;  // power, naturalLog and exponential
 };
 FallbackCounts fallbackCounts();
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -322,6 +323,98 @@ TEST(ExtendedFastPath, StoresGiveMpfrsBitsAndFaults) {
   EXPECT_GT(doubles.decided(), doubles.operations() / 2);
   EXPECT_GT(singles.decided(), singles.operations() / 2);
   EXPECT_GT(integers.decided(), integers.operations() / 4);
+}
+
+// A positive base and a non-zero exponent (zero, negative bases and their
+// faults are power's own, before either way).
+struct PowerKind {
+  const char* name;
+  int count;  // in the full sample
+  void (*draw)(Operands&, Extended& base, Extended& exponent);
+};
+
+Extended positive(const Extended& value) { return value < 0 ? -value : value; }
+
+const PowerKind PowerKinds[] = {
+    {"the formulas' own", 500'000,
+     [](Operands& draw, Extended& base, Extended& exponent) {
+       const Extended rate = roundToSingle(Extended(draw.below(60'000)) / 100'000);
+       const Extended halfYear = 1 + rate / 2;
+       const Extended years = roundToSingle(Extended(1 + draw.below(80)) / 2);
+       switch (draw.below(7)) {
+         case 0:
+           base = halfYear, exponent = roundToSingle(Extended(1) / 6);
+           break;
+         case 1:
+           base = 1 + Extended(roundToDouble(rate)) / 2, exponent = roundToDouble(Extended(1) / 6);
+           break;
+         case 2:
+           base = 1 / halfYear, exponent = Extended(years) * 2;
+           break;
+         case 3:
+           base = halfYear, exponent = 2 * (1 + draw.below(2730));
+           break;
+         case 4:
+           base = 1 + rate / 12, exponent = -(1 + draw.below(480));
+           break;
+         case 5:
+           base = 1 + rate / (1 + draw.below(365)), exponent = Extended(1 + draw.below(365)) / 12;
+           break;
+         default:
+           base = Extended(1 + draw.below(1'000'000)) / 1000, exponent = Extended(draw.below(20001) - 10000) / 64;
+           break;
+       }
+       if (exponent == 0) exponent = 1;
+     }},
+    {"anywhere that neither overflows nor underflows for certain", 300'000,
+     [](Operands& draw, Extended& base, Extended& exponent) {
+       base = positive(draw.normal(1 + draw.below(LargestBiasedExponent)));
+       exponent = draw.normal(Bias - 70 + draw.below(85));
+     }},
+    {"exact results and ties: short significands to whole and half powers", 200'000,
+     [](Operands& draw, Extended& base, Extended& exponent) {
+       const Extended shortBase = positive(draw.normal(Bias - 8 + draw.below(16)));
+       switch (draw.below(4)) {
+         case 0:
+           base = shortBase, exponent = 1 + draw.below(12);
+           break;
+         case 1:
+           base = shortBase * shortBase, exponent = 0.5;
+           break;
+         case 2:  // (1 + k 2^-32)^2 = 1 + k 2^-31 + k^2 2^-64: a tie or beside one
+           base = 1 + Extended(1 + draw.below(1000)) * std::ldexp(1.0, -32) + (draw.coin() ? Extended(0) : Extended(std::ldexp(1.0, -63))),
+           exponent = 2;
+           break;
+         default:
+           base = std::ldexp(1.0, draw.below(200) - 100), exponent = Extended(draw.below(4001) - 2000) / 16;
+           break;
+       }
+     }},
+    {"close to 1, and tiny or large exponents", 100'000,
+     [](Operands& draw, Extended& base, Extended& exponent) {
+       const Extended nearOne = std::ldexp(1.0, -draw.below(63)) * (draw.coin() ? 1 : -1);
+       base = 1 + nearOne * Extended(1 + draw.below(1000)) / 1024;
+       exponent = draw.coin() ? draw.normal(Bias - 60 + draw.below(30)) : draw.normal(Bias + 10 + draw.below(31));
+     }},
+};
+
+TEST(ExtendedFastPath, PowerGivesMpfrsBitsAndFaults) {
+  const int share = testing::sampleShare();
+  std::uint64_t seed = 2811;
+  for (const PowerKind& kind : PowerKinds) {
+    SCOPED_TRACE(kind.name);
+    Operands draw(seed++);
+    Comparison powers;
+    for (int i = 0; i < kind.count / share; ++i) {
+      Extended base;
+      Extended exponent;
+      kind.draw(draw, base, exponent);
+      powers.check([&] { return fastPower(base, exponent); }, [&] { return mpfrPower(base, exponent); },
+                   [&] { return power(base, exponent); }, [&] { return "power(" + show(base) + ", " + show(exponent) + ")"; });
+    }
+    EXPECT_EQ(powers.disagreements(), 0);
+    std::cout << kind.name << ": " << powers.decided() << " of " << powers.operations() << " decided\n";
+  }
 }
 
 TEST(ExtendedFastPath, FallbacksAreCountedPerThread) {
