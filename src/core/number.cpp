@@ -501,61 +501,78 @@ struct FixedPoint {
   Wide fraction = 0;
 };
 
-std::optional<Extended> fastPowerOfPositive(const FiniteParts& x, const FiniteParts& y) {
-  // |y| beyond 2^40 leaves too few bits of log2 x to decide by (and any x
-  // not within 2^-25 of 1 overflows or underflows anyway).
-  if (y.exponent > 40) return std::nullopt;
-  const PowerTables& tables = powerTables();
+// A magnitude to 128 significant bits: significand * 2^(scale - 128), top
+// bit set.
+struct WideFloat {
+  Wide significand = 0;
+  int scale = 0;
+};
+
+// (magnitude + t) * 2^(scale - 128) for a magnitude of 127 or 128 bits,
+// known only within `bound` units of its last place either way, rounded to
+// 64 bits: decided unless a midpoint of two 64-bit values lies within the
+// bound (a bound far below half a unit of the 64-bit value, so that going
+// past a power of two changes nothing).
+std::optional<Extended> roundedWithin(Wide magnitude, int scale, std::uint64_t bound, bool negative) {
+  const int top = wide::topBit(magnitude);
+  const int dropped = top - 63;
+  const Wide rest = magnitude & ((Wide{1} << dropped) - 1);
+  const Wide half = Wide{1} << (dropped - 1);
+  const Wide distance = rest > half ? rest - half : half - rest;
+  if (!(distance > Wide{bound})) return std::nullopt;
+  FiniteParts parts{negative, scale - 128 + top + 1, wide::lowHalf(magnitude >> dropped)};
+  if (rest > half && ++parts.significand == 0) {
+    parts.significand = IntegerBit;
+    ++parts.exponent;
+  }
+  return normalOrNothing(parts);
+}
+
+// |log2 x| of a positive x, and its sign; within 9 units plus 2 |log2 x|
+// units (the bits cut to 128 significant ones), or nothing for x = 1.
+std::optional<WideFloat> log2Magnitude(const FiniteParts& x, const PowerTables& tables, bool& negative) {
   // log2 x = e + log2 m, x = m 2^e; |log2 x| as a whole part and a fraction.
   const int e = x.exponent - 1;
   const Wide logOfSignificand = log2OfSignificand(x.significand, tables);
-  const bool logNegative = e < 0;
-  FixedPoint logMagnitude;
-  if (!logNegative) {
-    logMagnitude = {static_cast<std::uint64_t>(e), logOfSignificand};
+  negative = e < 0;
+  FixedPoint magnitude;
+  if (!negative) {
+    magnitude = {static_cast<std::uint64_t>(e), logOfSignificand};
   } else if (logOfSignificand == 0) {
-    logMagnitude = {static_cast<std::uint64_t>(-e), 0};
+    magnitude = {static_cast<std::uint64_t>(-e), 0};
   } else {
-    logMagnitude = {static_cast<std::uint64_t>(-e - 1), Wide{0} - logOfSignificand};  // 1 - F: exact
+    magnitude = {static_cast<std::uint64_t>(-e - 1), Wide{0} - logOfSignificand};  // 1 - F: exact
   }
-  if (logMagnitude.whole == 0 && logMagnitude.fraction == 0) return Extended(1);  // 1^y
-  // |log2 x| to 128 significant bits: its top bit at place `logTop` above
-  // the units; the bits cut off are less than 2 |log2 x| units.
-  const int wholeBits = logMagnitude.whole == 0 ? 0 : 64 - std::countl_zero(logMagnitude.whole);
-  Wide logSignificand;
-  int logScale = 0;  // |log2 x| = logSignificand * 2^(logScale - 128)
-  if (wholeBits > 0) {
-    logSignificand = (Wide{logMagnitude.whole} << (128 - wholeBits)) | (logMagnitude.fraction >> wholeBits);
-    logScale = wholeBits;
-  } else {
-    const int top = wide::topBit(logMagnitude.fraction);
-    logSignificand = logMagnitude.fraction << (127 - top);
-    logScale = top - 127;
+  if (magnitude.whole == 0) {
+    if (magnitude.fraction == 0) return std::nullopt;
+    const int top = wide::topBit(magnitude.fraction);
+    return WideFloat{magnitude.fraction << (127 - top), top - 127};
   }
-  // |t| = |y log2 x|: the top 128 bits of the 192-bit product, off by less
-  // than 2^-126 of |t|.
-  const std::uint64_t low = wide::lowHalf(logSignificand);
-  const std::uint64_t high = wide::highHalf(logSignificand);
-  const Wide lowProduct = wide::product(y.significand, low);
-  const Wide productTop = wide::product(y.significand, high) + Wide{wide::highHalf(lowProduct)};
-  const int productShift = y.exponent + logScale - 128;  // |t| = productTop * 2^productShift
+  const int wholeBits = 64 - std::countl_zero(magnitude.whole);
+  return WideFloat{(Wide{magnitude.whole} << (128 - wholeBits)) | (magnitude.fraction >> wholeBits), wholeBits};
+}
+
+// 2^t for t = ±productTop * 2^productShift (productTop of 127 or 128 bits)
+// known within tError units of 2^-128, or nothing where that cannot decide
+// or the result lies beyond the normal range.
+std::optional<Extended> twoToThe(Wide productTop, int productShift, bool tNegative, std::uint64_t tError,
+                                 const PowerTables& tables) {
   const int tExponent = productShift + wide::topBit(productTop) + 1;  // |t| < 2^tExponent
   if (tExponent > 15) return std::nullopt;  // beyond 2^15: overflow or underflow
   // |t| as a whole part and a fraction: the fraction's bits below 2^-128 cut
   // off, less than a unit.
   const int fractionPlaces = -productShift;  // productTop's bits below the point, at least 112
-  FixedPoint tMagnitude;
+  FixedPoint magnitude;
   if (fractionPlaces < 128) {
-    tMagnitude = {wide::lowHalf(productTop >> fractionPlaces), productTop << (128 - fractionPlaces)};
+    magnitude = {wide::lowHalf(productTop >> fractionPlaces), productTop << (128 - fractionPlaces)};
   } else if (fractionPlaces == 128) {
-    tMagnitude.fraction = productTop;
+    magnitude.fraction = productTop;
   } else if (fractionPlaces < 256) {
-    tMagnitude.fraction = productTop >> (fractionPlaces - 128);
+    magnitude.fraction = productTop >> (fractionPlaces - 128);
   }
   // t = n + f with f in [0, 1).
-  const bool tNegative = logNegative != y.negative;
-  long n = static_cast<long>(tMagnitude.whole);
-  Wide f = tMagnitude.fraction;
+  long n = static_cast<long>(magnitude.whole);
+  Wide f = magnitude.fraction;
   if (tNegative) {
     n = -n;
     if (f != 0) {
@@ -563,29 +580,59 @@ std::optional<Extended> fastPowerOfPositive(const FiniteParts& x, const FinitePa
       f = Wide{0} - f;
     }
   }
-  // The error of t, in units: |y| (9 + 2 |log2 x|) from log2 x, 4 |t| from the
-  // product, 1 from the cut; with |y| < 2^yExponent and |t| < 2^tExponent.
-  // 2^t is off by less than 1.5 times that (2^eps - 1 < 0.7 eps, times 2^f < 2),
-  // and 2^f - 1 by 9 units more.
-  const std::uint64_t yBound = std::uint64_t{1} << std::max(y.exponent, 0);
-  const std::uint64_t tBound = std::uint64_t{1} << std::max(tExponent, 0);
-  const std::uint64_t tError = 9 * yBound + 6 * tBound + 1;
-  const std::uint64_t bound = 9 + tError + tError / 2 + 1;
+  // 2^t is off by less than 1.5 (tError + 1) units (2^eps - 1 < 0.7 eps,
+  // times 2^f < 2), and 2^f - 1 by 9 units more.
+  const std::uint64_t bound = 9 + (tError + 1) + (tError + 1) / 2 + 1;
   const std::optional<Wide> fractionPart = twoToTheFractionMinusOne(f, tables);
-  // Within the bound of 2, the result may lie in the next binade.
-  if (!fractionPart || !(*fractionPart < Wide{0} - Wide{bound})) return std::nullopt;
-  // 1 + M rounded to 64 bits: the 63 bits after the leading 1 and the 65
-  // below them, which decide unless within the bound of their midpoint 2^64.
-  const Wide below = *fractionPart & ((Wide{1} << 65) - 1);
-  const Wide midpoint = Wide{1} << 64;
-  const Wide distance = below > midpoint ? below - midpoint : midpoint - below;
-  if (!(distance > Wide{bound})) return std::nullopt;
-  FiniteParts result{false, static_cast<int>(n) + 1, IntegerBit | wide::lowHalf(*fractionPart >> 65)};
-  if (below > midpoint && ++result.significand == 0) {
-    result.significand = IntegerBit;
-    ++result.exponent;
-  }
-  return normalOrNothing(result);
+  if (!fractionPart) return std::nullopt;
+  // 1 + M as 128 bits, the last of M cut (one unit of those more).
+  const Wide magnitudeOfResult = (Wide{1} << 127) | (*fractionPart >> 1);
+  return roundedWithin(magnitudeOfResult, static_cast<int>(n) + 1, bound / 2 + 2, false);
+}
+
+std::optional<Extended> fastPowerOfPositive(const FiniteParts& x, const FiniteParts& y) {
+  // |y| beyond 2^40 leaves too few bits of log2 x to decide by (and any x
+  // not within 2^-25 of 1 overflows or underflows anyway).
+  if (y.exponent > 40) return std::nullopt;
+  const PowerTables& tables = powerTables();
+  bool logNegative = false;
+  const std::optional<WideFloat> logOfX = log2Magnitude(x, tables, logNegative);
+  if (!logOfX) return Extended(1);  // 1^y
+  // |t| = |y log2 x|: the top 128 bits of the 192-bit product, off by less
+  // than 2^-126 of |t|.
+  const Wide lowProduct = wide::product(y.significand, wide::lowHalf(logOfX->significand));
+  const Wide productTop = wide::product(y.significand, wide::highHalf(logOfX->significand)) + Wide{wide::highHalf(lowProduct)};
+  const int productShift = y.exponent + logOfX->scale - 128;  // |t| = productTop * 2^productShift
+  // The error of t, in units: |y| (9 + 2 |log2 x|) from log2 x, 4 |t| from
+  // the product, with |y| < 2^yExponent and |t| < 2^15.
+  const std::uint64_t yBound = std::uint64_t{1} << std::max(y.exponent, 0);
+  const std::uint64_t tError = 9 * yBound + 6 * (std::uint64_t{1} << 15);
+  return twoToThe(productTop, productShift, logNegative != y.negative, tError, tables);
+}
+
+// ln x = ln 2 |log2 x|: the product off by a unit of its 127 bits and ln 2's
+// unit, so the whole within 9 units + 2^-124 of |ln x| (relative), which at
+// |log2 x| >= 2^(scale - 1) is 18 2^-scale + 16 units of the product's last
+// place.
+std::optional<Extended> fastLogOfPositive(const FiniteParts& x) {
+  const PowerTables& tables = powerTables();
+  bool negative = false;
+  const std::optional<WideFloat> logOfX = log2Magnitude(x, tables, negative);
+  if (!logOfX) return Extended();  // ln 1 = +0
+  if (logOfX->scale < -50) return std::nullopt;  // too close to 1 for the bound
+  const std::uint64_t bound = 18 * (std::uint64_t{1} << std::max(-logOfX->scale, 0)) + 17;
+  return roundedWithin(fractionProduct(logOfX->significand, tables.ln2), logOfX->scale, bound, negative);
+}
+
+// e^x = 2^(x / ln 2): |t| = |x| (1 + (1/ln 2 - 1)) to 127 or 128 bits, off
+// by 2.5 of their last units (the constant's unit, two floors), so by
+// 10 |t| < 10 2^15 units of 2^-128 where twoToThe goes on.
+std::optional<Extended> fastExponentialOf(const FiniteParts& x) {
+  const PowerTables& tables = powerTables();
+  if (x.exponent > 15) return std::nullopt;  // |x| > 2^15: overflow or underflow
+  const Wide productTop =
+      (Wide{x.significand} << 63) + (fractionProduct(Wide{x.significand} << 64, tables.inverseLn2MinusOne) >> 1);
+  return twoToThe(productTop, x.exponent - 127, x.negative, 10 * (std::uint64_t{1} << 15) + 1, tables);
 }
 
 }  // namespace
@@ -729,6 +776,21 @@ Extended mpfrPower(const Extended& base, const Extended& exponent) {
   return ExtendedRegister::binary(mpfr_pow, base, exponent);
 }
 
+std::optional<Extended> fastNaturalLog(const Extended& value) {
+  if (!ExtendedRegister::isRegular(value) || ExtendedRegister::isNegative(value)) return std::nullopt;
+  return fastLogOfPositive(ExtendedRegister::partsOf(value));
+}
+
+Extended mpfrNaturalLog(const Extended& value) { return ExtendedRegister::unary(mpfr_log, value); }
+
+std::optional<Extended> fastExponential(const Extended& value) {
+  if (ExtendedRegister::isZero(value)) return Extended(1);
+  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
+  return fastExponentialOf(ExtendedRegister::partsOf(value));
+}
+
+Extended mpfrExponential(const Extended& value) { return ExtendedRegister::unary(mpfr_exp, value); }
+
 std::partial_ordering mpfrOrder(const Extended& a, const Extended& b) {
   const ExtendedRegister x(a);
   const ExtendedRegister y(b);
@@ -821,10 +883,12 @@ Extended power(Extended base, Extended exponent) {
 
 Extended naturalLog(Extended value) {
   if (!(value > 0)) raiseFault(FaultIllegalFunctionCall);
-  return ExtendedRegister::unary(mpfr_log, value);
+  return fastOrMpfr(fastNaturalLog(value), fallbacks().functions, [&] { return mpfrNaturalLog(value); });
 }
 
-Extended exponential(Extended value) { return ExtendedRegister::unary(mpfr_exp, value); }
+Extended exponential(Extended value) {
+  return fastOrMpfr(fastExponential(value), fallbacks().functions, [&] { return mpfrExponential(value); });
+}
 
 void releaseThreadCaches() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
 

@@ -29,6 +29,9 @@ std::optional<Integer> fastInteger(const Extended& value);
 std::optional<std::partial_ordering> fastOrder(const Extended& a, const Extended& b);
 // For a positive base and a non-zero exponent (the others are power's own).
 std::optional<Extended> fastPower(const Extended& base, const Extended& exponent);
+// For a positive value (the others are naturalLog's faults).
+std::optional<Extended> fastNaturalLog(const Extended& value);
+std::optional<Extended> fastExponential(const Extended& value);
 
 // MPFR's way, as the operations had it before: the same results and faults
 // (a quotient's divisor is never zero here: the operator checks that first).
@@ -42,6 +45,8 @@ float mpfrSingle(const Extended& value);
 Integer mpfrInteger(const Extended& value);
 std::partial_ordering mpfrOrder(const Extended& a, const Extended& b);
 Extended mpfrPower(const Extended& base, const Extended& exponent);
+Extended mpfrNaturalLog(const Extended& value);
+Extended mpfrExponential(const Extended& value);
 
 // How often the fast way gave nothing and MPFR was needed, counted per
 // thread (a thread-local tally: no figure depends on it, and threads never

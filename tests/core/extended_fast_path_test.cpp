@@ -417,6 +417,54 @@ TEST(ExtendedFastPath, PowerGivesMpfrsBitsAndFaults) {
   }
 }
 
+// Positive values for the logarithm: the formulas' ratios of figures,
+// values close to 1, exact powers of two, and anywhere.
+Extended logarithmArgument(Operands& draw) {
+  switch (draw.below(4)) {
+    case 0:
+      return Extended(1 + draw.below(100'000'000)) / (1 + draw.below(10'000'000));
+    case 1:
+      return 1 + Extended(std::ldexp(1.0, -draw.below(64))) * (draw.coin() ? 1 : -1) * Extended(1 + draw.below(1000)) / 1024;
+    case 2:
+      return std::ldexp(1.0, draw.below(2000) - 1000);
+    default:
+      return positive(draw.normal(1 + draw.below(LargestBiasedExponent)));
+  }
+}
+
+// Arguments of the exponential: the formulas' stored log growth, sixty-fourths,
+// small ones, and anywhere up to overflow and underflow.
+Extended exponentialArgument(Operands& draw) {
+  switch (draw.below(4)) {
+    case 0:
+      return roundToDouble(naturalLog(Extended(1 + draw.below(100'000'000)) / (1 + draw.below(10'000'000))) /
+                           (1 + draw.below(100)));
+    case 1:
+      return Extended(draw.below(2'000'001) - 1'000'000) / 64;
+    case 2:
+      return draw.normal(Bias - 70 + draw.below(70));
+    default:
+      return draw.normal(Bias - 10 + draw.below(25));
+  }
+}
+
+TEST(ExtendedFastPath, LogarithmAndExponentialGiveMpfrsBitsAndFaults) {
+  const int share = testing::sampleShare();
+  Operands draw(2819);
+  Comparison logarithms, exponentials;
+  for (int i = 0; i < 1'000'000 / share; ++i) {
+    const Extended x = logarithmArgument(draw);
+    logarithms.check([&] { return fastNaturalLog(x); }, [&] { return mpfrNaturalLog(x); }, [&] { return naturalLog(x); },
+                     [&] { return "naturalLog(" + show(x) + ")"; });
+    const Extended y = exponentialArgument(draw);
+    exponentials.check([&] { return fastExponential(y); }, [&] { return mpfrExponential(y); },
+                       [&] { return exponential(y); }, [&] { return "exponential(" + show(y) + ")"; });
+  }
+  EXPECT_EQ(logarithms.disagreements() + exponentials.disagreements(), 0);
+  std::cout << "naturalLog: " << logarithms.decided() << " of " << logarithms.operations() << " decided\n";
+  std::cout << "exponential: " << exponentials.decided() << " of " << exponentials.operations() << " decided\n";
+}
+
 TEST(ExtendedFastPath, FallbacksAreCountedPerThread) {
   const FallbackCounts before = fallbackCounts();
   const Extended tiny = Extended::fromBits({1, IntegerBit});  // the smallest normal value
