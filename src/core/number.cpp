@@ -165,20 +165,26 @@ class ExtendedRegister {
 };
 
 // Doubles and whole numbers convert in exactly, so they need no rounding:
-// they are only laid out as MPFR lays a value out, the significand's top bit set.
+// they are only laid out as MPFR lays a value out, the significand's top bit
+// set, straight from the double's bits.
 Extended::Extended(double value) {
-  const int sign = std::signbit(value) ? -1 : 1;
-  if (std::isnan(value)) {
-    kind_ = MPFR_NAN_KIND;
-  } else if (std::isinf(value)) {
-    kind_ = sign * MPFR_INF_KIND;
-  } else if (value == 0) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int sign = (bits >> 63) != 0 ? -1 : 1;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) {
+    kind_ = fraction != 0 ? MPFR_NAN_KIND : sign * MPFR_INF_KIND;
+  } else if (biased == 0 && fraction == 0) {
     kind_ = sign * MPFR_ZERO_KIND;
+  } else if (biased == 0) {
+    // A denormal, fraction * 2^-1074.
+    const int leadingZeros = std::countl_zero(fraction);
+    significand_ = fraction << leadingZeros;
+    exponent_ = 64 - leadingZeros - 1074;
+    kind_ = sign * MPFR_REGULAR_KIND;
   } else {
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1), denormals too
-    significand_ = static_cast<std::uint64_t>(fraction * 0x1p64);     // 53 bits moved up: exact
-    exponent_ = exponent;
+    significand_ = (fraction | (std::uint64_t{1} << 52)) << 11;  // 53 bits moved up: exact
+    exponent_ = biased - 1022;
     kind_ = sign * MPFR_REGULAR_KIND;
   }
 }
@@ -727,6 +733,26 @@ std::optional<Integer> fastInteger(const Extended& value) {
   return static_cast<Integer>(parts.negative ? -static_cast<int>(whole) : static_cast<int>(whole));
 }
 
+std::optional<Extended> fastFloor(const Extended& value) {
+  if (ExtendedRegister::isZero(value)) return value;
+  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
+  FiniteParts parts = ExtendedRegister::partsOf(value);
+  if (parts.exponent >= 64) return value;  // whole already
+  if (parts.exponent <= 0) return parts.negative ? Extended(-1) : Extended();  // in (-1, 1)
+  const std::uint64_t fractionBits = (std::uint64_t{1} << (64 - parts.exponent)) - 1;
+  const bool whole = (parts.significand & fractionBits) == 0;
+  parts.significand &= ~fractionBits;
+  // Below a negative value with a fraction lies the next whole number down.
+  if (parts.negative && !whole) {
+    parts.significand += fractionBits + 1;
+    if (parts.significand == 0) {
+      parts.significand = IntegerBit;
+      ++parts.exponent;
+    }
+  }
+  return ExtendedRegister::fromParts(parts);
+}
+
 std::optional<std::partial_ordering> fastOrder(const Extended& a, const Extended& b) {
   const bool aZero = ExtendedRegister::isZero(a);
   const bool bZero = ExtendedRegister::isZero(b);
@@ -790,6 +816,12 @@ std::optional<Extended> fastExponential(const Extended& value) {
 }
 
 Extended mpfrExponential(const Extended& value) { return ExtendedRegister::unary(mpfr_exp, value); }
+
+Extended mpfrFloor(const Extended& value) {
+  ExtendedRegister floor(value);
+  mpfr_floor(floor.get(), floor.get());  // a whole number of at most 64 bits: exact
+  return floor.value();
+}
 
 std::partial_ordering mpfrOrder(const Extended& a, const Extended& b) {
   const ExtendedRegister x(a);
@@ -865,9 +897,7 @@ Integer roundToInteger(Extended value) {
 }
 
 Extended floorOf(Extended value) {
-  ExtendedRegister floor(value);
-  mpfr_floor(floor.get(), floor.get());  // a whole number of at most 64 bits: exact
-  return floor.value();
+  return fastOrMpfr(fastFloor(value), fallbacks().stores, [&] { return mpfrFloor(value); });
 }
 
 Extended power(Extended base, Extended exponent) {

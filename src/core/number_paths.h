@@ -26,6 +26,7 @@ std::optional<Extended> fastQuotient(const Extended& dividend, const Extended& d
 std::optional<double> fastDouble(const Extended& value);
 std::optional<float> fastSingle(const Extended& value);
 std::optional<Integer> fastInteger(const Extended& value);
+std::optional<Extended> fastFloor(const Extended& value);
 std::optional<std::partial_ordering> fastOrder(const Extended& a, const Extended& b);
 // For a positive base and a non-zero exponent (the others are power's own).
 std::optional<Extended> fastPower(const Extended& base, const Extended& exponent);
@@ -43,6 +44,7 @@ Extended mpfrQuotient(const Extended& dividend, const Extended& divisor);
 double mpfrDouble(const Extended& value);
 float mpfrSingle(const Extended& value);
 Integer mpfrInteger(const Extended& value);
+Extended mpfrFloor(const Extended& value);
 std::partial_ordering mpfrOrder(const Extended& a, const Extended& b);
 Extended mpfrPower(const Extended& base, const Extended& exponent);
 Extended mpfrNaturalLog(const Extended& value);
@@ -53,7 +55,7 @@ Extended mpfrExponential(const Extended& value);
 // share its cache line), from the thread's start.
 struct FallbackCounts {
   std::uint64_t arithmetic = 0;  // + - * /
-  std::uint64_t stores = 0;      // to double, single and 16-bit integer
+  std::uint64_t stores = 0;      // to double, single and 16-bit integer, and floorOf
   std::uint64_t comparisons = 0;
   std::uint64_t functions = 0;  // power, naturalLog and exponential
 };

@@ -1,6 +1,7 @@
 // The number model's fast path against MPFR, bit for bit: over a million
-// operand pairs through + - * / and the comparison, and a million values
-// through each store, of the program's own kinds (money, rates, terms,
+// operand pairs through + - * / and the comparison, a million values through
+// each store and floorOf, a million each through power, naturalLog and
+// exponential, of the program's own kinds (money, rates, terms,
 // 1 + r/2, one sixth, 1/(1+i)) and adversarial ones (exact ties and values
 // beside them, cancellation, far-apart exponents, the edges of the denormals
 // and of overflow, zeros, infinities and NaN). Where the fast path decides,
@@ -302,7 +303,7 @@ Extended storeValue(Operands& draw) {
 TEST(ExtendedFastPath, StoresGiveMpfrsBitsAndFaults) {
   const int share = testing::sampleShare();
   Operands draw(2807);
-  Comparison doubles, singles, integers;
+  Comparison doubles, singles, integers, floors;
   for (int i = 0; i < 1'000'000 / share; ++i) {
     const Extended value = storeValue(draw);
     const auto of = [&](const char* store) { return [&, store] { return std::string(store) + " of " + show(value); }; };
@@ -317,12 +318,21 @@ TEST(ExtendedFastPath, StoresGiveMpfrsBitsAndFaults) {
                   [&] { return roundToSingle(value); }, of("single"));
     integers.check([&] { return fastInteger(value); }, [&] { return mpfrInteger(value); },
                    [&] { return roundToInteger(value); }, of("integer"));
+    // A double converts back in exactly: MPFR stores it again unchanged.
+    const double stored = mpfrDouble(value);
+    if (std::bit_cast<std::uint64_t>(mpfrDouble(Extended(stored))) != std::bit_cast<std::uint64_t>(stored) &&
+        !std::isnan(stored)) {
+      ADD_FAILURE() << "the double " << stored << " from " << show(value) << " converts to " << show(Extended(stored));
+    }
+    floors.check([&] { return fastFloor(value); }, [&] { return mpfrFloor(value); }, [&] { return floorOf(value); },
+                 of("floor"));
   }
-  EXPECT_EQ(doubles.disagreements() + singles.disagreements() + integers.disagreements(), 0);
+  EXPECT_EQ(doubles.disagreements() + singles.disagreements() + integers.disagreements() + floors.disagreements(), 0);
   // Most of the values are normal in each format: the fast path decides them.
   EXPECT_GT(doubles.decided(), doubles.operations() / 2);
   EXPECT_GT(singles.decided(), singles.operations() / 2);
   EXPECT_GT(integers.decided(), integers.operations() / 4);
+  EXPECT_GT(floors.decided(), floors.operations() / 2);
 }
 
 // A positive base and a non-zero exponent (zero, negative bases and their
