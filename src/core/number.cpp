@@ -9,11 +9,13 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <type_traits>
 #include <utility>
 
 #include <mpfr.h>
 
 #include "core/number_paths.h"
+#include "core/power_tables.h"
 #include "core/program_end.h"
 #include "core/wide_unsigned.h"
 
@@ -301,7 +303,7 @@ std::optional<Extended> sumOfRegulars(FiniteParts a, FiniteParts b) {
   const Wide larger = Wide{a.significand} << Headroom;
   Wide smaller = 0;
   bool sticky = true;
-  if (apart < 128 - 1) {
+  if (apart < 127) {
     smaller = (Wide{b.significand} << Headroom) >> apart;
     const int lost = apart - Headroom;
     sticky = lost > 0 && (lost >= 64 || (b.significand << (64 - lost)) != 0);
@@ -359,8 +361,8 @@ std::optional<std::uint64_t> storedMagnitude(const FiniteParts& value, int preci
 //
 // x^y = 2^(y log2 x), worked in 128-bit fixed point with every error
 // counted, in units of 2^-128 ("units"), as each step's comment gives it.
-// Each truncating product (wide::Fraction multiplication) is off by less
-// than a unit, each table entry by less than a unit. The result is the
+// Each truncating product (fractionProduct) is off by less than a unit, each
+// table entry by less than a unit. The result is the
 // value 1 + M (M a fraction) times 2^n, known within `bound` units; where no
 // rounding boundary of the 64-bit significand lies within the bound, it is
 // the correctly rounded result (Ziv's test, with the a-priori bound in
@@ -397,8 +399,9 @@ constexpr int LogTerms = 20;
 constexpr int ExponentialTableBits = 6;
 constexpr int ExponentialTerms = 14;
 
-// The constants as fractions, each the floor of its value times 2^128 (off
-// by less than a unit), worked out once by MPFR at 256 bits.
+// The constants as fractions, each the floor of its value times 2^128: the
+// tables of core/power_tables.h, and the series' coefficients worked out
+// here (exactly: the floor of 2^128 / d by two 64-bit divisions).
 struct PowerTables {
   std::array<Wide, ReciprocalCount> logOfReciprocal{};  // ln(1 / r_k) = ln(2^16 / R_k), in [0, ln 2)
   std::array<Wide, 1 << ExponentialTableBits> twoToTheSixtyFourth{};  // 2^(j/64) - 1
@@ -408,59 +411,37 @@ struct PowerTables {
   Wide inverseLn2MinusOne;  // 1/ln 2 - 1
 };
 
-// floor(value * 2^128) of a value in [0, 1) held to 256 bits.
-Wide fractionOf(mpfr_srcptr value) {
-  mpfr_t scaled;
-  mpfr_init2(scaled, 256);
-  mpfr_mul_2ui(scaled, value, 64, MPFR_RNDN);  // exact, as are the next steps
-  const std::uint64_t high = mpfr_get_uj(scaled, MPFR_RNDZ);
-  mpfr_frac(scaled, scaled, MPFR_RNDN);
-  mpfr_mul_2ui(scaled, scaled, 64, MPFR_RNDN);
-  const std::uint64_t low = mpfr_get_uj(scaled, MPFR_RNDZ);
-  mpfr_clear(scaled);
+Wide fractionOf(const power_tables::Words& words) { return wide::fromHalves(words.high, words.low); }
+
+// floor(2^128 / divisor) for a divisor of at least 2.
+Wide reciprocalOf(std::uint64_t divisor) {
+  std::uint64_t remainder = 0;
+  const std::uint64_t high = wide::quotient(1, 0, divisor, remainder);
+  const std::uint64_t low = wide::quotient(remainder, 0, divisor, remainder);
   return wide::fromHalves(high, low);
 }
 
-PowerTables workedOutTables() {
-  useExtendedRange();
+PowerTables gatheredTables() {
   PowerTables tables;
-  mpfr_t value;
-  mpfr_init2(value, 256);
-  for (int k = 0; k < ReciprocalCount; ++k) {
-    mpfr_set_ui(value, 1 << 16, MPFR_RNDN);
-    mpfr_div_ui(value, value, static_cast<unsigned long>(reciprocalNumerator(k)), MPFR_RNDN);
-    mpfr_log(value, value, MPFR_RNDN);
-    tables.logOfReciprocal[k] = fractionOf(value);
+  for (std::size_t k = 0; k < tables.logOfReciprocal.size(); ++k) {
+    tables.logOfReciprocal[k] = fractionOf(power_tables::LogOfReciprocal[k]);
   }
   for (std::size_t j = 0; j < tables.twoToTheSixtyFourth.size(); ++j) {
-    mpfr_set_ui(value, static_cast<unsigned long>(j), MPFR_RNDN);
-    mpfr_div_ui(value, value, 64, MPFR_RNDN);
-    mpfr_exp2(value, value, MPFR_RNDN);
-    mpfr_sub_ui(value, value, 1, MPFR_RNDN);
-    tables.twoToTheSixtyFourth[j] = fractionOf(value);
+    tables.twoToTheSixtyFourth[j] = fractionOf(power_tables::TwoToTheSixtyFourthMinusOne[j]);
   }
-  for (int j = 2; j <= LogTerms; ++j) {
-    mpfr_set_ui(value, 1, MPFR_RNDN);
-    mpfr_div_ui(value, value, static_cast<unsigned long>(j), MPFR_RNDN);
-    tables.reciprocals[j] = fractionOf(value);
-  }
-  mpfr_set_ui(value, 1, MPFR_RNDN);
+  for (int j = 2; j <= LogTerms; ++j) tables.reciprocals[j] = reciprocalOf(static_cast<std::uint64_t>(j));
+  std::uint64_t factorial = 1;
   for (int j = 2; j <= ExponentialTerms; ++j) {
-    mpfr_div_ui(value, value, static_cast<unsigned long>(j), MPFR_RNDN);
-    tables.reciprocalFactorials[j] = fractionOf(value);
+    factorial *= static_cast<std::uint64_t>(j);  // 14! < 2^37
+    tables.reciprocalFactorials[j] = reciprocalOf(factorial);
   }
-  mpfr_const_log2(value, MPFR_RNDN);
-  tables.ln2 = fractionOf(value);
-  mpfr_const_log2(value, MPFR_RNDN);
-  mpfr_ui_div(value, 1, value, MPFR_RNDN);
-  mpfr_sub_ui(value, value, 1, MPFR_RNDN);
-  tables.inverseLn2MinusOne = fractionOf(value);
-  mpfr_clear(value);
+  tables.ln2 = fractionOf(power_tables::Ln2);
+  tables.inverseLn2MinusOne = fractionOf(power_tables::InverseLn2MinusOne);
   return tables;
 }
 
 const PowerTables& powerTables() {
-  static const PowerTables tables = workedOutTables();  // constants: the same for every thread
+  static const PowerTables tables = gatheredTables();  // constants: the same for every thread
   return tables;
 }
 
@@ -641,6 +622,24 @@ std::optional<Extended> fastExponentialOf(const FiniteParts& x) {
   return twoToThe(productTop, x.exponent - 127, x.negative, 10 * (std::uint64_t{1} << 15) + 1, tables);
 }
 
+// A value stored in a double or a single, or nothing for a denormal, an
+// overflow, a NaN or an infinity.
+template <typename Format>
+std::optional<Format> storedIn(const Extended& value) {
+  using FormatBits = std::conditional_t<sizeof(Format) == 8, std::uint64_t, std::uint32_t>;
+  static_assert(sizeof(FormatBits) == sizeof(Format) && std::numeric_limits<Format>::is_iec559);
+  if (ExtendedRegister::isZero(value)) return ExtendedRegister::isNegative(value) ? -Format{0} : Format{0};
+  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
+  const FiniteParts parts = ExtendedRegister::partsOf(value);
+  // The limits' exponents are MPFR's kind: 0.1 (binary) * 2^min_exponent is the smallest normal.
+  const std::optional<std::uint64_t> magnitude =
+      storedMagnitude(parts, std::numeric_limits<Format>::digits, std::numeric_limits<Format>::min_exponent,
+                      std::numeric_limits<Format>::max_exponent);
+  if (!magnitude) return std::nullopt;
+  const FormatBits sign = parts.negative ? FormatBits{1} << (8 * sizeof(FormatBits) - 1) : 0;
+  return std::bit_cast<Format>(static_cast<FormatBits>(static_cast<FormatBits>(*magnitude) | sign));
+}
+
 }  // namespace
 
 namespace number_paths {
@@ -694,23 +693,8 @@ std::optional<Extended> fastQuotient(const Extended& dividend, const Extended& d
   return rounded(quotientBits, scale, rest != 0, signsDiffer(dividend, divisor));
 }
 
-std::optional<double> fastDouble(const Extended& value) {
-  if (ExtendedRegister::isZero(value)) return ExtendedRegister::isNegative(value) ? -0.0 : 0.0;
-  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
-  const FiniteParts parts = ExtendedRegister::partsOf(value);
-  const std::optional<std::uint64_t> magnitude = storedMagnitude(parts, 53, -1021, 1024);
-  if (!magnitude) return std::nullopt;
-  return std::bit_cast<double>(*magnitude | (parts.negative ? std::uint64_t{1} << 63 : 0));
-}
-
-std::optional<float> fastSingle(const Extended& value) {
-  if (ExtendedRegister::isZero(value)) return ExtendedRegister::isNegative(value) ? -0.0f : 0.0f;
-  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
-  const FiniteParts parts = ExtendedRegister::partsOf(value);
-  const std::optional<std::uint64_t> magnitude = storedMagnitude(parts, 24, -125, 128);
-  if (!magnitude) return std::nullopt;
-  return std::bit_cast<float>(static_cast<std::uint32_t>(*magnitude | (parts.negative ? std::uint64_t{1} << 31 : 0)));
-}
+std::optional<double> fastDouble(const Extended& value) { return storedIn<double>(value); }
+std::optional<float> fastSingle(const Extended& value) { return storedIn<float>(value); }
 
 std::optional<Integer> fastInteger(const Extended& value) {
   if (ExtendedRegister::isZero(value)) return Integer{0};

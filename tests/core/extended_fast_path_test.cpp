@@ -10,12 +10,17 @@
 
 #include <gtest/gtest.h>
 
+// <cstdint> first: MPFR declares its intmax_t conversions only after it.
+#include <cstdint>
+#include <mpfr.h>
+
 #include <bit>
 #include <cmath>
 #include <compare>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -24,6 +29,7 @@
 
 #include "core/number.h"
 #include "core/number_paths.h"
+#include "core/power_tables.h"
 #include "support/sample_share.h"
 
 namespace quorvel {
@@ -473,6 +479,57 @@ TEST(ExtendedFastPath, LogarithmAndExponentialGiveMpfrsBitsAndFaults) {
   EXPECT_EQ(logarithms.disagreements() + exponentials.disagreements(), 0);
   std::cout << "naturalLog: " << logarithms.decided() << " of " << logarithms.operations() << " decided\n";
   std::cout << "exponential: " << exponentials.decided() << " of " << exponentials.operations() << " decided\n";
+}
+
+// floor(value * 2^128) of a value in [0, 1) held to 256 bits, in words.
+power_tables::Words wordsOf(mpfr_srcptr value) {
+  mpfr_t scaled;
+  mpfr_init2(scaled, 256);
+  mpfr_mul_2ui(scaled, value, 64, MPFR_RNDN);  // exact, as are the next steps
+  const std::uint64_t high = mpfr_get_uj(scaled, MPFR_RNDZ);
+  mpfr_frac(scaled, scaled, MPFR_RNDN);
+  mpfr_mul_2ui(scaled, scaled, 64, MPFR_RNDN);
+  const std::uint64_t low = mpfr_get_uj(scaled, MPFR_RNDZ);
+  mpfr_clear(scaled);
+  return {high, low};
+}
+
+std::string describe(const power_tables::Words& words) {
+  std::ostringstream text;
+  text << std::hex << std::uppercase << std::setfill('0') << "{0x" << std::setw(16) << words.high << ", 0x"
+       << std::setw(16) << words.low << '}';
+  return text.str();
+}
+
+// Each entry of the power's tables is the floor of its value times 2^128, as
+// MPFR works it out at 256 bits (the message gives the entry to put there).
+TEST(ExtendedFastPath, PowerTablesHoldTheirValuesToTheLastBit) {
+  mpfr_t value;
+  mpfr_init2(value, 256);
+  const auto expectEntry = [&](const power_tables::Words& entry, const std::string& name) {
+    const power_tables::Words exact = wordsOf(value);
+    EXPECT_TRUE(entry.high == exact.high && entry.low == exact.low) << name << ": " << describe(exact);
+  };
+  for (int k = 0; k < 128; ++k) {
+    const unsigned long reciprocalNumerator = ((1ul << 23) + 127 + static_cast<unsigned long>(k)) / (128ul + static_cast<unsigned long>(k));
+    mpfr_set_ui(value, 1ul << 16, MPFR_RNDN);
+    mpfr_div_ui(value, value, reciprocalNumerator, MPFR_RNDN);
+    mpfr_log(value, value, MPFR_RNDN);
+    expectEntry(power_tables::LogOfReciprocal[k], "ln(2^16 / R_" + std::to_string(k) + ")");
+  }
+  for (int j = 0; j < 64; ++j) {
+    mpfr_set_ui(value, static_cast<unsigned long>(j), MPFR_RNDN);
+    mpfr_div_ui(value, value, 64, MPFR_RNDN);
+    mpfr_exp2(value, value, MPFR_RNDN);
+    mpfr_sub_ui(value, value, 1, MPFR_RNDN);
+    expectEntry(power_tables::TwoToTheSixtyFourthMinusOne[j], "2^(" + std::to_string(j) + "/64) - 1");
+  }
+  mpfr_const_log2(value, MPFR_RNDN);
+  expectEntry(power_tables::Ln2, "ln 2");
+  mpfr_ui_div(value, 1, value, MPFR_RNDN);
+  mpfr_sub_ui(value, value, 1, MPFR_RNDN);
+  expectEntry(power_tables::InverseLn2MinusOne, "1/ln 2 - 1");
+  mpfr_clear(value);
 }
 
 TEST(ExtendedFastPath, FallbacksAreCountedPerThread) {
