@@ -371,16 +371,26 @@ std::optional<std::uint64_t> storedMagnitude(const FiniteParts& value, int preci
 
 namespace {
 
-// floor(a * b / 2^128) for fractions a, b (value * 2^128): exact floor of the
-// product, so less than a unit below it.
-Wide fractionProduct(Wide a, Wide b) {
+// The 256-bit product of two 128-bit numbers, in halves.
+struct FullProduct {
+  Wide high;
+  Wide low;
+};
+
+FullProduct fullProduct(Wide a, Wide b) {
   const std::uint64_t a1 = wide::highHalf(a), a0 = wide::lowHalf(a);
   const std::uint64_t b1 = wide::highHalf(b), b0 = wide::lowHalf(b);
+  const Wide lowest = wide::product(a0, b0);
   const Wide cross1 = wide::product(a1, b0);
   const Wide cross0 = wide::product(a0, b1);
-  const Wide middle = Wide{wide::highHalf(wide::product(a0, b0))} + Wide{wide::lowHalf(cross1)} + Wide{wide::lowHalf(cross0)};
-  return wide::product(a1, b1) + Wide{wide::highHalf(cross1)} + Wide{wide::highHalf(cross0)} + (middle >> 64);
+  const Wide middle = Wide{wide::highHalf(lowest)} + Wide{wide::lowHalf(cross1)} + Wide{wide::lowHalf(cross0)};
+  return {wide::product(a1, b1) + Wide{wide::highHalf(cross1)} + Wide{wide::highHalf(cross0)} + (middle >> 64),
+          wide::fromHalves(wide::lowHalf(middle), wide::lowHalf(lowest))};
 }
+
+// floor(a * b / 2^128) for fractions a, b (value * 2^128): exact floor of the
+// product, so less than a unit below it.
+Wide fractionProduct(Wide a, Wide b) { return fullProduct(a, b).high; }
 
 // ln(1 + u) for the fraction u is reduced from ln m, m in [1, 2), by a table
 // of 2^7 short reciprocals r_k = R_k / 2^16 with R_k = ceil(2^23 / (128 + k)):
@@ -414,7 +424,7 @@ struct PowerTables {
 Wide fractionOf(const power_tables::Words& words) { return wide::fromHalves(words.high, words.low); }
 
 // floor(2^128 / divisor) for a divisor of at least 2.
-Wide reciprocalOf(std::uint64_t divisor) {
+Wide oneOver(std::uint64_t divisor) {
   std::uint64_t remainder = 0;
   const std::uint64_t high = wide::quotient(1, 0, divisor, remainder);
   const std::uint64_t low = wide::quotient(remainder, 0, divisor, remainder);
@@ -429,11 +439,11 @@ PowerTables gatheredTables() {
   for (std::size_t j = 0; j < tables.twoToTheSixtyFourth.size(); ++j) {
     tables.twoToTheSixtyFourth[j] = fractionOf(power_tables::TwoToTheSixtyFourthMinusOne[j]);
   }
-  for (int j = 2; j <= LogTerms; ++j) tables.reciprocals[j] = reciprocalOf(static_cast<std::uint64_t>(j));
+  for (int j = 2; j <= LogTerms; ++j) tables.reciprocals[j] = oneOver(static_cast<std::uint64_t>(j));
   std::uint64_t factorial = 1;
   for (int j = 2; j <= ExponentialTerms; ++j) {
     factorial *= static_cast<std::uint64_t>(j);  // 14! < 2^37
-    tables.reciprocalFactorials[j] = reciprocalOf(factorial);
+    tables.reciprocalFactorials[j] = oneOver(factorial);
   }
   tables.ln2 = fractionOf(power_tables::Ln2);
   tables.inverseLn2MinusOne = fractionOf(power_tables::InverseLn2MinusOne);
@@ -575,6 +585,71 @@ std::optional<Extended> twoToThe(Wide productTop, int productShift, bool tNegati
   // 1 + M as 128 bits, the last of M cut (one unit of those more).
   const Wide magnitudeOfResult = (Wide{1} << 127) | (*fractionPart >> 1);
   return roundedWithin(magnitudeOfResult, static_cast<int>(n) + 1, bound / 2 + 2, false);
+}
+
+// ---- Whole exponents: repeated squaring on 128-bit significands ----------
+//
+// Each product of two 128-bit significands keeps its top 128 bits, off by
+// less than 2^-127 of it; an operand off by a and one off by b (in units of
+// 2^-127, relative) give a product off by a + b + 1, and one unit more
+// covers the products of the errors while they stay below 2^-64. Where no
+// product dropped a bit, the power is exact and rounds exactly, ties
+// included.
+
+// A power's running value, significand * 2^(scale - 128) (the significand's
+// top bit set), with its error in units of 2^-127 of it, 0 when exact.
+struct BoundedValue {
+  WideFloat value;
+  std::uint64_t error = 0;
+  bool exact = true;
+};
+
+BoundedValue productOf(const BoundedValue& a, const BoundedValue& b) {
+  const FullProduct p = fullProduct(a.value.significand, b.value.significand);
+  BoundedValue result;
+  const bool topBitSet = (wide::highHalf(p.high) >> 63) != 0;  // else the top bit is the next one down
+  if (topBitSet) {
+    result.value = {p.high, a.value.scale + b.value.scale};
+    result.exact = a.exact && b.exact && p.low == 0;
+  } else {
+    result.value = {(p.high << 1) | (p.low >> 127), a.value.scale + b.value.scale - 1};
+    result.exact = a.exact && b.exact && (p.low << 1) == 0;
+  }
+  result.error = result.exact ? 0 : a.error + b.error + 2;
+  return result;
+}
+
+// 1 / x for a 64-bit significand: floor(2^191 / significand) to 128 bits,
+// exact only for a power of two.
+BoundedValue reciprocalOf(const FiniteParts& x) {
+  if (x.significand == IntegerBit) return {{Wide{1} << 127, 2 - x.exponent}, 0, true};
+  std::uint64_t remainder = 0;
+  const std::uint64_t high = wide::quotient(IntegerBit, 0, x.significand, remainder);
+  const std::uint64_t low = wide::quotient(remainder, 0, x.significand, remainder);
+  return {{wide::fromHalves(high, low), 1 - x.exponent}, remainder == 0 ? 0u : 1u, remainder == 0};
+}
+
+// The magnitude of a whole exponent below 2^16, or nothing.
+std::optional<std::uint64_t> wholeExponent(const FiniteParts& y) {
+  if (y.exponent < 1 || y.exponent > 16 || (y.significand << y.exponent) != 0) return std::nullopt;
+  return y.significand >> (64 - y.exponent);
+}
+
+// x^n, n a whole number from 1 to 2^16 - 1, or its reciprocal, by squaring
+// from the exponent's top bit down; a negative x gives a negative odd power.
+std::optional<Extended> wholePower(const FiniteParts& x, std::uint64_t n, bool reciprocal) {
+  constexpr int BeyondRange = 20000;  // a scale past this has overflowed or underflowed for certain
+  const BoundedValue base = reciprocal ? reciprocalOf(x) : BoundedValue{{Wide{x.significand} << 64, x.exponent}, 0, true};
+  BoundedValue power = base;
+  for (int bit = 62 - std::countl_zero(n); bit >= 0; --bit) {
+    power = productOf(power, power);
+    if (((n >> bit) & 1) != 0) power = productOf(power, base);
+    if (power.value.scale > BeyondRange || power.value.scale < -BeyondRange) return std::nullopt;
+  }
+  const bool negative = x.negative && (n & 1) != 0;
+  if (power.exact) return rounded(power.value.significand, power.value.scale - 128, false, negative);
+  // Off by 2 error units of the significand's last place at most.
+  return roundedWithin(power.value.significand, power.value.scale, 2 * power.error + 1, negative);
 }
 
 std::optional<Extended> fastPowerOfPositive(const FiniteParts& x, const FiniteParts& y) {
@@ -776,10 +851,12 @@ Integer mpfrInteger(const Extended& value) {
 }
 
 std::optional<Extended> fastPower(const Extended& base, const Extended& exponent) {
-  if (!ExtendedRegister::isRegular(base) || ExtendedRegister::isNegative(base) || !ExtendedRegister::isRegular(exponent)) {
-    return std::nullopt;
-  }
-  return fastPowerOfPositive(ExtendedRegister::partsOf(base), ExtendedRegister::partsOf(exponent));
+  if (!ExtendedRegister::isRegular(base) || !ExtendedRegister::isRegular(exponent)) return std::nullopt;
+  const FiniteParts x = ExtendedRegister::partsOf(base);
+  const FiniteParts y = ExtendedRegister::partsOf(exponent);
+  if (const std::optional<std::uint64_t> n = wholeExponent(y)) return wholePower(x, *n, y.negative);
+  if (x.negative) return std::nullopt;
+  return fastPowerOfPositive(x, y);
 }
 
 Extended mpfrPower(const Extended& base, const Extended& exponent) {

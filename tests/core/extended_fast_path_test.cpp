@@ -406,6 +406,12 @@ const PowerKind PowerKinds[] = {
            break;
        }
      }},
+    {"negative and positive bases to whole powers, up to overflow and underflow", 200'000,
+     [](Operands& draw, Extended& base, Extended& exponent) {
+       base = draw.coin() ? draw.normal(Bias - 64 + draw.below(128)) : draw.normal(Bias - 2 + draw.below(4));
+       exponent = draw.coin() ? Extended(draw.below(600) - 300) : Extended(draw.below(131070) - 65535);
+       if (exponent == 0) exponent = -1;
+     }},
     {"close to 1, and tiny or large exponents", 100'000,
      [](Operands& draw, Extended& base, Extended& exponent) {
        const Extended nearOne = std::ldexp(1.0, -draw.below(63)) * (draw.coin() ? 1 : -1);
