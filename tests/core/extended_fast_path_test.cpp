@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <compare>
@@ -150,15 +151,16 @@ class Operands {
   // its lowest bits break.
   Extended sparse(int biased) { return withEitherSign(biased, IntegerBit | (bits() >> (60 + below(4)))); }
 
-  // A value beside a rounding boundary of `kept` bits: on it, a unit of the
-  // last place (2^-63 of the value) above or below it, or a little further.
+  // A value beside a rounding boundary of `kept` bits (1 to 62): on it, a
+  // unit of the last place (2^-63 of the value) above or below it, or a
+  // little further.
   Extended besideTie(int biased, int kept) {
     std::uint64_t significand = (bits() | IntegerBit) & (~std::uint64_t{0} << (64 - kept));
     significand |= std::uint64_t{1} << (63 - kept);
     const int side = below(4);
     if (side == 1) significand += 1;
     if (side == 2) significand -= 1;
-    if (side == 3) significand ^= bits() >> (kept + 2);
+    if (side == 3) significand ^= bits() >> std::min(kept + 2, 63);
     return withEitherSign(biased, significand);
   }
 
@@ -254,7 +256,7 @@ const PairKind PairKinds[] = {
        return draw.coin() ? draw.normal(other) : draw.sparse(other);
      }},
     {"beside a tie, with a small or a short operand", 100'000,
-     [](Operands& draw) { return draw.besideTie(Bias - 20 + draw.below(40), 1 + draw.below(64)); },
+     [](Operands& draw) { return draw.besideTie(Bias - 20 + draw.below(40), 1 + draw.below(62)); },
      [](Operands& draw, const Extended&) { return draw.coin() ? draw.normal(Bias + draw.below(3)) : Extended(1 + draw.below(16)); }},
     {"at the edges of the denormals and of overflow", 100'000,
      [](Operands& draw) { return draw.coin() ? draw.normal(1 + draw.below(80)) : draw.normal(LargestBiasedExponent - draw.below(80)); },
