@@ -273,11 +273,12 @@ std::optional<Extended> rounded(Wide magnitude, int scale, bool sticky, bool neg
     parts.significand = wide::lowHalf(magnitude) << (63 - top);
     return normalOrNothing(parts);
   }
-  const int dropped = top - 63;
-  parts.significand = wide::lowHalf(magnitude >> dropped);
-  const Wide rest = magnitude & ((Wide{1} << dropped) - 1);
-  const Wide half = Wide{1} << (dropped - 1);
-  if (rest > half || (rest == half && (sticky || (parts.significand & 1) != 0))) {
+  // Moved up to the top of the word: the high half is the 64-bit
+  // significand, the low half what lies below it (nothing is lost).
+  const Wide aligned = magnitude << (127 - top);
+  parts.significand = wide::highHalf(aligned);
+  const std::uint64_t below = wide::lowHalf(aligned);
+  if (below > IntegerBit || (below == IntegerBit && (sticky || (parts.significand & 1) != 0))) {
     if (++parts.significand == 0) {
       parts.significand = IntegerBit;
       ++parts.exponent;
@@ -512,13 +513,14 @@ struct WideFloat {
 // past a power of two changes nothing).
 std::optional<Extended> roundedWithin(Wide magnitude, int scale, std::uint64_t bound, bool negative) {
   const int top = wide::topBit(magnitude);
-  const int dropped = top - 63;
-  const Wide rest = magnitude & ((Wide{1} << dropped) - 1);
-  const Wide half = Wide{1} << (dropped - 1);
-  const Wide distance = rest > half ? rest - half : half - rest;
-  if (!(distance > Wide{bound})) return std::nullopt;
-  FiniteParts parts{negative, scale - 128 + top + 1, wide::lowHalf(magnitude >> dropped)};
-  if (rest > half && ++parts.significand == 0) {
+  // As in rounded: the significand above, what lies below it beneath, the
+  // bound moved up with them.
+  const Wide aligned = magnitude << (127 - top);
+  const std::uint64_t below = wide::lowHalf(aligned);
+  const std::uint64_t distance = below > IntegerBit ? below - IntegerBit : IntegerBit - below;
+  if (distance <= bound << (127 - top)) return std::nullopt;
+  FiniteParts parts{negative, scale - 128 + top + 1, wide::highHalf(aligned)};
+  if (below > IntegerBit && ++parts.significand == 0) {
     parts.significand = IntegerBit;
     ++parts.exponent;
   }
