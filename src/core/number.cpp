@@ -506,19 +506,32 @@ struct WideFloat {
   int scale = 0;
 };
 
+// Every bound above and below is its derivation's, step by step; the
+// decision takes 16 times it and 64 units more. A slip in a derivation (a
+// term forgotten, a unit counted in the wrong place) shows only at operands
+// within the bound of a midpoint, which no random test reaches, so the
+// margin is what covers it; it costs nothing measurable, as the 128 bits
+// leave about 60 beyond what a 64-bit rounding needs. Bounds too large for
+// the margin to fit in the 64 bits below the significand decide nothing.
+constexpr std::uint64_t MarginFactor = 16;
+constexpr std::uint64_t MarginUnits = 64;
+constexpr std::uint64_t LargestBound = std::uint64_t{1} << 56;
+
 // (magnitude + t) * 2^(scale - 128) for a magnitude of 127 or 128 bits,
 // known only within `bound` units of its last place either way, rounded to
 // 64 bits: decided unless a midpoint of two 64-bit values lies within the
-// bound (a bound far below half a unit of the 64-bit value, so that going
-// past a power of two changes nothing).
+// widened bound (at most 2^61 units, far below half a unit of the 64-bit
+// value, so that going past a power of two changes nothing).
 std::optional<Extended> roundedWithin(Wide magnitude, int scale, std::uint64_t bound, bool negative) {
+  if (bound > LargestBound) return std::nullopt;
+  const std::uint64_t widened = bound * MarginFactor + MarginUnits;
   const int top = wide::topBit(magnitude);
   // As in rounded: the significand above, what lies below it beneath, the
   // bound moved up with them.
   const Wide aligned = magnitude << (127 - top);
   const std::uint64_t below = wide::lowHalf(aligned);
   const std::uint64_t distance = below > IntegerBit ? below - IntegerBit : IntegerBit - below;
-  if (distance <= bound << (127 - top)) return std::nullopt;
+  if (distance <= widened << (127 - top)) return std::nullopt;
   FiniteParts parts{negative, scale - 128 + top + 1, wide::highHalf(aligned)};
   if (below > IntegerBit && ++parts.significand == 0) {
     parts.significand = IntegerBit;
