@@ -540,6 +540,15 @@ std::optional<Extended> roundedWithin(Wide magnitude, int scale, std::uint64_t b
   return normalOrNothing(parts);
 }
 
+// The rounded result an approximation proves, or nothing: exact ones
+// round as they are, ties included.
+std::optional<Extended> decided(const std::optional<number_paths::Approximation>& approximation) {
+  if (!approximation) return std::nullopt;
+  const auto& [magnitude, scale, bound, negative] = *approximation;
+  if (bound == 0) return rounded(magnitude, scale - 128, false, negative);
+  return roundedWithin(magnitude, scale, bound, negative);
+}
+
 // |log2 x| of a positive x, and its sign; within 9 units plus 2 |log2 x|
 // units (the bits cut to 128 significant ones), or nothing for x = 1.
 std::optional<WideFloat> log2Magnitude(const FiniteParts& x, const PowerTables& tables, bool& negative) {
@@ -565,9 +574,9 @@ std::optional<WideFloat> log2Magnitude(const FiniteParts& x, const PowerTables& 
 }
 
 // 2^t for t = ±productTop * 2^productShift (productTop of 127 or 128 bits)
-// known within tError units of 2^-128, or nothing where that cannot decide
-// or the result lies beyond the normal range.
-std::optional<Extended> twoToThe(Wide productTop, int productShift, bool tNegative, std::uint64_t tError,
+// known within tError units of 2^-128, or nothing where |t| reaches 2^15
+// (overflow or underflow) or 2^f - 1 may reach 1.
+std::optional<number_paths::Approximation> twoToThe(Wide productTop, int productShift, bool tNegative, std::uint64_t tError,
                                  const PowerTables& tables) {
   const int tExponent = productShift + wide::topBit(productTop) + 1;  // |t| < 2^tExponent
   if (tExponent > 15) return std::nullopt;  // beyond 2^15: overflow or underflow
@@ -599,7 +608,7 @@ std::optional<Extended> twoToThe(Wide productTop, int productShift, bool tNegati
   if (!fractionPart) return std::nullopt;
   // 1 + M as 128 bits, the last of M cut (one unit of those more).
   const Wide magnitudeOfResult = (Wide{1} << 127) | (*fractionPart >> 1);
-  return roundedWithin(magnitudeOfResult, static_cast<int>(n) + 1, bound / 2 + 2, false);
+  return number_paths::Approximation{magnitudeOfResult, static_cast<int>(n) + 1, bound / 2 + 2, false};
 }
 
 // ---- Whole exponents: repeated squaring on 128-bit significands ----------
@@ -652,7 +661,7 @@ std::optional<std::uint64_t> wholeExponent(const FiniteParts& y) {
 
 // x^n, n a whole number from 1 to 2^16 - 1, or its reciprocal, by squaring
 // from the exponent's top bit down; a negative x gives a negative odd power.
-std::optional<Extended> wholePower(const FiniteParts& x, std::uint64_t n, bool reciprocal) {
+std::optional<number_paths::Approximation> wholePower(const FiniteParts& x, std::uint64_t n, bool reciprocal) {
   constexpr int BeyondRange = 20000;  // a scale past this has overflowed or underflowed for certain
   const BoundedValue base = reciprocal ? reciprocalOf(x) : BoundedValue{{Wide{x.significand} << 64, x.exponent}, 0, true};
   BoundedValue power = base;
@@ -662,19 +671,20 @@ std::optional<Extended> wholePower(const FiniteParts& x, std::uint64_t n, bool r
     if (power.value.scale > BeyondRange || power.value.scale < -BeyondRange) return std::nullopt;
   }
   const bool negative = x.negative && (n & 1) != 0;
-  if (power.exact) return rounded(power.value.significand, power.value.scale - 128, false, negative);
-  // Off by 2 error units of the significand's last place at most.
-  return roundedWithin(power.value.significand, power.value.scale, 2 * power.error + 1, negative);
+  // Off by 2 error units of the significand's last place at most; exact
+  // with no error at all.
+  const std::uint64_t bound = power.exact ? 0 : 2 * power.error + 1;
+  return number_paths::Approximation{power.value.significand, power.value.scale, bound, negative};
 }
 
-std::optional<Extended> fastPowerOfPositive(const FiniteParts& x, const FiniteParts& y) {
+std::optional<number_paths::Approximation> powerOfPositive(const FiniteParts& x, const FiniteParts& y) {
   // |y| beyond 2^40 leaves too few bits of log2 x to decide by (and any x
   // not within 2^-25 of 1 overflows or underflows anyway).
   if (y.exponent > 40) return std::nullopt;
   const PowerTables& tables = powerTables();
   bool logNegative = false;
   const std::optional<WideFloat> logOfX = log2Magnitude(x, tables, logNegative);
-  if (!logOfX) return Extended(1);  // 1^y
+  if (!logOfX) return number_paths::Approximation{Wide{1} << 127, 1, 0, false};  // 1^y = 1 exactly
   // |t| = |y log2 x|: the top 128 bits of the 192-bit product, off by less
   // than 2^-126 of |t|.
   const Wide lowProduct = wide::product(y.significand, wide::lowHalf(logOfX->significand));
@@ -691,20 +701,20 @@ std::optional<Extended> fastPowerOfPositive(const FiniteParts& x, const FinitePa
 // unit, so the whole within 9 units + 2^-124 of |ln x| (relative), which at
 // |log2 x| >= 2^(scale - 1) is 18 2^-scale + 16 units of the product's last
 // place.
-std::optional<Extended> fastLogOfPositive(const FiniteParts& x) {
+std::optional<number_paths::Approximation> logOfPositive(const FiniteParts& x) {
   const PowerTables& tables = powerTables();
   bool negative = false;
   const std::optional<WideFloat> logOfX = log2Magnitude(x, tables, negative);
-  if (!logOfX) return Extended();  // ln 1 = +0
+  if (!logOfX) return std::nullopt;  // ln 1 = +0: naturalLog's own
   if (logOfX->scale < -50) return std::nullopt;  // too close to 1 for the bound
   const std::uint64_t bound = 18 * (std::uint64_t{1} << std::max(-logOfX->scale, 0)) + 17;
-  return roundedWithin(fractionProduct(logOfX->significand, tables.ln2), logOfX->scale, bound, negative);
+  return number_paths::Approximation{fractionProduct(logOfX->significand, tables.ln2), logOfX->scale, bound, negative};
 }
 
 // e^x = 2^(x / ln 2): |t| = |x| (1 + (1/ln 2 - 1)) to 127 or 128 bits, off
 // by 2.5 of their last units (the constant's unit, two floors), so by
 // 10 |t| < 10 2^15 units of 2^-128 where twoToThe goes on.
-std::optional<Extended> fastExponentialOf(const FiniteParts& x) {
+std::optional<number_paths::Approximation> exponentialOf(const FiniteParts& x) {
   const PowerTables& tables = powerTables();
   if (x.exponent > 15) return std::nullopt;  // |x| > 2^15: overflow or underflow
   const Wide productTop =
@@ -865,30 +875,46 @@ Integer mpfrInteger(const Extended& value) {
   return static_cast<Integer>(mpfr_get_si(nearest.get(), MPFR_RNDN));
 }
 
-std::optional<Extended> fastPower(const Extended& base, const Extended& exponent) {
+std::optional<Approximation> powerApproximation(const Extended& base, const Extended& exponent) {
   if (!ExtendedRegister::isRegular(base) || !ExtendedRegister::isRegular(exponent)) return std::nullopt;
   const FiniteParts x = ExtendedRegister::partsOf(base);
   const FiniteParts y = ExtendedRegister::partsOf(exponent);
   if (const std::optional<std::uint64_t> n = wholeExponent(y)) return wholePower(x, *n, y.negative);
   if (x.negative) return std::nullopt;
-  return fastPowerOfPositive(x, y);
+  return powerOfPositive(x, y);
+}
+
+std::optional<Extended> fastPower(const Extended& base, const Extended& exponent) {
+  return decided(powerApproximation(base, exponent));
 }
 
 Extended mpfrPower(const Extended& base, const Extended& exponent) {
   return ExtendedRegister::binary(mpfr_pow, base, exponent);
 }
 
-std::optional<Extended> fastNaturalLog(const Extended& value) {
+std::optional<Approximation> naturalLogApproximation(const Extended& value) {
   if (!ExtendedRegister::isRegular(value) || ExtendedRegister::isNegative(value)) return std::nullopt;
-  return fastLogOfPositive(ExtendedRegister::partsOf(value));
+  return logOfPositive(ExtendedRegister::partsOf(value));
+}
+
+std::optional<Extended> fastNaturalLog(const Extended& value) {
+  if (ExtendedRegister::isRegular(value) && !ExtendedRegister::isNegative(value)) {
+    const FiniteParts x = ExtendedRegister::partsOf(value);
+    if (x.significand == IntegerBit && x.exponent == 1) return Extended();  // ln 1 = +0
+  }
+  return decided(naturalLogApproximation(value));
 }
 
 Extended mpfrNaturalLog(const Extended& value) { return ExtendedRegister::unary(mpfr_log, value); }
 
+std::optional<Approximation> exponentialApproximation(const Extended& value) {
+  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
+  return exponentialOf(ExtendedRegister::partsOf(value));
+}
+
 std::optional<Extended> fastExponential(const Extended& value) {
   if (ExtendedRegister::isZero(value)) return Extended(1);
-  if (!ExtendedRegister::isRegular(value)) return std::nullopt;
-  return fastExponentialOf(ExtendedRegister::partsOf(value));
+  return decided(exponentialApproximation(value));
 }
 
 Extended mpfrExponential(const Extended& value) { return ExtendedRegister::unary(mpfr_exp, value); }

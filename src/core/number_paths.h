@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core/number.h"
+#include "core/wide_unsigned.h"
 
 namespace quorvel::number_paths {
 
@@ -33,6 +34,23 @@ std::optional<Extended> fastPower(const Extended& base, const Extended& exponent
 // For a positive value (the others are naturalLog's faults).
 std::optional<Extended> fastNaturalLog(const Extended& value);
 std::optional<Extended> fastExponential(const Extended& value);
+
+// What power, naturalLog and exponential work out before they round:
+// magnitude * 2^(scale - 128), the magnitude of 127 or 128 bits, within
+// `bound` units of its last place of the exact result, as its derivation
+// gives it (0: exact). The fast way rounds it only where a midpoint lies
+// well outside that bound; the tests hold each bound to MPFR.
+struct Approximation {
+  wide::Wide magnitude = 0;
+  int scale = 0;
+  std::uint64_t bound = 0;
+  bool negative = false;
+};
+// The same operands as the fast functions; nothing where they work out no
+// approximation (beyond the fixed-point ranges, ln 1, e^0).
+std::optional<Approximation> powerApproximation(const Extended& base, const Extended& exponent);
+std::optional<Approximation> naturalLogApproximation(const Extended& value);
+std::optional<Approximation> exponentialApproximation(const Extended& value);
 
 // MPFR's way, as the operations had it before: the same results and faults
 // (a quotient's divisor is never zero here: the operator checks that first).

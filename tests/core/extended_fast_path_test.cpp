@@ -31,6 +31,7 @@
 #include "core/number.h"
 #include "core/number_paths.h"
 #include "core/power_tables.h"
+#include "core/wide_unsigned.h"
 #include "support/sample_share.h"
 
 namespace quorvel {
@@ -538,6 +539,118 @@ TEST(ExtendedFastPath, PowerTablesHoldTheirValuesToTheLastBit) {
   mpfr_sub_ui(value, value, 1, MPFR_RNDN);
   expectEntry(power_tables::InverseLn2MinusOne, "1/ln 2 - 1");
   mpfr_clear(value);
+}
+
+// A number of MPFR's at a precision of its own, over the exponent range
+// MPFR allows (the number model narrows it to the x87 one as it works).
+class Exact {
+ public:
+  explicit Exact(mpfr_prec_t precision = 512) {
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_init2(number_, precision);
+  }
+  explicit Exact(const Extended& value, mpfr_prec_t precision = 512) : Exact(precision) {
+    const ExtendedBits bits = value.bits();
+    const int biased = bits.signAndExponent & 0x7FFF;
+    mpfr_set_uj_2exp(number_, bits.significand, (biased == 0 ? 1 : biased) - Bias - 63, MPFR_RNDN);  // exact
+    if ((bits.signAndExponent & 0x8000) != 0) mpfr_neg(number_, number_, MPFR_RNDN);
+  }
+  Exact(const Exact&) = delete;
+  Exact& operator=(const Exact&) = delete;
+  ~Exact() { mpfr_clear(number_); }
+
+  mpfr_ptr get() { return number_; }
+  mpfr_srcptr get() const { return number_; }
+
+  // A normal value of 64 bits (or fewer), laid out as an Extended.
+  Extended extended() const {
+    Exact scaled(64);
+    mpfr_mul_2si(scaled.get(), number_, 64 - mpfr_get_exp(number_), MPFR_RNDN);  // exact for 64 bits
+    mpfr_abs(scaled.get(), scaled.get(), MPFR_RNDN);
+    const auto sign = static_cast<std::uint16_t>(mpfr_signbit(number_) ? 0x8000 : 0);
+    return Extended::fromBits({static_cast<std::uint16_t>(sign | (mpfr_get_exp(number_) + Bias - 1)),
+                               mpfr_get_uj(scaled.get(), MPFR_RNDN)});
+  }
+
+ private:
+  mpfr_t number_;
+};
+
+// How far each approximation lies from the exact result, against the bound
+// its derivation gives (the fast way's decision widens that 16 times over:
+// this holds the derivation itself). The largest share of its bound any
+// error reached is kept, to show how much a slip in a derivation could go
+// unseen.
+class BoundCheck {
+ public:
+  // `exact` at 512 bits: its own rounding is 2^-384 of a unit.
+  void check(const std::optional<Approximation>& approximation, const Exact& exact,
+             const std::function<std::string()>& what) {
+    if (!approximation) return;
+    ++checked_;
+    Exact error;
+    Exact low;
+    mpfr_set_uj_2exp(error.get(), wide::highHalf(approximation->magnitude), approximation->scale - 64, MPFR_RNDN);
+    mpfr_set_uj_2exp(low.get(), wide::lowHalf(approximation->magnitude), approximation->scale - 128, MPFR_RNDN);
+    mpfr_add(error.get(), error.get(), low.get(), MPFR_RNDN);  // 128 bits: exact
+    if (approximation->negative) mpfr_neg(error.get(), error.get(), MPFR_RNDN);
+    mpfr_sub(error.get(), error.get(), exact.get(), MPFR_RNDN);
+    mpfr_abs(error.get(), error.get(), MPFR_RNDN);
+    mpfr_mul_2si(error.get(), error.get(), 128 - approximation->scale, MPFR_RNDN);  // in units of the last place
+    const double units = mpfr_get_d(error.get(), MPFR_RNDU);
+    const double share = approximation->bound == 0 ? (units == 0 ? 0 : 1e9) : units / static_cast<double>(approximation->bound);
+    largestShare_ = std::max(largestShare_, share);
+    if (share > 1 && ++beyond_ <= 5) {
+      ADD_FAILURE() << what() << ": off by " << units << " units, the bound " << approximation->bound;
+    }
+  }
+
+  long checked() const { return checked_; }
+  long beyond() const { return beyond_; }
+  double largestShare() const { return largestShare_; }
+
+ private:
+  long checked_ = 0;
+  long beyond_ = 0;
+  double largestShare_ = 0;
+};
+
+TEST(ExtendedFastPath, EachApproximationLiesWithinItsDerivedBound) {
+  const int share = testing::sampleShare();
+  std::uint64_t seed = 2831;
+  for (const PowerKind& kind : PowerKinds) {
+    Operands draw(seed++);
+    BoundCheck bounds;
+    for (int i = 0; i < kind.count / 5 / share; ++i) {
+      Extended base;
+      Extended exponent;
+      kind.draw(draw, base, exponent);
+      if (base == 0) continue;
+      Exact exact;
+      mpfr_pow(exact.get(), Exact(base).get(), Exact(exponent).get(), MPFR_RNDN);
+      bounds.check(powerApproximation(base, exponent), exact, [&] { return "power(" + show(base) + ", " + show(exponent) + ")"; });
+    }
+    EXPECT_EQ(bounds.beyond(), 0) << kind.name;
+    std::cout << "power, " << kind.name << ": " << bounds.checked() << " within the bound, at most "
+              << bounds.largestShare() << " of it\n";
+  }
+  Operands draw(seed);
+  BoundCheck logarithms, exponentials;
+  for (int i = 0; i < 200'000 / share; ++i) {
+    const Extended x = logarithmArgument(draw);
+    Exact logarithm;
+    mpfr_log(logarithm.get(), Exact(x).get(), MPFR_RNDN);
+    logarithms.check(naturalLogApproximation(x), logarithm, [&] { return "naturalLog(" + show(x) + ")"; });
+    const Extended y = exponentialArgument(draw);
+    Exact power;
+    mpfr_exp(power.get(), Exact(y).get(), MPFR_RNDN);
+    exponentials.check(exponentialApproximation(y), power, [&] { return "exponential(" + show(y) + ")"; });
+  }
+  EXPECT_EQ(logarithms.beyond() + exponentials.beyond(), 0);
+  std::cout << "naturalLog: " << logarithms.checked() << " within the bound, at most " << logarithms.largestShare()
+            << " of it\nexponential: " << exponentials.checked() << " within the bound, at most "
+            << exponentials.largestShare() << " of it\n";
 }
 
 TEST(ExtendedFastPath, FallbacksAreCountedPerThread) {
