@@ -653,6 +653,123 @@ TEST(ExtendedFastPath, EachApproximationLiesWithinItsDerivedBound) {
             << exponentials.largestShare() << " of it\n";
 }
 
+// Operands whose exact result lies beside a midpoint of two 64-bit values,
+// where a bound too small would show: for a 65-bit midpoint m, the 64-bit
+// operand nearest to the inverse function at m, and its neighbours two
+// units either way. Closest where the function flattens: e^x for tiny x
+// (just above 1 and just below it, where the unit halves), ln x of large
+// results, roots with large n.
+class BesideMidpoints {
+ public:
+  explicit BesideMidpoints(std::uint64_t seed) : draw_(seed) {}
+
+  // (2s + 1) 2^(exponent - 65) for a random 64-bit s with its top bit set:
+  // in [2^(exponent - 1), 2^exponent), odd in its 65th bit.
+  void midpoint(Exact& m, long exponent, bool negative = false) {
+    mpfr_set_uj(m.get(), draw_.bits() | IntegerBit, MPFR_RNDN);
+    mpfr_mul_2ui(m.get(), m.get(), 1, MPFR_RNDN);
+    mpfr_add_ui(m.get(), m.get(), 1, MPFR_RNDN);
+    mpfr_mul_2si(m.get(), m.get(), exponent - 65, MPFR_RNDN);
+    if (negative) mpfr_neg(m.get(), m.get(), MPFR_RNDN);
+  }
+
+  // 1 + (2j + 1) 2^-64 above 1, or 1 - (2j + 1) 2^-65 below it, j < 2^20.
+  void midpointBesideOne(Exact& m) {
+    const bool below = draw_.coin();
+    mpfr_set_ui(m.get(), 2 * static_cast<unsigned long>(draw_.below(1 << 20)) + 1, MPFR_RNDN);
+    mpfr_mul_2si(m.get(), m.get(), below ? -65 : -64, MPFR_RNDN);
+    if (below) mpfr_neg(m.get(), m.get(), MPFR_RNDN);
+    mpfr_add_ui(m.get(), m.get(), 1, MPFR_RNDN);
+  }
+
+  // The 64-bit values nearest to `near` and two either side of it.
+  template <typename Use>
+  void eachNeighbour(const Exact& near, const Use& use) {
+    Exact x(64);
+    mpfr_set(x.get(), near.get(), MPFR_RNDN);
+    for (int step = 0; step < 2; ++step) mpfr_nextbelow(x.get());
+    for (int step = 0; step < 5; ++step, mpfr_nextabove(x.get())) use(x.extended());
+  }
+
+  Operands& draw() { return draw_; }
+
+ private:
+  Operands draw_;
+};
+
+TEST(ExtendedFastPath, OperandsBesideMidpointsGiveMpfrsBits) {
+  const int share = testing::sampleShare();
+  BesideMidpoints cases(2843);
+  Operands& draw = cases.draw();
+  Comparison exponentials, logarithms, wholePowers, powers;
+  const auto exponentialOf = [&](const Extended& x) {
+    exponentials.check([&] { return fastExponential(x); }, [&] { return mpfrExponential(x); },
+                       [&] { return exponential(x); }, [&] { return "exponential(" + show(x) + ")"; });
+  };
+  const auto logarithmOf = [&](const Extended& x) {
+    logarithms.check([&] { return fastNaturalLog(x); }, [&] { return mpfrNaturalLog(x); }, [&] { return naturalLog(x); },
+                     [&] { return "naturalLog(" + show(x) + ")"; });
+  };
+  const auto powerOf = [](Comparison& comparison, const Extended& base, const Extended& exponent) {
+    comparison.check([&] { return fastPower(base, exponent); }, [&] { return mpfrPower(base, exponent); },
+                     [&] { return power(base, exponent); },
+                     [&] { return "power(" + show(base) + ", " + show(exponent) + ")"; });
+  };
+  const long wholeExponents[] = {2, 3, 5, 12, 24, 60, 360, 480, 5460, 65535, -1, -2, -12, -180, -360, -480};
+  for (int i = 0; i < 20'000 / share; ++i) {
+    Exact m;
+    Exact inverse;
+    // e^x at x nearest ln m.
+    if (draw.coin()) {
+      cases.midpointBesideOne(m);
+    } else {
+      cases.midpoint(m, draw.coin() ? draw.below(9) - 4 : draw.below(32000) - 16000);
+    }
+    mpfr_log(inverse.get(), m.get(), MPFR_RNDN);
+    cases.eachNeighbour(inverse, exponentialOf);
+    // ln x at x nearest e^m, m of either sign up to 2^13 (e^m within range).
+    cases.midpoint(m, draw.below(54) - 40, draw.coin());
+    mpfr_exp(inverse.get(), m.get(), MPFR_RNDN);
+    cases.eachNeighbour(inverse, logarithmOf);
+    // x^n at x nearest m^(1/n), the whole n of the formulas and beyond.
+    const long n = wholeExponents[draw.below(std::size(wholeExponents))];
+    cases.midpoint(m, draw.below(41) - 20);
+    Exact root;
+    mpfr_set_si(root.get(), n, MPFR_RNDN);
+    mpfr_ui_div(root.get(), 1, root.get(), MPFR_RNDN);
+    mpfr_pow(inverse.get(), m.get(), root.get(), MPFR_RNDN);
+    cases.eachNeighbour(inverse, [&](const Extended& x) { powerOf(wholePowers, x, Extended(n)); });
+    // x^y for the formulas' fractional exponents (one sixth as a single and
+    // as a double, 2 / n, months over 12), growth factors near 1 and others.
+    const Extended sixth = roundToSingle(Extended(1) / 6);
+    const Extended fractional[] = {sixth, roundToDouble(Extended(1) / 6), Extended(2) / (3 + draw.below(718)),
+                                   Extended(1 + draw.below(365)) / 12, -sixth};
+    const Extended y = fractional[draw.below(std::size(fractional))];
+    // m^(1/y) within the range: 2^(exponent / y) for |exponent| up to 16000 |y|.
+    const int reach = static_cast<int>(std::min(100.0, std::abs(static_cast<double>(y)) * 16000));
+    cases.midpoint(m, draw.coin() ? 1 : draw.below(2 * reach + 1) - reach);
+    mpfr_ui_div(root.get(), 1, Exact(y).get(), MPFR_RNDN);
+    mpfr_pow(inverse.get(), m.get(), root.get(), MPFR_RNDN);
+    cases.eachNeighbour(inverse, [&](const Extended& x) { powerOf(powers, x, y); });
+  }
+  // Short bases whose power has about 65 bits: exact midpoints among them,
+  // which only MPFR's tie-breaking or the exact path may round.
+  const int shortPowers[][2] = {{33, 2}, {22, 3}, {17, 4}, {13, 5}, {11, 6}, {5, 13}, {3, 22}};
+  for (int i = 0; i < 20'000 / share; ++i) {
+    const auto [bits, n] = shortPowers[draw.below(std::size(shortPowers))];
+    const std::uint64_t odd = ((draw.bits() | (std::uint64_t{1} << 63)) >> (64 - bits)) | 1;
+    powerOf(wholePowers, Extended(odd) / 1024, Extended(draw.coin() ? n : -n));
+  }
+  EXPECT_EQ(exponentials.disagreements() + logarithms.disagreements() + wholePowers.disagreements() +
+                powers.disagreements(),
+            0);
+  for (const auto& [name, comparison] : {std::pair{"exponential", &exponentials}, std::pair{"naturalLog", &logarithms},
+                                         std::pair{"whole powers", &wholePowers}, std::pair{"other powers", &powers}}) {
+    std::cout << name << " beside midpoints: " << comparison->decided() << " of " << comparison->operations()
+              << " decided\n";
+  }
+}
+
 TEST(ExtendedFastPath, FallbacksAreCountedPerThread) {
   const FallbackCounts before = fallbackCounts();
   const Extended tiny = Extended::fromBits({1, IntegerBit});  // the smallest normal value
