@@ -1,7 +1,7 @@
 #pragma once
 // The power's fixed-point constants (core/number.cpp), each the floor of its
 // value times 2^128, as its high and low 64-bit words: worked out once by
-// MPFR at 256 bits, and held to it again by tests/core/extended_fast_path_test.cpp.
+// MPFR, and held to it at 512 bits by tests/core/extended_fast_path_test.cpp.
 // Only number.cpp and that test include this.
 
 #include <cstdint>

@@ -490,10 +490,10 @@ TEST(ExtendedFastPath, LogarithmAndExponentialGiveMpfrsBitsAndFaults) {
   std::cout << "exponential: " << exponentials.decided() << " of " << exponentials.operations() << " decided\n";
 }
 
-// floor(value * 2^128) of a value in [0, 1) held to 256 bits, in words.
+// floor(value * 2^128) of a value in [0, 1) held to 512 bits, in words.
 power_tables::Words wordsOf(mpfr_srcptr value) {
   mpfr_t scaled;
-  mpfr_init2(scaled, 256);
+  mpfr_init2(scaled, 512);
   mpfr_mul_2ui(scaled, value, 64, MPFR_RNDN);  // exact, as are the next steps
   const std::uint64_t high = mpfr_get_uj(scaled, MPFR_RNDZ);
   mpfr_frac(scaled, scaled, MPFR_RNDN);
@@ -511,10 +511,12 @@ std::string describe(const power_tables::Words& words) {
 }
 
 // Each entry of the power's tables is the floor of its value times 2^128, as
-// MPFR works it out at 256 bits (the message gives the entry to put there).
+// MPFR works it out at 512 bits (the message gives the entry to put there):
+// so each lies less than a unit below its value, as the bounds count it,
+// unless the value came within 2^-380 of a unit of a whole number of units.
 TEST(ExtendedFastPath, PowerTablesHoldTheirValuesToTheLastBit) {
   mpfr_t value;
-  mpfr_init2(value, 256);
+  mpfr_init2(value, 512);
   const auto expectEntry = [&](const power_tables::Words& entry, const std::string& name) {
     const power_tables::Words exact = wordsOf(value);
     EXPECT_TRUE(entry.high == exact.high && entry.low == exact.low) << name << ": " << describe(exact);
@@ -579,9 +581,11 @@ class Exact {
 
 // How far each approximation lies from the exact result, against the bound
 // its derivation gives (the fast way's decision widens that 16 times over:
-// this holds the derivation itself). The largest share of its bound any
-// error reached is kept, to show how much a slip in a derivation could go
-// unseen.
+// this holds the derivation itself). Comparing the rounded bits cannot do
+// that: a bound far too small decides wrongly only within it of a midpoint,
+// which a million random operands almost never reach. The largest share of
+// its bound any error reached is kept: a slip that shrinks a bound below
+// the errors its operations reach fails here.
 class BoundCheck {
  public:
   // `exact` at 512 bits: its own rounding is 2^-384 of a unit.
