@@ -576,8 +576,8 @@ std::optional<WideFloat> log2Magnitude(const FiniteParts& x, const PowerTables& 
 // 2^t for t = ±productTop * 2^productShift (productTop of 127 or 128 bits)
 // known within tError units of 2^-128, or nothing where |t| reaches 2^15
 // (overflow or underflow) or 2^f - 1 may reach 1.
-std::optional<number_paths::Approximation> twoToThe(Wide productTop, int productShift, bool tNegative, std::uint64_t tError,
-                                 const PowerTables& tables) {
+std::optional<number_paths::Approximation> twoToThe(Wide productTop, int productShift, bool tNegative,
+                                                    std::uint64_t tError, const PowerTables& tables) {
   const int tExponent = productShift + wide::topBit(productTop) + 1;  // |t| < 2^tExponent
   if (tExponent > 15) return std::nullopt;  // beyond 2^15: overflow or underflow
   // |t| as a whole part and a fraction: the fraction's bits below 2^-128 cut
