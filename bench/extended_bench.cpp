@@ -2,17 +2,22 @@
 // (where that is the x87 format): nanoseconds per add, multiply, divide,
 // store to a double, power, and one stored step of a projection formula.
 // Every figure comes from Extended; long double is here only to be
-// measured against.
+// measured against. Each Extended figure also shows how often per
+// operation the fast path could not decide and MPFR worked the result out
+// ("mpfr", from the number model's per-thread count).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <vector>
 
 #include "core/number.h"
+#include "core/number_paths.h"
 
 namespace {
 
@@ -44,6 +49,30 @@ const Operands& operands() {
   return values;
 }
 
+std::uint64_t mpfrCalls() {
+  const quorvel::number_paths::FallbackCounts counts = quorvel::number_paths::fallbackCounts();
+  return counts.arithmetic + counts.stores + counts.comparisons + counts.functions;
+}
+
+// Counts the MPFR calls of an Extended benchmark's loop, per iteration.
+template <typename Number>
+class FallbackCount {
+ public:
+  explicit FallbackCount(benchmark::State& state) : state_(state), before_(mpfrCalls()) {}
+  FallbackCount(const FallbackCount&) = delete;
+  FallbackCount& operator=(const FallbackCount&) = delete;
+  ~FallbackCount() {
+    if constexpr (std::same_as<Number, Extended>) {
+      state_.counters["mpfr"] =
+          benchmark::Counter(static_cast<double>(mpfrCalls() - before_), benchmark::Counter::kAvgIterations);
+    }
+  }
+
+ private:
+  benchmark::State& state_;
+  std::uint64_t before_;
+};
+
 // What differs between the two formats: the store and the power.
 double store(Extended value) { return quorvel::roundToDouble(value); }
 double store(long double value) { return static_cast<double>(value); }
@@ -61,6 +90,7 @@ void Arithmetic(benchmark::State& state) {
   const std::vector<Number> a = converted<Number>(operands().amounts);
   const std::vector<Number> b = converted<Number>(operands().halfYears);
   std::size_t i = 0;
+  const FallbackCount<Number> count(state);
   for (auto _ : state) {
     benchmark::DoNotOptimize(Operation{}(a[i & (ValueCount - 1)], b[i & (ValueCount - 1)]));
     ++i;
@@ -74,6 +104,7 @@ void Store(benchmark::State& state) {
   std::vector<Number> products;
   for (std::size_t i = 0; i < ValueCount; ++i) products.push_back(a[i] * b[i]);
   std::size_t i = 0;
+  const FallbackCount<Number> count(state);
   for (auto _ : state) benchmark::DoNotOptimize(store(products[i++ & (ValueCount - 1)]));
 }
 
@@ -83,6 +114,7 @@ void Power(benchmark::State& state) {
   const std::vector<Number> b = converted<Number>(operands().halfYears);
   const Number oneSixth = 1.0f / 6.0f;
   std::size_t i = 0;
+  const FallbackCount<Number> count(state);
   for (auto _ : state) benchmark::DoNotOptimize(raise(b[i++ & (ValueCount - 1)], oneSixth));
 }
 
@@ -91,6 +123,7 @@ template <typename Number>
 void FormulaStep(benchmark::State& state) {
   const Operands& values = operands();
   std::size_t i = 0;
+  const FallbackCount<Number> count(state);
   for (auto _ : state) {
     const double value = values.amounts[i & (ValueCount - 1)];
     benchmark::DoNotOptimize(store(Number(values.rates[i & (ValueCount - 1)]) * value + value));

@@ -17,12 +17,14 @@
 
 #include "core/picture.h"
 #include "reference/exact_picture_reference.h"
+#include "support/sample_share.h"
 
 namespace quorvel {
 namespace {
 
 using reference::exactDecimalForm;
 using reference::exactFormatField;
+using testing::sampleShare;
 
 // Every distinct field of the PIC_ pictures, and the odd shapes the language
 // allows: no integer positions, one position, the widest field.
@@ -40,16 +42,6 @@ std::vector<PictureField> fieldShapes() {
     }
   }
   return shapes;
-}
-
-// The share of the full random sample that a run compares: 1, all of it,
-// unless QUORVEL_SAMPLE_SHARE says 1 in N. The cross-built tests run under an
-// emulator at a tenth of the speed, and set it to 4 there; every native
-// build compares the whole sample.
-int sampleShare() {
-  const char* given = std::getenv("QUORVEL_SAMPLE_SHARE");
-  const int share = given == nullptr ? 1 : std::atoi(given);
-  return share >= 1 ? share : 1;
 }
 
 // Values that make the rounding rules matter, from a fixed seed.
