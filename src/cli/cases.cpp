@@ -22,12 +22,9 @@ namespace {
 
 // "--cost, --value and --years", or with "or".
 std::string optionList(const std::vector<std::string_view>& names, std::string_view conjunction) {
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? " " + std::string(conjunction) + " " : ", ";
-    list += "--" + std::string(names[i]);
-  }
-  return list;
+  std::vector<std::string> options;
+  for (const std::string_view name : names) options.push_back("--" + std::string(name));
+  return spokenList(options, conjunction);
 }
 
 // A figure of the form that is left out is 0, which the form's own check

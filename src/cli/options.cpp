@@ -366,17 +366,12 @@ std::string subcommandsTaking(std::string_view name) {
   if (named(std::span<const ControlOption>(CaseOptions), name)) {
     return " (an option of every subcommand: give the subcommand first)";
   }
-  std::vector<std::string_view> takers;
+  std::vector<std::string> takers;
   for (const SubcommandDefinition& command : Subcommands) {
-    if (named(command.entries, name) || named(command.flags, name)) takers.push_back(command.name);
+    if (named(command.entries, name) || named(command.flags, name)) takers.emplace_back(command.name);
   }
   if (takers.empty()) return {};
-  std::string list;
-  for (size_t i = 0; i < takers.size(); ++i) {
-    if (i > 0) list += i + 1 == takers.size() ? " and " : ", ";
-    list += takers[i];
-  }
-  return " (an option of " + list + ": give the subcommand first)";
+  return " (an option of " + spokenList(takers, "and") + ": give the subcommand first)";
 }
 
 }  // namespace
@@ -487,6 +482,15 @@ std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks) {
 }
 
 std::string choiceList(std::span<const std::string_view> choices) { return wordList(choices, ", "); }
+
+std::string spokenList(std::span<const std::string> items, std::string_view conjunction) {
+  std::string list;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) list += i + 1 == items.size() ? " " + std::string(conjunction) + " " : ", ";
+    list += items[i];
+  }
+  return list;
+}
 
 size_t choiceIndex(std::string_view optionName, std::span<const std::string_view> choices, std::string_view text) {
   const std::string_view word = withoutSurroundingSpaces(text);

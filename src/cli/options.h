@@ -176,6 +176,10 @@ std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks);
 // "amount, rate, years": the words of a choice, for a message.
 std::string choiceList(std::span<const std::string_view> choices);
 
+// The items as a sentence names them: {"a", "b", "c"}, "and" -> "a, b and c";
+// {"a", "b"}, "or" -> "a or b".
+std::string spokenList(std::span<const std::string> items, std::string_view conjunction);
+
 // The place of `text` among `choices`, regardless of case and of the
 // spaces around it. Throws UsageError naming the option and the words:
 // --vary: "none" is not one of amount, rate, years
