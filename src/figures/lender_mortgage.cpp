@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "figures/rates.h"
+
 namespace quorvel {
 
 namespace {
@@ -112,11 +114,7 @@ Cents roundToCent(Extended cents) {
 
 Extended periodicRate(Extended ratePercent, Compounding compounding, int paymentsPerYear) {
   const int compoundingsPerYear = compounding == Compounding::SemiAnnual ? 2 : 12;
-  const Extended rateFraction = ratePercent / 100;
-  const Extended compoundingRate = rateFraction / compoundingsPerYear;
-  const Extended compoundingFactor = 1 + compoundingRate;
-  const Extended exponent = Extended(compoundingsPerYear) / Extended(paymentsPerYear);
-  return power(compoundingFactor, exponent) - 1;
+  return periodicRate(ratePercent, compoundingsPerYear, paymentsPerYear);
 }
 
 MortgageTerms lenderTerms(const LenderMortgage& mortgage) {

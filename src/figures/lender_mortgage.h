@@ -62,8 +62,9 @@ int paymentsPerYear(PaymentFrequency frequency);
 // 12.5 -> 13, -12.5 -> -13, 12.49999 -> 12.
 Cents roundToCent(Extended cents);
 
-// Semi-annual: ((1 + (R / 100) / 2) ^ (2 / n)) - 1; monthly:
-// ((1 + (R / 100) / 12) ^ (12 / n)) - 1. 6%, semi-annual, n = 12 -> 0.00493862...
+// The periodic rate of figures/rates.h with C = 2 or 12: semi-annual,
+// ((1 + (R / 100) / 2) ^ (2 / n)) - 1; monthly and paid monthly, exactly
+// (R / 100) / 12. 6%, semi-annual, n = 12 -> 0.00493862...
 Extended periodicRate(Extended ratePercent, Compounding compounding, int paymentsPerYear);
 
 // Why a mortgage cannot be run: its regular payment does not exceed the
