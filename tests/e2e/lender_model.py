@@ -84,6 +84,8 @@ class Period:
 def periodic_rate(rate, compounding, n):
     k = COMPOUNDINGS_PER_YEAR[compounding]
     fraction = extended(extended(Fraction(rate)) / 100)
+    if k == n:
+        return extended(fraction / n)
     factor = extended(1 + extended(fraction / k))
     return extended(power(factor, extended(Fraction(k, n))) - 1)
 
