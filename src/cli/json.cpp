@@ -61,7 +61,8 @@ void appendJsonString(std::string& out, std::string_view utf8) {
       case U'\b': out += "\\b"; break;
       case U'\f': out += "\\f"; break;
       default:
-        if (c < 0x20 || c == 0x7F) {
+        // C1 too: a terminal shown the document must not act on it.
+        if (isControlCharacter(c)) {
           out += "\\u00";
           out += Hex[c >> 4];
           out += Hex[c & 0xF];

@@ -10,10 +10,11 @@ namespace quorvel {
 
 // Appends `utf8` as a JSON string literal, quotes included: `"` and `\`
 // escaped, \n \r \t \b \f by their letters, the other control characters
-// (below 0x20, and 0x7F) as \u00XX; other characters pass through as UTF-8.
+// (below 0x20, 0x7F, and C1 from 0x80 to 0x9F) as \u00XX; other characters
+// pass through as UTF-8.
 // A byte that begins no well-formed UTF-8 sequence becomes U+FFFD, as
 // everywhere else in the program, so the document stays valid UTF-8.
-//   say "hi"\n -> "say \"hi\"\n"   a\x01b -> "a\u0001b"   café -> "café"
+//   say "hi"\n -> "say \"hi\"\n"   a\x01b -> "a\u0001b"   U+009B -> "\u009B"   café -> "café"
 void appendJsonString(std::string& out, std::string_view utf8);
 
 // The cases as one JSON document, or an array of them with many cases.
