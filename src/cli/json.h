@@ -27,13 +27,22 @@ class JsonTable : public TableOutput {
   void beginCase(const std::optional<Cell>& caseLabel, std::span<const NamedCell> entries) override;
   void row(std::span<const Cell> cells) override;
   void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) override;
+  // {"entries": {...}, "rows": [...the rows before...], "error": "Overflow"}
+  bool failCase(const std::optional<Cell>& caseLabel, std::string_view message) override;
   void finish(bool anyCase) override;
 
  private:
+  // The rows' array closed, where there is one, and the next member begun.
+  void closeRows();
+  // The case's object closed after its last member: "}", and with one case
+  // the document's line end.
+  void closeCase();
+
   OutputBuffer& out_;
   TableShape shape_;
   bool manyCases_;
   bool firstRow_ = true;
+  bool inCase_ = false;  // between beginCase and the case's end
 };
 
 }  // namespace quorvel
