@@ -21,18 +21,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import SYSTEM_PATH, Cases, Quorvel, parse_arguments  # noqa: E402
+from harness import Cases, Quorvel, command_env, parse_arguments  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
-
-
-def command_env():
-    env = {"PATH": SYSTEM_PATH, "LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"}
-    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-        if name in os.environ:
-            env[name] = os.environ[name]
-    return env
 
 
 def quorvel(arguments, stdin=None, stdout=subprocess.PIPE, ignore_sigpipe=False):
