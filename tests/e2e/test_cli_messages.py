@@ -3,8 +3,9 @@
     the command line and in --input (the number reader alone would pass over
     a line end or a tab inside a number), while the form, typed into in tmux,
     never receives one: each is refused with the bell;
-  - a message quoting what the user gave escapes C0, DEL, C1 and every byte
-    that is no UTF-8, and keeps the rest of UTF-8 as it is;
+  - a message quoting what the user gave (an option, a file name, a column
+    of the input) escapes C0, DEL, C1 and every byte that is no UTF-8, and
+    keeps the rest of UTF-8 as it is;
   - JSON stays one whole document when a case faults, read back by Python's
     json reader: the rows before the fault and an "error" member, status 1;
     with --input, each faulting case's object carries its error;
