@@ -1,8 +1,10 @@
 // The command line on fuzzed arguments and input: it never crashes, hangs
 // or throws; the status is 0, 1 or 2; a usage error is exactly two lines
 // (the reason, then the hint naming the subcommand's help); a run that
-// succeeded said nothing on standard error; and every CSV it writes reads
-// back as records of as many fields as its header.
+// succeeded said nothing on standard error; every line on standard error is
+// UTF-8 without a control character, whatever was quoted; every CSV it
+// writes reads back as records of as many fields as its header; and every
+// JSON it writes is one whole document, after a fault too.
 //
 // Input: byte 0 chooses the subcommand (mod their number) and, in its top bits, the
 // format; the rest is arguments separated by NUL bytes, then, after a 0x01
@@ -20,6 +22,7 @@
 #include "cli/command_line.h"
 #include "cli/csv.h"
 #include "cli/options.h"
+#include "core/utf8.h"
 
 namespace quorvel {
 namespace {
@@ -71,6 +74,41 @@ void checkCsv(std::string_view text) {
   }
 }
 
+// Each character well-formed UTF-8 and none a control: what a terminal
+// shows as it stands.
+bool plainLine(std::string_view line) {
+  while (!line.empty()) {
+    const Utf8Character c = firstUtf8Character(line);
+    if (!c.codePoint || c.isControl) return false;
+    line.remove_prefix(c.length);
+  }
+  return true;
+}
+
+// One JSON document, closed: its brackets balanced outside its strings, its
+// strings ended, a line end after it.
+void checkJson(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == '{' || c == '[') ++depth;
+    if (c == '}' || c == ']') check(--depth >= 0);
+  }
+  check(depth == 0 && !inString && text.ends_with("\n"));
+}
+
 }  // namespace
 }  // namespace quorvel
 
@@ -112,5 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             return piece.starts_with("--format") || piece == "-h" || piece.starts_with("--help");
                           }) == pieces.end();
   if (format == "csv" && formatKept && !streams.out.empty()) checkCsv(streams.out);
+  if (format == "json" && formatKept && !streams.out.empty()) checkJson(streams.out);
+  for (size_t start = 0; start < streams.err.size();) {
+    const size_t end = streams.err.find('\n', start);
+    check(plainLine(std::string_view(streams.err).substr(start, end - start)));
+    start = end + 1;
+  }
   return 0;
 }

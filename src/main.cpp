@@ -22,10 +22,11 @@ constexpr int StatusUsage = 2;
 
 // Writes `text` to standard output. Output that is lost (a full disk, a
 // closed descriptor) is an error the caller must hear of, as from any
-// command-line tool: a message on stderr and status 1.
+// command-line tool: a message on stderr and status 1. A reader that closed
+// the pipe early (| head) is quiet, as it is for the subcommands.
 int writeToStandardOutput(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "quorvel: cannot write to standard output: %s\n", std::strerror(errno));
+  if (errno != EPIPE) std::fprintf(stderr, "quorvel: cannot write to standard output: %s\n", std::strerror(errno));
   return 1;
 }
 

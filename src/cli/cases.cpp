@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/utf8.h"
 #include "reports/comparison_report.h"
 #include "reports/growth_report.h"
 #include "reports/projection_report.h"
@@ -31,6 +32,19 @@ std::string optionList(const std::vector<std::string_view>& names, std::string_v
 // refuses where it must not be; any other entry that is needed must be given.
 bool zeroWhenLeftOut(const EntryOption& option) {
   return !std::holds_alternative<LenderField>(option.field) && option.choices.empty();
+}
+
+// A value that holds a control character is refused whole: the forms
+// cannot receive one at all, and the number reader, made for what they
+// receive, passes over a line end or a tab inside a number ("10\n00" would
+// read as 1000).
+void requireNoControlCharacter(const SubcommandDefinition& command, std::span<const std::optional<std::string>> texts) {
+  for (size_t i = 0; i < command.entries.size(); ++i) {
+    if (texts[i] && holdsControlCharacter(*texts[i])) {
+      throw UsageError{"--" + std::string(command.entries[i].name) + ": " + quoted(*texts[i]) +
+                       " holds a control character"};
+    }
+  }
 }
 
 // A case given none of its entries names those it needs (any one, for a
@@ -346,6 +360,7 @@ Overloaded(Ways...) -> Overloaded<Ways...>;
 
 CaseEntries caseEntries(const SubcommandDefinition& command, const CommandRequest& request,
                         std::span<const std::optional<std::string>> texts) {
+  requireNoControlCharacter(command, texts);
   requireSomeEntry(command, texts);
   // A figure given wrong is named before an entry left out.
   switch (command.id) {

@@ -24,8 +24,9 @@ using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntr
 // stored into the field its option is bound to; the request's flags choose
 // what a mortgage writes. A figure is read as its form reads it; where the
 // form would answer with an error notice (a zero amount, rate or term; a
-// schedule it cannot run), and for a case given none of its entries or
-// without one it needs, throws UsageError with that meaning.
+// schedule it cannot run), for a case given none of its entries or
+// without one it needs, and for a text holding a control character, throws
+// UsageError with that meaning.
 CaseEntries caseEntries(const SubcommandDefinition& command, const CommandRequest& request,
                         std::span<const std::optional<std::string>> texts);
 

@@ -59,6 +59,13 @@ class CaseWriter {
       writeCaseTable(entries, manyCases_ ? std::optional<Cell>(label) : std::nullopt, *table_);
     }
   }
+  // The case ended early, `message` saying why; `label` is the case's with
+  // many cases. A case of many whose output cannot record the fault is
+  // left out whole.
+  void fail(const Cell& label, std::string_view message) {
+    const bool recorded = table_ && table_->failCase(manyCases_ ? std::optional<Cell>(label) : std::nullopt, message);
+    if (!recorded && manyCases_) out_.discard();
+  }
   void finish(bool anyCase) {
     if (table_) table_->finish(anyCase);
   }
@@ -79,6 +86,7 @@ int runOneCase(const SubcommandDefinition& command, const CommandRequest& reques
     writer.finish(true);
   } catch (const Failure& fault) {
     // The rows before the fault stand; the fault is what the user hears of.
+    writer.fail(Cell::whole(1), fault.message());
     out.commit();
     streams.error(prefixOf(command) + fault.message());
     return StatusFailure;
@@ -149,32 +157,37 @@ std::vector<std::optional<std::string>> recordTexts(const CommandRequest& reques
 }
 
 // A record's label in the output: its field of the labels as it stands,
-// else (no such column, or the field empty, as an empty field of an entry
-// is no entry) its number among the cases. The record fits the header.
+// else (no such column, a record without that field, or the field empty, as
+// an empty field of an entry is no entry) its number among the cases.
 Cell caseLabel(const InputColumns& columns, const CsvReading& record, int caseNumber) {
-  if (columns.label && isGiven(record.fields[*columns.label])) return Cell::words(record.fields[*columns.label]);
+  if (columns.label && *columns.label < record.fields.size() && isGiven(record.fields[*columns.label])) {
+    return Cell::words(record.fields[*columns.label]);
+  }
   return Cell::whole(caseNumber);
 }
 
-// One case of many, run on its own: its whole output, or why it has none.
+// One case of many, run on its own: its whole output, and why it failed.
 struct CaseOutcome {
-  std::string output;
-  std::string problem;  // empty when the output is good
+  std::string output;   // empty for a failed case its output leaves out
+  std::string problem;  // empty when the case is good
 };
 
 CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& request, const InputColumns& columns,
                     const CsvReading& record, int caseNumber, CommandStreams& streams) {
   OutputBuffer out(streams, true);  // held: never passed on from here
   CaseWriter writer(command, request, out, true);
+  const Cell label = caseLabel(columns, record, caseNumber);
+  std::string problem;
   try {
     const CaseEntries entries = caseEntries(command, request, recordTexts(request, columns, record));
-    writer.write(entries, caseLabel(columns, record, caseNumber));
+    writer.write(entries, label);
   } catch (const UsageError& error) {
-    return {{}, error.message};
+    problem = error.message;
   } catch (const Failure& fault) {
-    return {{}, fault.message()};
+    problem = fault.message();
   }
-  return {std::move(out.text()), {}};
+  if (!problem.empty()) writer.fail(label, problem);
+  return {std::move(out.text()), std::move(problem)};
 }
 
 // Cases are run this many at a time, side by side, and written in their
@@ -270,6 +283,12 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
   // What stopped the reading (an unreadable file, no memory), given once
   // the cases read before it are written.
   std::exception_ptr unread;
+  // What ends the run early is given once the document is whole.
+  const auto endWith = [&](std::exception_ptr cause) {
+    writer.finish(anyWritten);
+    out.commit();
+    std::rethrow_exception(cause);
+  };
   for (;;) {
     try {
       if (!ended) ended = readOnto(batch, reader);
@@ -286,12 +305,12 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
     });
     for (size_t i = 0; i < ran; ++i) {
       // The run ends there, after the cases before it.
-      if (failures[i]) std::rethrow_exception(failures[i]);
+      if (failures[i]) endWith(failures[i]);
       if (!outcomes[i].problem.empty()) {
         streams.error(prefixOf(command) + "line " + std::to_string(batch[i].line) + ": " + outcomes[i].problem);
         allWritten = false;
-        continue;
       }
+      if (outcomes[i].output.empty()) continue;
       if (anyWritten) out.text() += writer.caseSeparator();
       out.text() += outcomes[i].output;
       out.commit();
@@ -300,7 +319,7 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
     batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(ran));
     casesBefore += static_cast<int>(ran);
   }
-  if (unread) std::rethrow_exception(unread);
+  if (unread) endWith(unread);
   writer.finish(anyWritten);
   out.commit();
   return allWritten ? 0 : StatusFailure;

@@ -61,7 +61,8 @@ void appendJsonString(std::string& out, std::string_view utf8) {
       case U'\b': out += "\\b"; break;
       case U'\f': out += "\\f"; break;
       default:
-        if (c < 0x20 || c == 0x7F) {
+        // C1 too: a terminal shown the document must not act on it.
+        if (isControlCharacter(c)) {
           out += "\\u00";
           out += Hex[c >> 4];
           out += Hex[c & 0xF];
@@ -73,7 +74,6 @@ void appendJsonString(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-
 JsonTable::JsonTable(OutputBuffer& out, const TableShape& shape, bool manyCases)
     : out_(out), shape_(shape), manyCases_(manyCases) {}
 
@@ -84,19 +84,29 @@ void JsonTable::start() {
   }
 }
 
-void JsonTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const NamedCell> entries) {
-  std::string& text = out_.text();
-  if (manyCases_) text += "\n";
+namespace {
+
+// A case's object up to its first member: "{", and "\"case\": 7, " with a label.
+void openCase(std::string& text, const std::optional<Cell>& caseLabel, bool manyCases) {
+  if (manyCases) text += "\n";
   text += '{';
   if (caseLabel) {
     text += "\"case\": ";
     appendJsonCell(text, *caseLabel);
     text += ", ";
   }
+}
+
+}  // namespace
+
+void JsonTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const NamedCell> entries) {
+  std::string& text = out_.text();
+  openCase(text, caseLabel, manyCases_);
   text += "\"entries\": ";
   appendJsonObject(text, entries);
   if (shape_.rows) text += ", \"rows\": [";
   firstRow_ = true;
+  inCase_ = true;
 }
 
 void JsonTable::row(std::span<const Cell> cells) {
@@ -115,12 +125,34 @@ void JsonTable::row(std::span<const Cell> cells) {
 
 void JsonTable::endCase(std::span<const NamedCell> totals, std::span<const Cell>) {
   std::string& text = out_.text();
-  if (shape_.rows) text += firstRow_ ? "]" : "\n]";
-  text += ", ";
+  closeRows();
   appendJsonString(text, shape_.totalsName);
   text += ": ";
   appendJsonObject(text, totals);
-  text += manyCases_ ? "}" : "}\n";
+  closeCase();
+}
+
+bool JsonTable::failCase(const std::optional<Cell>& caseLabel, std::string_view message) {
+  std::string& text = out_.text();
+  if (!inCase_) {
+    openCase(text, caseLabel, manyCases_);
+  } else {
+    closeRows();
+  }
+  text += "\"error\": ";
+  appendJsonString(text, message);
+  closeCase();
+  return true;
+}
+
+void JsonTable::closeRows() {
+  if (shape_.rows) out_.text() += firstRow_ ? "]" : "\n]";
+  out_.text() += ", ";
+}
+
+void JsonTable::closeCase() {
+  out_.text() += manyCases_ ? "}" : "}\n";
+  inCase_ = false;
 }
 
 void JsonTable::finish(bool anyCase) {

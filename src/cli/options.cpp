@@ -315,31 +315,36 @@ std::string wordList(std::span<const std::string_view> words, std::string_view s
 }  // namespace
 
 std::string quoted(std::string_view text, char mark) {
-  // Bytes that begin a character, so a cut never splits one.
   constexpr size_t MostCharacters = 60;
   constexpr std::string_view Cut = "...";
+  // Counted in characters, a malformed byte as one, so a cut never splits a character.
   const auto boundary = [&](size_t characters) {
     size_t at = 0;
-    for (size_t seen = 0; at < text.size(); ++at) {
-      if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == characters) break;
-    }
+    for (; at < text.size() && characters > 0; --characters) at += firstUtf8Character(text.substr(at)).length;
     return at;
   };
   const bool cut = boundary(MostCharacters) < text.size();
-  const std::string_view shown = cut ? text.substr(0, boundary(MostCharacters - Cut.size())) : text;
+  std::string_view shown = cut ? text.substr(0, boundary(MostCharacters - Cut.size())) : text;
   std::string out(1, mark);
-  for (const char c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == mark || c == '\\') {
+  while (!shown.empty()) {
+    const Utf8Character c = firstUtf8Character(shown);
+    const std::string_view bytes = shown.substr(0, c.length);
+    shown.remove_prefix(c.length);
+    if (c.codePoint == static_cast<unsigned char>(mark) || c.codePoint == U'\\') {
       out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      constexpr char Hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += Hex[byte >> 4];
-      out += Hex[byte & 15];
+      out += bytes;
+    } else if (c.codePoint && !c.isControl) {
+      out += bytes;
     } else {
-      out += c;
+      // A control character, or a byte that is no character: each byte as
+      // itself in hex, so the message shows what was given and the terminal
+      // never acts on it.
+      for (const char byte : bytes) {
+        constexpr char Hex[] = "0123456789abcdef";
+        out += "\\x";
+        out += Hex[static_cast<unsigned char>(byte) >> 4];
+        out += Hex[static_cast<unsigned char>(byte) & 15];
+      }
     }
   }
   if (cut) out += Cut;
@@ -511,6 +516,9 @@ EntryValue readEntryOption(const EntryOption& option, const std::optional<std::s
     const size_t index = number ? static_cast<size_t>(given[0] - '1') : choiceIndex(option.name, option.choices, *text);
     return readEntryLine(decodeUtf8(std::to_string(index + 1)), kind).value;
   }
+  // The form takes negative figures, and reads "-0" as 0, so here it is 0
+  // too, whose check, where there is one, is that of an entry left at 0; the
+  // entries that refuse negatives are the lender's, read by its own readers.
   const EntryReading reading = readEntryLine(decodeUtf8(withoutSpreadsheetMarks(*text, option.marks)), kind);
   if (reading.failure != EntryFailure::None) {
     throw UsageError{"--" + std::string(option.name) + ": " + quoted(*text) + " " +

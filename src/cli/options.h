@@ -117,9 +117,10 @@ struct UsageError : std::exception {
 };
 
 // A text of the user's in a message, between `mark`s, with its control
-// characters, marks and backslashes escaped, so the message stays one line
-// and the terminal never acts on what it quotes; beyond 60 characters it is
-// cut to 57 and "...":  a\nb -> "a\x0ab"   'x -> '\'x'
+// characters (C0, DEL, C1), the bytes that are no UTF-8, marks and
+// backslashes escaped, so the message stays one line and the terminal never
+// acts on what it quotes; beyond 60 characters it is cut to 57 and "...":
+//   a\nb -> "a\x0ab"   'x -> '\'x'   U+009B -> "\xc2\x9b"   \xff -> "\xff"   café -> "café"
 std::string quoted(std::string_view text, char mark = '"');
 
 // "unknown subcommand 'shedule'; did you mean 'schedule'?", for a name

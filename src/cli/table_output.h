@@ -107,6 +107,15 @@ class TableOutput {
   // The case ends with its totals; `totalRow` is the last row CSV gets for
   // them, if any.
   virtual void endCase(std::span<const NamedCell> totals, std::span<const Cell> totalRow) = 0;
+  // The case ends early, after what it wrote: an arithmetic fault, or (with
+  // many cases, before it began) an entry it cannot run with; `message` says
+  // which, `caseLabel` names the case with many. Gives whether the output
+  // records the fault, and so the case stands as written: JSON ends the
+  // case's object with an "error" member, so the document stays whole. CSV
+  // and text have nowhere to say it, so the message goes to stderr alone,
+  // and a case of many is left out whole, where a part of it would pass for
+  // the whole of it.
+  virtual bool failCase(const std::optional<Cell>& /*caseLabel*/, std::string_view /*message*/) { return false; }
   // After the last case; `anyCase` when one was written.
   virtual void finish(bool anyCase) = 0;
 };

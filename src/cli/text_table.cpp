@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
+
 namespace quorvel {
 
 namespace {
@@ -9,11 +11,14 @@ namespace {
 constexpr TextColumn LabelColumn = {"Case", 0, TextColumn::Align::Left};
 
 // A label is the input's own text: a line end or a control character in it
-// would break the line or reach the terminal, so each shows as "?".
+// would break the line or reach the terminal, so each shows as "?", as does
+// a byte that is no UTF-8.
 std::string shownLabel(std::string_view label) {
-  std::string shown(label);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  std::string shown;
+  while (!label.empty()) {
+    const Utf8Character c = firstUtf8Character(label);
+    shown += c.codePoint && !c.isControl ? label.substr(0, c.length) : "?";
+    label.remove_prefix(c.length);
   }
   return shown;
 }

@@ -34,14 +34,19 @@ size_t utf8SequenceLength(unsigned char lead) {
   return 0;
 }
 
+Utf8Character firstUtf8Character(std::string_view text) {
+  const size_t length = utf8SequenceLength(static_cast<unsigned char>(text[0]));
+  const std::optional<char32_t> c = length == 0 ? std::nullopt : decodeSequence(text, length);
+  return {c, c ? length : 1, isControlCharacter(c.value_or(static_cast<unsigned char>(text[0])))};
+}
+
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const size_t length = utf8SequenceLength(static_cast<unsigned char>(text[0]));
-    const std::optional<char32_t> c = length == 0 ? std::nullopt : decodeSequence(text, length);
-    out.push_back(c.value_or(Replacement));
-    text.remove_prefix(c ? length : 1);
+    const Utf8Character c = firstUtf8Character(text);
+    out.push_back(c.codePoint.value_or(Replacement));
+    text.remove_prefix(c.length);
   }
   return out;
 }
@@ -69,6 +74,17 @@ std::string encodeUtf8(std::u32string_view text) {
   out.reserve(text.size());
   for (char32_t c : text) appendUtf8(out, c);
   return out;
+}
+
+bool isControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+bool holdsControlCharacter(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Character c = firstUtf8Character(text);
+    if (c.isControl) return true;
+    text.remove_prefix(c.length);
+  }
+  return false;
 }
 
 }  // namespace quorvel

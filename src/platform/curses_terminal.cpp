@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "core/program_end.h"
 #include "core/utf8.h"
 #include "platform/key_decoder.h"
@@ -327,7 +328,7 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
   std::setlocale(LC_ALL, "");
   s.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const char* term = std::getenv("TERM");
-  const std::string termName = std::string("\"") + (term ? term : "") + "\"";
+  const std::string termName = quoted(term ? term : "");
   // Without both, the screens cannot be laid out (TERM=dumb would squash
   // them onto one line while the keys still act unseen). Asked before
   // newterm(), which may already write to the terminal and change its modes.

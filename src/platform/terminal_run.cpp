@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "cli/options.h"
 #include "core/program_end.h"
 #include "platform/curses_terminal.h"
 #include "platform/file_printer.h"
@@ -126,7 +127,7 @@ int runOnTerminal(const std::function<void(Console&)>& body, const std::optional
     std::fprintf(stderr,
                  "quorvel: --print-to %s: that is the terminal the program runs on; "
                  "the printouts would be written over its screen\n",
-                 printFile->c_str());
+                 quoted(*printFile).c_str());
     return 2;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

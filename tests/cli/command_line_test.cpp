@@ -130,7 +130,8 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
       {{"growth", "--cost", LongText}, "quorvel: growth: --cost: \"x" + std::string(56, '9') + "...\" is not a number"},
       {{"growth", "--input="}, "quorvel: growth: --input: the file name is empty"},
       // A message stays one line, and the terminal is never sent what the user typed raw.
-      {{"growth", "--cost", "1\n\x1b[2J\"\\"}, "quorvel: growth: --cost: \"1\\x0a\\x1b[2J\\\"\\\\\" is not a number"},
+      {{"growth", "--cost", "1\n\x1b[2J\"\\"},
+       "quorvel: growth: --cost: \"1\\x0a\\x1b[2J\\\"\\\\\" holds a control character"},
       // What the forms answer with their entry notice.
       {{"growth", "--cost", "1000", "--years", "5"},
        "quorvel: growth: --cost, --value and --years must be numbers other than 0"},
@@ -261,6 +262,109 @@ TEST(CommandLine, AFaultNamesItselfAfterTheRowsBeforeIt) {
   const Outcome csv = run({"growth", "--cost", "-250000", "--value", "400000", "--years", "7", "--format", "csv"});
   EXPECT_EQ(csv.status, 1);
   EXPECT_EQ(csv.out, "cost,value,years,growth_percent\r\n");
+}
+
+TEST(CommandLine, AValueHoldingAControlCharacterIsRefusedNamingTheOption) {
+  const std::vector<std::string_view> mortgage = {"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "25"};
+  const auto with = [](std::vector<std::string_view> arguments, std::string_view option, std::string_view value) {
+    arguments.push_back(option);
+    arguments.push_back(value);
+    return arguments;
+  };
+  struct {
+    std::vector<std::string_view> arguments;
+    std::string message;
+  } const cases[] = {
+      // The number reader alone would pass over each of these and read 1000.
+      {{"growth", "--cost", "10\n00", "--value", "2000", "--years", "1"},
+       "quorvel: growth: --cost: \"10\\x0a00\" holds a control character"},
+      {{"growth", "--cost", "10\r00", "--value", "2000", "--years", "1"},
+       "quorvel: growth: --cost: \"10\\x0d00\" holds a control character"},
+      {{"growth", "--cost=10\t00", "--value", "2000", "--years", "1"},
+       "quorvel: growth: --cost: \"10\\x0900\" holds a control character"},
+      {{"project", "--years", "\x7f" "5"}, "quorvel: project: --years: \"\\x7f5\" holds a control character"},
+      {{"schedule", "--amount", "1000", "--rate", "5\xc2\x85", "--years", "25"},
+       "quorvel: schedule: --rate: \"5\\xc2\\x85\" holds a control character"},
+      {{"compare", "--amount", "1000", "--rate", "5", "--years", "25", "--vary", "rate\x9b"},
+       "quorvel: compare: --vary: \"rate\\x9b\" holds a control character"},
+      // Before any other complaint, the lender's entries too.
+      {with(mortgage, "--term", "5\x1b"), "quorvel: mortgage: --term: \"5\\x1b\" holds a control character"},
+      {with(mortgage, "--frequency", "weekly\n"),
+       "quorvel: mortgage: --frequency: \"weekly\\x0a\" holds a control character"},
+      {{"mortgage", "--amount", "x", "--rate", "5", "--amortization", "25", "--lump-sum", "500@2\x01"},
+       "quorvel: mortgage: --lump-sum: \"500@2\\x01\" holds a control character"},
+  };
+  for (const auto& c : cases) {
+    const Outcome result = run(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.err, c.message + "\nTry 'quorvel " + std::string(c.arguments[0]) + " --help'.\n");
+    EXPECT_EQ(result.out, "") << c.message;
+  }
+
+  // In --input, as in a spreadsheet's quoted field: that case alone is refused.
+  const Outcome many = run({"growth", "--input", "-", "--format", "csv"},
+                           "cost,value,years\n\"1\n0\",20,1\n1000,2000,5\n1\t,2,3\n");
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(many.err,
+            "quorvel: growth: line 2: --cost: \"1\\x0a0\" holds a control character\n"
+            "quorvel: growth: line 5: --cost: \"1\\x09\" holds a control character\n");
+  EXPECT_EQ(many.out, "case,cost,value,years,growth_percent\r\n2,1000.00,2000.00,5.00,14.8698\r\n");
+}
+
+TEST(CommandLine, AFaultingCaseLeavesOneWholeJsonDocumentWithItsError) {
+  // No row before the fault.
+  const Outcome growth = run({"growth", "--cost", "1", "--value", "2000", "--years", "1e-45", "--format", "json"});
+  EXPECT_EQ(growth.status, 1);
+  EXPECT_EQ(growth.err, "quorvel: growth: Overflow\n");
+  EXPECT_EQ(growth.out,
+            R"({"entries": {"cost": 1, "value": 2000, "years": 0.000000000000000000000000000000000000000000001}, )"
+            R"("rows": [], "error": "Overflow"})"
+            "\n");
+  // Rows before it: they stand, then the error closes the case.
+  const Outcome project = run({"project", "--start", "1e30", "--rate", "1e35", "--years", "9", "--format", "json"});
+  EXPECT_EQ(project.status, 1);
+  EXPECT_EQ(project.err, "quorvel: project: Overflow\n");
+  EXPECT_TRUE(project.out.starts_with(R"({"entries": {"start": )")) << project.out;
+  EXPECT_NE(project.out.find("\"rows\": [\n  {\"year\": 1, "), std::string::npos) << project.out;
+  EXPECT_NE(project.out.find("\n  {\"year\": 6, "), std::string::npos) << project.out;
+  EXPECT_TRUE(project.out.ends_with("}\n], \"error\": \"Overflow\"}\n")) << project.out;
+
+  // With many cases each faulting case's object carries its error, a label
+  // as the case is labelled; one that cannot run has its error alone.
+  const Outcome many = run({"growth", "--input", "-", "--format", "json"},
+                           "case,cost,value,years\n"
+                           "a,1000,2000,5\n"
+                           "b,1,2000,1e-45\n"
+                           "c,x,2,3\n"
+                           "1,2\n"
+                           "\"\n");
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(many.err,
+            "quorvel: growth: line 3: Overflow\n"
+            "quorvel: growth: line 4: --cost: \"x\" is not a number\n"
+            "quorvel: growth: line 5: has 2 fields where the header has 4\n"
+            "quorvel: growth: line 6: a quote left open at the end of text\n");
+  EXPECT_EQ(many.out,
+            "[\n"
+            R"({"case": "a", "entries": {"cost": 1000, "value": 2000, "years": 5}, "rows": [)"
+            "\n"
+            R"(  {"cost": 1000.00, "value": 2000.00, "years": 5.00, "growth_percent": 14.8698})"
+            "\n"
+            R"(], "totals": {}},)"
+            "\n"
+            R"({"case": "b", "entries": {"cost": 1, "value": 2000, "years": )"
+            R"(0.000000000000000000000000000000000000000000001}, "rows": [], "error": "Overflow"},)"
+            "\n"
+            R"({"case": "c", "error": "--cost: \"x\" is not a number"},)"
+            "\n"
+            R"({"case": "1", "error": "has 2 fields where the header has 4"},)"
+            "\n"
+            R"({"case": 5, "error": "a quote left open at the end of text"})"
+            "\n]\n");
+  // CSV and text cannot say it: a faulting case of many is left out whole.
+  const Outcome csv = run({"growth", "--input", "-", "--format", "csv"}, "cost,value,years\n1,2000,1e-45\n");
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_EQ(csv.out, "case,cost,value,years,growth_percent\r\n");
 }
 
 TEST(CommandLine, ManyCasesKeepTheGoodOnesAndNameTheBadOnesByLine) {
@@ -480,6 +584,14 @@ TEST(CommandLine, ACaseColumnOfTheInputLabelsItsCasesAsItStands) {
   EXPECT_EQ(labels, expected);
 }
 
+TEST(CommandLine, ALabelShownToPeopleNeverSendsTheTerminalAControl) {
+  // ESC, C1 as a character and as a lone byte, a byte that is no UTF-8; "é" stands.
+  const Outcome result = run({"mortgage", "--rate", "5", "--amortization", "25", "--summary", "--input", "-"},
+                             "case,amount\n\"a\x1b" "b\xc2\x9b" "c\x9b" "d\xff" "e\xc3\xa9\",1000\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with(" a?b?c?d?e\xc3\xa9\n")) << result.out;
+}
+
 TEST(CommandLine, AnInputColumnThatIsNoEntryNamesTheEntries) {
   struct {
     std::string input;
@@ -549,6 +661,23 @@ TEST(CommandLine, WhatNothingExpectsEndsTheRunInOneLineAfterTheCasesBefore) {
               "1,1000.00,2000.00,5.00,14.8698\r\n"
               "3,1000.00,3000.00,5.00,24.5731\r\n");
   }
+}
+
+TEST(CommandLine, AnInputThatCannotBeReadOnEndsTheJsonDocumentWhole) {
+  FailingInput streams;
+  // The failure comes as the reader looks past the last record's end.
+  streams.input = "cost,value,years\n1000,2000,5\n-1,2,3\n1000,3000,5\r\n";
+  streams.fail = [] { throw InputUnreadable{"cannot read \"-\": Input/output error"}; };
+  EXPECT_EQ(runCommandLine(std::vector<std::string_view>{"growth", "--input", "-", "--format", "json"}, streams), 1);
+  EXPECT_EQ(streams.err,
+            "quorvel: growth: line 3: Illegal function call\n"
+            "quorvel: growth: --input: cannot read \"-\": Input/output error\n");
+  EXPECT_TRUE(streams.out.starts_with("[\n{\"case\": 1, ")) << streams.out;
+  EXPECT_NE(streams.out.find("}},\n{\"case\": 2, \"entries\": {\"cost\": -1, \"value\": 2, \"years\": 3}, \"rows\": [], "
+                             "\"error\": \"Illegal function call\"},\n{\"case\": 3, "),
+            std::string::npos)
+      << streams.out;
+  EXPECT_TRUE(streams.out.ends_with("\"growth_percent\": 24.5731}\n], \"totals\": {}}\n]\n")) << streams.out;
 }
 
 TEST(CommandLine, ManyCasesOfLongOutputComeOutWholeAndInTheirOrder) {

@@ -22,6 +22,8 @@ TEST(JsonStrings, EscapeWhatJsonRequiresAndPassUtf8Through) {
       {R"(C:\rates)", R"("C:\\rates")"},
       {"a\nb\rc\td\be\ff", R"("a\nb\rc\td\be\ff")"},
       {"\x01\x1F\x7F", R"("\u0001\u001F\u007F")"},
+      // C1 as well, which a terminal shown the document may act on.
+      {"\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0", "\"\\u0080\\u009B\\u009F\xC2\xA0\""},
       {"a\0b"sv, R"("a\u0000b")"},
       {" /'<>", R"(" /'<>")"},
       // Well-formed UTF-8 of 2, 3 and 4 bytes, as it stands.

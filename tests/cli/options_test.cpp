@@ -117,6 +117,29 @@ TEST(Options, AQuotedTextStaysOneShortLine) {
   EXPECT_EQ(quorvel::quoted("a\nb\"\\"), "\"a\\x0ab\\\"\\\\\"");
 }
 
+TEST(Options, AQuotedTextEscapesEveryControlAndEveryByteThatIsNoCharacter) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"\t\r\n\x1b\x7f", R"("\x09\x0d\x0a\x1b\x7f")"},
+      // C1 as a character, each of its bytes as C0's are.
+      {"\xc2\x9b" "31m", R"("\xc2\x9b31m")"},
+      {"\xc2\x80\xc2\x9f", R"("\xc2\x80\xc2\x9f")"},
+      // Bytes that are no character, C1's range among them.
+      {"\x9b" "1", R"("\x9b1")"},
+      {"a\xff\xc3", R"("a\xff\xc3")"},
+      {"\xe2\x82", R"("\xe2\x82")"},
+      // Characters beyond C1 stand as they are.
+      {"\xc2\xa0" "caf\xc3\xa9 \xe2\x82\xac", "\"\xc2\xa0" "caf\xc3\xa9 \xe2\x82\xac\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quorvel::quoted(c.text), c.shown) << testing::PrintToString(c.text);
+  // A byte that is no character counts as one where a long text is cut.
+  std::string escaped;
+  for (int i = 0; i < 57; ++i) escaped += "\\xff";
+  EXPECT_EQ(quorvel::quoted(std::string(61, '\xff')), "\"" + escaped + "...\"");
+}
+
 TEST(Options, SpreadsheetMarksComeOffOnlyWhereTheyBelong) {
   struct {
     std::string_view text;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace quorvel {
@@ -31,6 +32,49 @@ TEST(Utf8Test, EachByteOfAMalformedSequenceBecomesOneReplacement) {
       {"bytes that start nothing", "\xF8\xFF", U"\uFFFD\uFFFD"},
   };
   for (const auto& c : cases) EXPECT_EQ(decodeUtf8(c.bytes), c.decoded) << c.what;
+}
+
+TEST(Utf8Test, ControlsAreC0DelAndC1AsCharactersOrAsLoneBytes) {
+  const struct {
+    std::string text;
+    std::optional<char32_t> first;  // its first character's code point
+    size_t length;                  // and bytes
+    bool control;                   // whether it is a control
+    bool holdsControl;              // whether the whole text holds one
+  } cases[] = {
+      {"1", U'1', 1, false, false},
+      {"\n00", U'\n', 1, true, true},
+      {"\t", U'\t', 1, true, true},
+      {std::string("\0", 1), U'\0', 1, true, true},
+      {"\x7f", U'\x7f', 1, true, true},
+      {"~", U'~', 1, false, false},
+      // C1 as characters: U+0080 and U+009F bound it, U+00A0 is beyond.
+      {"\xc2\x80", U'\x80', 2, true, true},
+      {"\xc2\x9b[2J", U'\x9b', 2, true, true},
+      {"\xc2\x9f", U'\x9f', 2, true, true},
+      {"\xc2\xa0", U'\xa0', 2, false, false},
+      // Bytes that are no character: those of C1's range are controls all the same.
+      {"\x9b", std::nullopt, 1, true, true},
+      {"\x80z", std::nullopt, 1, true, true},
+      {"\xc2", std::nullopt, 1, false, false},
+      {"\xa0", std::nullopt, 1, false, false},
+      {"\xff", std::nullopt, 1, false, false},
+      // Cut short, its lead is no control, and its next byte is one of C1's range.
+      {"\xe2\x94", std::nullopt, 1, false, true},
+      // The first character alone is looked at, the whole text by the other.
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", U'c', 1, false, false},
+      {"\xf0\x9f\x98\x80", U'\U0001F600', 4, false, false},
+      {"a\x1b", U'a', 1, false, true},
+      {"5\xc2\x85", U'5', 1, false, true},
+  };
+  for (const auto& c : cases) {
+    const Utf8Character first = firstUtf8Character(c.text);
+    EXPECT_EQ(first.codePoint, c.first) << testing::PrintToString(c.text);
+    EXPECT_EQ(first.length, c.length) << testing::PrintToString(c.text);
+    EXPECT_EQ(first.isControl, c.control) << testing::PrintToString(c.text);
+    EXPECT_EQ(holdsControlCharacter(c.text), c.holdsControl) << testing::PrintToString(c.text);
+  }
+  EXPECT_FALSE(holdsControlCharacter(""));
 }
 
 }  // namespace

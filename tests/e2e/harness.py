@@ -96,6 +96,16 @@ def parse_arguments(description="", add_arguments=None):
     return arguments
 
 
+def command_env():
+    """The environment of a run without a terminal: the system's PATH, a
+    UTF-8 locale, and the caller's sanitizer options."""
+    env = {"PATH": SYSTEM_PATH, "LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    return env
+
+
 def find_program(build_dir, name):
     """A test program built under tests/programs (searched below build_dir)."""
     for root, _dirs, files in os.walk(build_dir):

@@ -29,7 +29,7 @@ from decimal import Decimal
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import SYSTEM_PATH, Cases, Quorvel, format_screen, parse_arguments, poll_until  # noqa: E402
+from harness import Cases, Quorvel, command_env, format_screen, parse_arguments, poll_until  # noqa: E402
 from screen_texts import ANOTHER, END_KEY, HELP_QUESTION, MENU_PROMPT, PAUSE, QUESTION, YEAR_END  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
@@ -97,14 +97,6 @@ def label(feature, entries):
 
 
 # ----- the command line ----------------------------------------------------------
-
-def command_env():
-    env = {"PATH": SYSTEM_PATH, "LC_ALL": "C.UTF-8", "LANG": "C.UTF-8"}
-    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-        if name in os.environ:
-            env[name] = os.environ[name]
-    return env
-
 
 def quorvel(*arguments, stdin=None, stdout=subprocess.PIPE):
     return subprocess.run([ARGUMENTS.binary, *arguments], input=stdin, stdout=stdout, stderr=subprocess.PIPE,

@@ -167,7 +167,7 @@ def the_programs_own_terminal_is_refused_at_start():
     for path in ("/dev/tty", "/dev/stdout", "/proc/self/fd/0"):
         with Quorvel(ARGUMENTS.binary, args=["--print-to", path]) as q:
             assert q.wait_exit() == 2, path
-            assert q.stderr() == (f"quorvel: --print-to {path}: that is the terminal the program runs on; "
+            assert q.stderr() == (f"quorvel: --print-to \"{path}\": that is the terminal the program runs on; "
                                   "the printouts would be written over its screen\n"), repr(q.stderr())
             assert q.printed_jobs() == [], "lp was used"
 

@@ -149,15 +149,20 @@ NCURSES_PRESCREEN = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                  "ncurses_prescreen.supp")
 
 
+# (TERM, as the message quotes it): its controls escaped, C1 among them.
+UNKNOWN_TERMINALS = [("no-such-terminal", '"no-such-terminal"'),
+                     ("no\u009bterm\x1b", '"no\\xc2\\x9bterm\\x1b"')]
+
+
 @cases.case
 def an_unknown_terminal_type_is_named_and_the_terminal_left_alone():
-    env = {"TERM": "no-such-terminal",
-           "LSAN_OPTIONS": f"suppressions={NCURSES_PRESCREEN}:print_suppressions=0"}
-    with Quorvel(ARGUMENTS.binary, env=env) as q:
-        assert q.wait_exit() == 1
-        assert q.stderr() == ('quorvel: cannot use the terminal type "no-such-terminal"; '
-                              "set TERM to the name of your terminal\n"), repr(q.stderr())
-        q.wait_terminal_restored()
+    for term, shown in UNKNOWN_TERMINALS:
+        env = {"TERM": term, "LSAN_OPTIONS": f"suppressions={NCURSES_PRESCREEN}:print_suppressions=0"}
+        with Quorvel(ARGUMENTS.binary, env=env) as q:
+            assert q.wait_exit() == 1
+            assert q.stderr() == (f"quorvel: cannot use the terminal type {shown}; "
+                                  "set TERM to the name of your terminal\n"), repr(q.stderr())
+            q.wait_terminal_restored()
 
 
 
