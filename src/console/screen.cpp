@@ -32,6 +32,12 @@ std::u32string ScreenModel::rowCells(int row) const {
 
 std::string ScreenModel::rowText(int row) const { return encodeUtf8(rowCells(row)); }
 
+ScreenModel::RowSet ScreenModel::rowsChangedFrom(const ScreenModel& shown) const {
+  RowSet changed;
+  for (size_t row = 0; row < cells_.size(); ++row) changed[row] = cells_[row] != shown.cells_[row];
+  return changed;
+}
+
 void ScreenModel::writeCharacter(char32_t character) {
   if (cursorColumn_ == LineFullColumn) newLine();
   setCell(cursorRow_, cursorColumn_, character);

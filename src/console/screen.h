@@ -5,6 +5,7 @@
 // only copies it out.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,9 @@ class ScreenModel {
 
   ScreenModel();
 
+  // A set of rows: bit 0 stands for row 1.
+  using RowSet = std::bitset<Rows>;
+
   // Cells and cursor, rows and columns numbered from 1.
   char32_t cell(int row, int column) const;
   void setCell(int row, int column, char32_t character);
@@ -32,6 +36,11 @@ class ScreenModel {
   int cursorColumn() const { return cursorColumn_; }
   int viewportTop() const { return viewportTop_; }
   int viewportBottom() const { return viewportBottom_; }
+
+  // The rows whose cells differ from `shown`'s: all a terminal that shows
+  // `shown` has to write again to show this model. A page of twelve new
+  // table rows under an unchanged form and prompt is twelve rows, not 25.
+  RowSet rowsChangedFrom(const ScreenModel& shown) const;
 
   // One character at the cursor; a line-full cursor first takes a new line.
   void writeCharacter(char32_t character);

@@ -104,15 +104,9 @@ const BoxCharacter* findBox(char32_t c) {
   return nullptr;
 }
 
-bool sameScreen(const ScreenModel& a, const ScreenModel& b) {
-  if (a.cursorRow() != b.cursorRow() || a.cursorColumn() != b.cursorColumn()) return false;
-  for (int row = 1; row <= Rows; ++row) {
-    for (int column = 1; column <= Columns; ++column) {
-      if (a.cell(row, column) != b.cell(row, column)) return false;
-    }
-  }
-  return true;
-}
+// Every row, for a terminal whose screen no longer shows what was drawn last
+// (erased for a resize or the size notice, or never drawn yet).
+ScreenModel::RowSet allRows() { return ScreenModel::RowSet().set(); }
 
 }  // namespace
 
@@ -128,6 +122,10 @@ struct CursesTerminal::State {
   ScreenModel shown;                       // the model as last presented
   CursorStyle shownCursor = CursorStyle::Hidden;
   bool anythingShown = false;
+  // The cell of each printable ASCII character, made once: a page of table
+  // rows is almost all of them, and setcchar() for every cell of every frame
+  // cost more than the rest of drawing.
+  std::array<cchar_t, 0x7F> asciiGlyphs{};
   const char* keypadOn = nullptr;   // smkx: the keys send what the entry lists
   const char* keypadOff = nullptr;  // rmkx
   std::optional<KeyDecoder> decoder;
@@ -139,8 +137,10 @@ struct CursesTerminal::State {
   void suspend(int signalNumber);
   void redrawResized();
   bool displayable(char32_t c) const;
+  void prepareAsciiGlyphs();
   cchar_t glyphFor(char32_t c) const;
-  void draw();
+  cchar_t makeGlyph(char32_t c) const;
+  void draw(ScreenModel::RowSet rows);
   void showSizeNotice();
   void showCursor(CursorStyle style);
 };
@@ -229,7 +229,7 @@ void CursesTerminal::State::suspend(int signalNumber) {
   curs_set(0);
   cursorShown = CursorStyle::Hidden;
   clearok(curscr, TRUE);
-  draw();
+  draw(allRows());
 }
 
 // Puts the cursor shape, the keypad mode and the cursor back and leaves
@@ -247,7 +247,7 @@ void CursesTerminal::State::leaveScreen() {
 // A resize never reaches the program: the model is drawn again at the new size.
 void CursesTerminal::State::redrawResized() {
   werase(stdscr);
-  draw();
+  draw(allRows());
 }
 
 // In a locale of one byte per character, what has a byte of its own there
@@ -259,7 +259,16 @@ bool CursesTerminal::State::displayable(char32_t c) const {
   return iswprint(static_cast<wint_t>(wide)) && wctob(static_cast<wint_t>(wide)) != EOF;
 }
 
+void CursesTerminal::State::prepareAsciiGlyphs() {
+  for (char32_t c = 0x20; c < 0x7F; ++c) asciiGlyphs[c] = makeGlyph(c);
+}
+
 cchar_t CursesTerminal::State::glyphFor(char32_t c) const {
+  if (c >= 0x20 && c < 0x7F) return asciiGlyphs[c];
+  return makeGlyph(c);
+}
+
+cchar_t CursesTerminal::State::makeGlyph(char32_t c) const {
   cchar_t glyph{};
   if (const BoxCharacter* box = findBox(c)) {
     wchar_t text[CCHARW_MAX + 1] = {};
@@ -276,7 +285,10 @@ cchar_t CursesTerminal::State::glyphFor(char32_t c) const {
   return glyph;
 }
 
-void CursesTerminal::State::draw() {
+// Writes `rows` of the model into ncurses' screen and refreshes: ncurses
+// sends only what differs from the terminal, and rows left alone here cost
+// it nothing to compare.
+void CursesTerminal::State::draw(ScreenModel::RowSet rows) {
   if (tooSmall()) {
     showSizeNotice();
     return;
@@ -284,10 +296,12 @@ void CursesTerminal::State::draw() {
   if (sizeNoticeShown) {
     werase(stdscr);
     sizeNoticeShown = false;
+    rows = allRows();
   }
   if (shownCursor == CursorStyle::Hidden) showCursor(CursorStyle::Hidden);
   std::array<cchar_t, Columns> cells;
   for (int row = 1; row <= Rows; ++row) {
+    if (!rows[static_cast<size_t>(row - 1)]) continue;
     for (int column = 1; column <= Columns; ++column) cells[column - 1] = glyphFor(shown.cell(row, column));
     mvwadd_wchnstr(stdscr, row - 1, 0, cells.data(), Columns);
   }
@@ -353,6 +367,7 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
     init_pair(1, COLOR_WHITE, COLOR_BLACK);  // white without bold: light grey
     s.colourPair = 1;
   }
+  s.prepareAsciiGlyphs();
   const cchar_t blank = s.glyphFor(U' ');
   wbkgrndset(stdscr, &blank);
   werase(stdscr);
@@ -380,11 +395,14 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::present(const ScreenModel& screen, CursorStyle cursor) {
   State& s = *state_;
   if (s.restored) return;
-  if (s.anythingShown && cursor == s.shownCursor && sameScreen(screen, s.shown)) return;
+  const ScreenModel::RowSet changed = s.anythingShown ? screen.rowsChangedFrom(s.shown) : allRows();
+  const bool cursorMoved = screen.cursorRow() != s.shown.cursorRow() ||
+                           screen.cursorColumn() != s.shown.cursorColumn() || cursor != s.shownCursor;
+  if (s.anythingShown && changed.none() && !cursorMoved) return;
   s.shown = screen;
   s.shownCursor = cursor;
   s.anythingShown = true;
-  s.draw();
+  s.draw(changed);
 }
 
 KeyEvent CursesTerminal::readKey() {
