@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "support/screen_asserts.h"
+#include "support/scripted_terminal.h"
 
 namespace quorvel {
 namespace {
@@ -155,6 +159,68 @@ TEST(ScreenModel, MoveCursorOutsideTheScreenIsACallerError) {
     EXPECT_EQ(screen.cursorRow(), 1);
     EXPECT_EQ(screen.cursorColumn(), 1);
   }
+}
+
+// ----- presenting: the rows a frame writes -----------------------------------
+
+void writeText(ScreenModel& screen, std::string_view text) {
+  for (char c : text) screen.writeCharacter(static_cast<char32_t>(c));
+}
+
+void writeLines(ScreenModel& screen, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) {
+    writeText(screen, line);
+    screen.newLine();
+  }
+}
+
+// A page as the calculators show one: the table band cleared, its rows
+// written, the pause prompt on row 25, the form above left as it was.
+void showPage(ScreenModel& screen, std::initializer_list<std::string_view> rows) {
+  screen.clearViewport();
+  writeLines(screen, rows);
+  screen.placeCursor(BottomRow, 1);
+  writeText(screen, "Press <ENTER> to Continue ?");
+}
+
+TEST(Presenting, APageWritesOnlyTheRowsWhoseTextChanged) {
+  ScreenModel screen;
+  writeLines(screen, {"Form, first line", "Form, second line"});
+  screen.setViewport(11, 23);
+  testing::ScriptedTerminal terminal;
+  showPage(screen, {"  1  100.00", "  2  100.00", "  3  100.00", "  4  100.00"});
+  terminal.present(screen, CursorStyle::Hidden);
+  showPage(screen, {"  1  100.00", "  2  200.00", "  3  100.00", "  4  400.00"});
+  terminal.present(screen, CursorStyle::Hidden);
+  // The same page again: blanked and written in between, yet no row differs.
+  showPage(screen, {"  1  100.00", "  2  200.00", "  3  100.00", "  4  400.00"});
+  terminal.present(screen, CursorStyle::Underline);
+
+  const std::vector<testing::Frame>& frames = terminal.frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].rowsWritten.size(), 25u);
+  // Rows 11 and 13, the prompt and the form were cleared or written again
+  // since the first frame, but show what they showed.
+  EXPECT_EQ(frames[1].rowsWritten, (std::vector<int>{12, 14}));
+  EXPECT_EQ(trimmedRow(screen, 12), "  2  200.00");
+  EXPECT_EQ(frames[2].rowsWritten, std::vector<int>{});
+}
+
+TEST(Presenting, RowsThatScrollOrAreClearedAreWrittenAndBlankOnesAreNot) {
+  ScreenModel screen;
+  screen.setViewport(1, 4);
+  writeLines(screen, {"a", "b", "c"});
+  testing::ScriptedTerminal terminal;
+  terminal.present(screen, CursorStyle::Hidden);
+  writeLines(screen, {"d"});  // the band scrolls: b, c, d and a blank row
+  terminal.present(screen, CursorStyle::Hidden);
+  screen.clearViewport();
+  terminal.present(screen, CursorStyle::Hidden);
+
+  const std::vector<testing::Frame>& frames = terminal.frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[1].rowsWritten, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(frames[2].rowsWritten, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ void ScriptedTerminal::present(const ScreenModel& screen, CursorStyle cursor) {
   frame.cursorRow = screen.cursorRow();
   frame.cursorColumn = screen.cursorColumn();
   frame.cursor = cursor;
+  const ScreenModel::RowSet written =
+      frames_.empty() ? ScreenModel::RowSet().set() : screen.rowsChangedFrom(lastPresented_);
+  for (int row = 1; row <= ScreenModel::Rows; ++row) {
+    if (written[static_cast<size_t>(row - 1)]) frame.rowsWritten.push_back(row);
+  }
+  lastPresented_ = screen;
   frames_.push_back(std::move(frame));
 }
 

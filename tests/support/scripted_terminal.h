@@ -19,6 +19,10 @@ struct Frame {
   int cursorRow = 0;
   int cursorColumn = 0;
   CursorStyle cursor = CursorStyle::Hidden;
+  // The rows a terminal had to write for this frame, as the curses terminal
+  // chooses them: those that differ from the frame before (all 25 in the
+  // first).
+  std::vector<int> rowsWritten;
 };
 
 class ScriptedTerminal : public Terminal {
@@ -45,6 +49,7 @@ class ScriptedTerminal : public Terminal {
   std::deque<KeyEvent> keys_;
   std::vector<Frame> frames_;
   std::vector<Frame> framesAtReads_;
+  ScreenModel lastPresented_;
   int bells_ = 0;
 };
 
