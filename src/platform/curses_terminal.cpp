@@ -104,10 +104,6 @@ const BoxCharacter* findBox(char32_t c) {
   return nullptr;
 }
 
-// Every row, for a terminal whose screen no longer shows what was drawn last
-// (erased for a resize or the size notice, or never drawn yet).
-ScreenModel::RowSet allRows() { return ScreenModel::RowSet().set(); }
-
 }  // namespace
 
 struct CursesTerminal::State {
@@ -140,7 +136,7 @@ struct CursesTerminal::State {
   void prepareAsciiGlyphs();
   cchar_t glyphFor(char32_t c) const;
   cchar_t makeGlyph(char32_t c) const;
-  void draw(ScreenModel::RowSet rows);
+  void draw(const std::vector<CellRun>& runs);
   void showSizeNotice();
   void showCursor(CursorStyle style);
 };
@@ -229,7 +225,7 @@ void CursesTerminal::State::suspend(int signalNumber) {
   curs_set(0);
   cursorShown = CursorStyle::Hidden;
   clearok(curscr, TRUE);
-  draw(allRows());
+  draw(ScreenModel::wholeRows());
 }
 
 // Puts the cursor shape, the keypad mode and the cursor back and leaves
@@ -247,7 +243,7 @@ void CursesTerminal::State::leaveScreen() {
 // A resize never reaches the program: the model is drawn again at the new size.
 void CursesTerminal::State::redrawResized() {
   werase(stdscr);
-  draw(allRows());
+  draw(ScreenModel::wholeRows());
 }
 
 // In a locale of one byte per character, what has a byte of its own there
@@ -285,10 +281,11 @@ cchar_t CursesTerminal::State::makeGlyph(char32_t c) const {
   return glyph;
 }
 
-// Writes `rows` of the model into ncurses' screen and refreshes: ncurses
-// sends only what differs from the terminal, and rows left alone here cost
-// it nothing to compare.
-void CursesTerminal::State::draw(ScreenModel::RowSet rows) {
+// Writes the runs of cells of the model into ncurses' screen and refreshes:
+// ncurses sends only what differs from the terminal, and cells left alone
+// here cost it nothing to compare. After a resize, a suspend or the size
+// notice the terminal shows none of the model, so every row is written.
+void CursesTerminal::State::draw(const std::vector<CellRun>& runs) {
   if (tooSmall()) {
     showSizeNotice();
     return;
@@ -296,14 +293,16 @@ void CursesTerminal::State::draw(ScreenModel::RowSet rows) {
   if (sizeNoticeShown) {
     werase(stdscr);
     sizeNoticeShown = false;
-    rows = allRows();
+    draw(ScreenModel::wholeRows());
+    return;
   }
   if (shownCursor == CursorStyle::Hidden) showCursor(CursorStyle::Hidden);
   std::array<cchar_t, Columns> cells;
-  for (int row = 1; row <= Rows; ++row) {
-    if (!rows[static_cast<size_t>(row - 1)]) continue;
-    for (int column = 1; column <= Columns; ++column) cells[column - 1] = glyphFor(shown.cell(row, column));
-    mvwadd_wchnstr(stdscr, row - 1, 0, cells.data(), Columns);
+  for (const CellRun& run : runs) {
+    for (int column = run.first; column <= run.last; ++column) {
+      cells[column - run.first] = glyphFor(shown.cell(run.row, column));
+    }
+    mvwadd_wchnstr(stdscr, run.row - 1, run.first - 1, cells.data(), run.last - run.first + 1);
   }
   // The line-full cursor (column 81) stands on the last column.
   wmove(stdscr, shown.cursorRow() - 1, std::min(shown.cursorColumn(), Columns) - 1);
@@ -395,10 +394,10 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::present(const ScreenModel& screen, CursorStyle cursor) {
   State& s = *state_;
   if (s.restored) return;
-  const ScreenModel::RowSet changed = s.anythingShown ? screen.rowsChangedFrom(s.shown) : allRows();
+  const std::vector<CellRun> changed = s.anythingShown ? screen.changedRunsFrom(s.shown) : ScreenModel::wholeRows();
   const bool cursorMoved = screen.cursorRow() != s.shown.cursorRow() ||
                            screen.cursorColumn() != s.shown.cursorColumn() || cursor != s.shownCursor;
-  if (s.anythingShown && changed.none() && !cursorMoved) return;
+  if (s.anythingShown && changed.empty() && !cursorMoved) return;
   s.shown = screen;
   s.shownCursor = cursor;
   s.anythingShown = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -163,6 +164,15 @@ TEST(ScreenModel, MoveCursorOutsideTheScreenIsACallerError) {
 
 // ----- presenting: the rows a frame writes -----------------------------------
 
+}  // namespace
+
+// A failing comparison names the runs, not their bytes.
+void PrintTo(const CellRun& run, std::ostream* out) {
+  *out << "row " << run.row << " columns " << run.first << "-" << run.last;
+}
+
+namespace {
+
 void writeText(ScreenModel& screen, std::string_view text) {
   for (char c : text) screen.writeCharacter(static_cast<char32_t>(c));
 }
@@ -198,12 +208,37 @@ TEST(Presenting, APageWritesOnlyTheRowsWhoseTextChanged) {
 
   const std::vector<testing::Frame>& frames = terminal.frames();
   ASSERT_EQ(frames.size(), 3u);
-  EXPECT_EQ(frames[0].rowsWritten.size(), 25u);
+  EXPECT_EQ(frames[0].rowsWritten().size(), 25u);
   // Rows 11 and 13, the prompt and the form were cleared or written again
-  // since the first frame, but show what they showed.
-  EXPECT_EQ(frames[1].rowsWritten, (std::vector<int>{12, 14}));
+  // since the first frame, but show what they showed; of rows 12 and 14 only
+  // the digit that changed is written.
+  EXPECT_EQ(frames[1].rowsWritten(), (std::vector<int>{12, 14}));
+  EXPECT_EQ(frames[1].cellsWritten, (std::vector<CellRun>{{12, 6, 6}, {14, 6, 6}}));
   EXPECT_EQ(trimmedRow(screen, 12), "  2  200.00");
-  EXPECT_EQ(frames[2].rowsWritten, std::vector<int>{});
+  EXPECT_EQ(frames[2].cellsWritten, std::vector<CellRun>{});
+}
+
+TEST(Presenting, ChangedCellsCloseTogetherAreOneRunAndFarApartTwo) {
+  struct Case {
+    std::string before, after;
+    std::vector<CellRun> runs;
+  };
+  const Case cases[] = {
+      {"   1  1,000.00  98.00", "  13  1,000.00  99.50", {{1, 3, 4}, {1, 18, 20}}},
+      // Three equal cells between two changes: one run; four: two.
+      {"a...b", "x...y", {{1, 1, 5}}},
+      {"a....b", "x....y", {{1, 1, 1}, {1, 6, 6}}},
+      // The last column, and a row that only loses its text.
+      {std::string(79, ' ') + "z", std::string(79, ' ') + "q", {{1, 80, 80}}},
+      {"gone", "", {{1, 1, 4}}},
+  };
+  for (const Case& c : cases) {
+    ScreenModel shown;
+    writeText(shown, c.before);
+    ScreenModel next;
+    writeText(next, c.after);
+    EXPECT_EQ(next.changedRunsFrom(shown), c.runs) << "'" << c.before << "' to '" << c.after << "'";
+  }
 }
 
 TEST(Presenting, RowsThatScrollOrAreClearedAreWrittenAndBlankOnesAreNot) {
@@ -219,8 +254,8 @@ TEST(Presenting, RowsThatScrollOrAreClearedAreWrittenAndBlankOnesAreNot) {
 
   const std::vector<testing::Frame>& frames = terminal.frames();
   ASSERT_EQ(frames.size(), 3u);
-  EXPECT_EQ(frames[1].rowsWritten, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(frames[2].rowsWritten, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(frames[1].rowsWritten(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(frames[2].rowsWritten(), (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace

@@ -6,6 +6,14 @@
 
 namespace quorvel::testing {
 
+std::vector<int> Frame::rowsWritten() const {
+  std::vector<int> rows;
+  for (const CellRun& run : cellsWritten) {
+    if (rows.empty() || rows.back() != run.row) rows.push_back(run.row);
+  }
+  return rows;
+}
+
 ScriptedTerminal& ScriptedTerminal::type(std::string_view text) {
   for (char32_t c : decodeUtf8(text)) {
     switch (c) {
@@ -42,11 +50,7 @@ void ScriptedTerminal::present(const ScreenModel& screen, CursorStyle cursor) {
   frame.cursorRow = screen.cursorRow();
   frame.cursorColumn = screen.cursorColumn();
   frame.cursor = cursor;
-  const ScreenModel::RowSet written =
-      frames_.empty() ? ScreenModel::RowSet().set() : screen.rowsChangedFrom(lastPresented_);
-  for (int row = 1; row <= ScreenModel::Rows; ++row) {
-    if (written[static_cast<size_t>(row - 1)]) frame.rowsWritten.push_back(row);
-  }
+  frame.cellsWritten = frames_.empty() ? ScreenModel::wholeRows() : screen.changedRunsFrom(lastPresented_);
   lastPresented_ = screen;
   frames_.push_back(std::move(frame));
 }

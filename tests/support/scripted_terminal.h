@@ -19,10 +19,13 @@ struct Frame {
   int cursorRow = 0;
   int cursorColumn = 0;
   CursorStyle cursor = CursorStyle::Hidden;
-  // The rows a terminal had to write for this frame, as the curses terminal
-  // chooses them: those that differ from the frame before (all 25 in the
-  // first).
-  std::vector<int> rowsWritten;
+  // The cells a terminal writes for this frame, as the curses terminal
+  // chooses them: those that differ from the frame before (every row whole
+  // in the first).
+  std::vector<CellRun> cellsWritten;
+
+  // The rows of cellsWritten, top to bottom.
+  std::vector<int> rowsWritten() const;
 };
 
 class ScriptedTerminal : public Terminal {
