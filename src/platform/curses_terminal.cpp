@@ -118,9 +118,9 @@ struct CursesTerminal::State {
   ScreenModel shown;                       // the model as last presented
   CursorStyle shownCursor = CursorStyle::Hidden;
   bool anythingShown = false;
-  // The cell of each printable ASCII character, made once: a page of table
-  // rows is almost all of them, and setcchar() for every cell of every frame
-  // cost more than the rest of drawing.
+  // The cell of each printable ASCII character, made once: the rows of a
+  // table are almost all of them, and setcchar() for every cell written was
+  // a large share of drawing a long table.
   std::array<cchar_t, 0x7F> asciiGlyphs{};
   const char* keypadOn = nullptr;   // smkx: the keys send what the entry lists
   const char* keypadOff = nullptr;  // rmkx
