@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -238,6 +239,40 @@ TEST(Presenting, ChangedCellsCloseTogetherAreOneRunAndFarApartTwo) {
     ScreenModel next;
     writeText(next, c.after);
     EXPECT_EQ(next.changedRunsFrom(shown), c.runs) << "'" << c.before << "' to '" << c.after << "'";
+  }
+}
+
+// Whatever changed, writing the runs' cells over the screen shown gives the
+// new one; every run starts and ends on a cell that changed, and no two
+// could have been one.
+TEST(Presenting, WritingTheChangedRunsOverTheShownScreenGivesTheNewOne) {
+  std::mt19937 random(2027);
+  std::uniform_int_distribution<int> row(1, ScreenModel::Rows), column(1, ScreenModel::Columns), edits(0, 40);
+  std::uniform_int_distribution<int> letter(0, 3);  // few letters, so many an edit changes nothing
+  ScreenModel shown;
+  for (int round = 0; round < 2000; ++round) {
+    ScreenModel next = shown;
+    for (int edit = edits(random); edit > 0; --edit) {
+      next.setCell(row(random), column(random), U'a' + static_cast<char32_t>(letter(random)));
+    }
+    const std::vector<CellRun> runs = next.changedRunsFrom(shown);
+    ScreenModel written = shown;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const CellRun& run = runs[i];
+      ASSERT_NE(next.cell(run.row, run.first), shown.cell(run.row, run.first)) << "round " << round;
+      ASSERT_NE(next.cell(run.row, run.last), shown.cell(run.row, run.last)) << "round " << round;
+      if (i > 0) {
+        // In order, and on one row at least ChangedRunGap equal cells apart.
+        const CellRun& before = runs[i - 1];
+        ASSERT_LE(before.row, run.row);
+        if (before.row == run.row) {
+          ASSERT_GT(run.first - before.last, ScreenModel::ChangedRunGap);
+        }
+      }
+      for (int c = run.first; c <= run.last; ++c) written.setCell(run.row, c, next.cell(run.row, c));
+    }
+    for (int r = 1; r <= ScreenModel::Rows; ++r) ASSERT_EQ(written.rowText(r), next.rowText(r)) << "round " << round;
+    shown = next;
   }
 }
 
