@@ -387,7 +387,7 @@ def projection_figures(bench):
     return [
         Figure("32,767-year projection, printed", f"{rate:,.0f} rows/s ({seconds:.2f} s)",
                f"1,000 years: {1000 / short_seconds:,.0f} rows/s; {output_bytes / 1e6:.1f} MB to the terminal",
-               ">= 20,000 rows/s", rate >= 20000,
+               ">= 150,000 rows/s", rate >= 150000,
                note="every key typed ahead, the printout to a fake lp that keeps the job; timed from the last "
                "figure's Enter to the question after the totals (the schedule: to the menu after the last year end); "
                "each printout checked for all its rows"),

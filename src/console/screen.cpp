@@ -32,6 +32,32 @@ std::u32string ScreenModel::rowCells(int row) const {
 
 std::string ScreenModel::rowText(int row) const { return encodeUtf8(rowCells(row)); }
 
+std::vector<CellRun> ScreenModel::changedRunsFrom(const ScreenModel& shown) const {
+  std::vector<CellRun> runs;
+  for (int row = 1; row <= Rows; ++row) {
+    const auto& cells = cells_[static_cast<size_t>(row - 1)];
+    const auto& before = shown.cells_[static_cast<size_t>(row - 1)];
+    if (cells == before) continue;
+    const size_t rowStart = runs.size();
+    for (int column = 1; column <= Columns; ++column) {
+      if (cells[static_cast<size_t>(column - 1)] == before[static_cast<size_t>(column - 1)]) continue;
+      const bool joinsLast = runs.size() > rowStart && column - runs.back().last <= ChangedRunGap;
+      if (joinsLast) {
+        runs.back().last = column;
+      } else {
+        runs.push_back({row, column, column});
+      }
+    }
+  }
+  return runs;
+}
+
+std::vector<CellRun> ScreenModel::wholeRows() {
+  std::vector<CellRun> runs;
+  for (int row = 1; row <= Rows; ++row) runs.push_back({row, 1, Columns});
+  return runs;
+}
+
 void ScreenModel::writeCharacter(char32_t character) {
   if (cursorColumn_ == LineFullColumn) newLine();
   setCell(cursorRow_, cursorColumn_, character);

@@ -7,12 +7,21 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 
 // Row 25, the bottom row: below the viewport unless a screen widens it,
 // it holds the prompts, is cleared with the viewport and may take the cursor.
 inline constexpr int16_t BottomRow = 25;
+
+// Cells of one row, from column `first` to column `last`, both included.
+struct CellRun {
+  int row;
+  int first;
+  int last;
+  friend bool operator==(const CellRun&, const CellRun&) = default;
+};
 
 class ScreenModel {
  public:
@@ -32,6 +41,17 @@ class ScreenModel {
   int cursorColumn() const { return cursorColumn_; }
   int viewportTop() const { return viewportTop_; }
   int viewportBottom() const { return viewportBottom_; }
+
+  // What a terminal that shows `shown` has to write again to show this
+  // model: the runs of cells that differ, top to bottom and left to right.
+  // A page of twelve new table rows under an unchanged form and prompt is
+  // twelve rows, not 25, and in each only the figures that changed: a row
+  // "  13  1,000.00  99.50" after "   1  1,000.00  98.00" is columns 3 to 4
+  // and 18 to 20. Runs fewer than ChangedRunGap equal cells apart are one.
+  std::vector<CellRun> changedRunsFrom(const ScreenModel& shown) const;
+  static constexpr int ChangedRunGap = 4;
+  // Every row whole: for a terminal that shows nothing of the model yet.
+  static std::vector<CellRun> wholeRows();
 
   // One character at the cursor; a line-full cursor first takes a new line.
   void writeCharacter(char32_t character);

@@ -105,16 +105,6 @@ const BoxCharacter* findBox(char32_t c) {
   return nullptr;
 }
 
-bool sameScreen(const ScreenModel& a, const ScreenModel& b) {
-  if (a.cursorRow() != b.cursorRow() || a.cursorColumn() != b.cursorColumn()) return false;
-  for (int row = 1; row <= Rows; ++row) {
-    for (int column = 1; column <= Columns; ++column) {
-      if (a.cell(row, column) != b.cell(row, column)) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 struct CursesTerminal::State {
@@ -129,6 +119,10 @@ struct CursesTerminal::State {
   ScreenModel shown;                       // the model as last presented
   CursorStyle shownCursor = CursorStyle::Hidden;
   bool anythingShown = false;
+  // The cell of each printable ASCII character, made once: the rows of a
+  // table are almost all of them, and setcchar() for every cell written was
+  // a large share of drawing a long table.
+  std::array<cchar_t, 0x7F> asciiGlyphs{};
   const char* keypadOn = nullptr;   // smkx: the keys send what the entry lists
   const char* keypadOff = nullptr;  // rmkx
   std::optional<KeyDecoder> decoder;
@@ -140,8 +134,10 @@ struct CursesTerminal::State {
   void suspend(int signalNumber);
   void redrawResized();
   bool displayable(char32_t c) const;
+  void prepareAsciiGlyphs();
   cchar_t glyphFor(char32_t c) const;
-  void draw();
+  cchar_t makeGlyph(char32_t c) const;
+  void draw(const std::vector<CellRun>& runs);
   void showSizeNotice();
   void showCursor(CursorStyle style);
 };
@@ -230,7 +226,7 @@ void CursesTerminal::State::suspend(int signalNumber) {
   curs_set(0);
   cursorShown = CursorStyle::Hidden;
   clearok(curscr, TRUE);
-  draw();
+  draw(ScreenModel::wholeRows());
 }
 
 // Puts the cursor shape, the keypad mode and the cursor back and leaves
@@ -248,7 +244,7 @@ void CursesTerminal::State::leaveScreen() {
 // A resize never reaches the program: the model is drawn again at the new size.
 void CursesTerminal::State::redrawResized() {
   werase(stdscr);
-  draw();
+  draw(ScreenModel::wholeRows());
 }
 
 // In a locale of one byte per character, what has a byte of its own there
@@ -260,7 +256,16 @@ bool CursesTerminal::State::displayable(char32_t c) const {
   return iswprint(static_cast<wint_t>(wide)) && wctob(static_cast<wint_t>(wide)) != EOF;
 }
 
+void CursesTerminal::State::prepareAsciiGlyphs() {
+  for (char32_t c = 0x20; c < 0x7F; ++c) asciiGlyphs[c] = makeGlyph(c);
+}
+
 cchar_t CursesTerminal::State::glyphFor(char32_t c) const {
+  if (c >= 0x20 && c < 0x7F) return asciiGlyphs[c];
+  return makeGlyph(c);
+}
+
+cchar_t CursesTerminal::State::makeGlyph(char32_t c) const {
   cchar_t glyph{};
   if (const BoxCharacter* box = findBox(c)) {
     wchar_t text[CCHARW_MAX + 1] = {};
@@ -277,7 +282,11 @@ cchar_t CursesTerminal::State::glyphFor(char32_t c) const {
   return glyph;
 }
 
-void CursesTerminal::State::draw() {
+// Writes the runs of cells of the model into ncurses' screen and refreshes:
+// ncurses sends only what differs from the terminal, and cells left alone
+// here cost it nothing to compare. After a resize, a suspend or the size
+// notice the terminal shows none of the model, so every row is written.
+void CursesTerminal::State::draw(const std::vector<CellRun>& runs) {
   if (tooSmall()) {
     showSizeNotice();
     return;
@@ -285,12 +294,16 @@ void CursesTerminal::State::draw() {
   if (sizeNoticeShown) {
     werase(stdscr);
     sizeNoticeShown = false;
+    draw(ScreenModel::wholeRows());
+    return;
   }
   if (shownCursor == CursorStyle::Hidden) showCursor(CursorStyle::Hidden);
   std::array<cchar_t, Columns> cells;
-  for (int row = 1; row <= Rows; ++row) {
-    for (int column = 1; column <= Columns; ++column) cells[column - 1] = glyphFor(shown.cell(row, column));
-    mvwadd_wchnstr(stdscr, row - 1, 0, cells.data(), Columns);
+  for (const CellRun& run : runs) {
+    for (int column = run.first; column <= run.last; ++column) {
+      cells[column - run.first] = glyphFor(shown.cell(run.row, column));
+    }
+    mvwadd_wchnstr(stdscr, run.row - 1, run.first - 1, cells.data(), run.last - run.first + 1);
   }
   // The line-full cursor (column 81) stands on the last column.
   wmove(stdscr, shown.cursorRow() - 1, std::min(shown.cursorColumn(), Columns) - 1);
@@ -354,6 +367,7 @@ CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {
     init_pair(1, COLOR_WHITE, COLOR_BLACK);  // white without bold: light grey
     s.colourPair = 1;
   }
+  s.prepareAsciiGlyphs();
   const cchar_t blank = s.glyphFor(U' ');
   wbkgrndset(stdscr, &blank);
   werase(stdscr);
@@ -381,11 +395,14 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::present(const ScreenModel& screen, CursorStyle cursor) {
   State& s = *state_;
   if (s.restored) return;
-  if (s.anythingShown && cursor == s.shownCursor && sameScreen(screen, s.shown)) return;
+  const std::vector<CellRun> changed = s.anythingShown ? screen.changedRunsFrom(s.shown) : ScreenModel::wholeRows();
+  const bool cursorMoved = screen.cursorRow() != s.shown.cursorRow() ||
+                           screen.cursorColumn() != s.shown.cursorColumn() || cursor != s.shownCursor;
+  if (s.anythingShown && changed.empty() && !cursorMoved) return;
   s.shown = screen;
   s.shownCursor = cursor;
   s.anythingShown = true;
-  s.draw();
+  s.draw(changed);
 }
 
 KeyEvent CursesTerminal::readKey() {

@@ -6,6 +6,14 @@
 
 namespace quorvel::testing {
 
+std::vector<int> Frame::rowsWritten() const {
+  std::vector<int> rows;
+  for (const CellRun& run : cellsWritten) {
+    if (rows.empty() || rows.back() != run.row) rows.push_back(run.row);
+  }
+  return rows;
+}
+
 ScriptedTerminal& ScriptedTerminal::type(std::string_view text) {
   for (char32_t c : decodeUtf8(text)) {
     switch (c) {
@@ -42,6 +50,8 @@ void ScriptedTerminal::present(const ScreenModel& screen, CursorStyle cursor) {
   frame.cursorRow = screen.cursorRow();
   frame.cursorColumn = screen.cursorColumn();
   frame.cursor = cursor;
+  frame.cellsWritten = frames_.empty() ? ScreenModel::wholeRows() : screen.changedRunsFrom(lastPresented_);
+  lastPresented_ = screen;
   frames_.push_back(std::move(frame));
 }
 

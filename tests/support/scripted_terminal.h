@@ -19,6 +19,13 @@ struct Frame {
   int cursorRow = 0;
   int cursorColumn = 0;
   CursorStyle cursor = CursorStyle::Hidden;
+  // The cells a terminal writes for this frame, as the curses terminal
+  // chooses them: those that differ from the frame before (every row whole
+  // in the first).
+  std::vector<CellRun> cellsWritten;
+
+  // The rows of cellsWritten, top to bottom.
+  std::vector<int> rowsWritten() const;
 };
 
 class ScriptedTerminal : public Terminal {
@@ -45,6 +52,7 @@ class ScriptedTerminal : public Terminal {
   std::deque<KeyEvent> keys_;
   std::vector<Frame> frames_;
   std::vector<Frame> framesAtReads_;
+  ScreenModel lastPresented_;
   int bells_ = 0;
 };
 
