@@ -63,7 +63,7 @@ Cell Cell::percent(const Extended& fraction) {
   const Extended scaled = fraction * PerFraction;
   const bool negative = scaled < 0;
   const Extended magnitude = negative ? -scaled : scaled;
-  if (!(magnitude < MostMillionths)) throw Failure("a rate of 90,000,000% or more cannot be shown");
+  if (!(magnitude < MostMillionths)) throw Failure("a rate of 9,000,000,000% or more cannot be shown");
   // Adding a half is exact below 2^62, so only the floor rounds.
   const auto millionths = static_cast<std::int64_t>(roundToDouble(floorOf(magnitude + Extended(0.5))));
   // The leading 1 keeps the zeros after the point: 1000123 -> ".000123".

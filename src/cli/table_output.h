@@ -42,8 +42,8 @@ struct Cell {
   static Cell whole(std::int64_t number) { return {Kind::Number, std::to_string(number)}; }
   // A rate (a fraction) in percent to 6 decimals, halves away from zero:
   // 0.0609 -> "6.090000", -0.00001234567 -> "-0.001235", -1e-12 -> "0.000000".
-  // A rate of 90 million
-  // percent or more throws Failure, as no rate is shown in other digits.
+  // A rate of 9,000,000,000%
+  // or more throws Failure, as no rate is shown in other digits.
   static Cell percent(const Extended& fraction);
 };
 
