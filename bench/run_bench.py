@@ -50,6 +50,8 @@ from formula_sheet import number, read_sheet, recalculation, write_formula_sheet
 from pty_program import PtyProgram, WaitTimedOut, clock  # noqa: E402
 from vt_screen import VtScreen  # noqa: E402
 
+import time_value_figures  # noqa: E402
+
 ROWS, COLUMNS = 25, 80
 TERMINAL_ENVIRONMENT = {"TERM": "xterm-256color", "LC_ALL": "C.UTF-8"}
 SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
@@ -722,6 +724,13 @@ MEASURES = {
     "extended": "the Extended operations beside long double",
 }
 
+# Measures kept in modules of their own, one a line: each has NAME, TITLE and
+# figures(bench, Figure, timed_run).
+MEASURE_MODULES = [
+    time_value_figures,
+]
+MEASURES.update({module.NAME: module.TITLE for module in MEASURE_MODULES})
+
 
 # ---- the table ----------------------------------------------------------------
 
@@ -777,6 +786,8 @@ def main():
             "pictures": lambda: picture_figures(picture_bench, directory),
             "extended": lambda: extended_figures(extended_bench, directory),
         }
+        for module in MEASURE_MODULES:
+            measures[module.NAME] = lambda module=module: module.figures(bench, Figure, timed_run)
         figures = []
         for name in chosen:
             if name in benchmark_programs and not os.path.exists(benchmark_programs[name]):
