@@ -583,20 +583,25 @@ std::string wrappedUsage(std::string lead, std::span<const std::string> units) {
 // "  --name VALUE" with the help in a column of its own; after an option too
 // wide for it, on the next line. A value of words too wide for one line
 // breaks after a "|", the rest on lines of their own under the value (the
-// completion joins them again); a help of many lines has the rest under it.
+// completion joins them again) and the help after them; a help of many lines
+// has the rest under it.
 std::string optionLine(std::string left, std::string_view help, size_t helpColumn) {
   left.insert(0, "  ");
   const size_t valueColumn = left.find(' ', 2) + 1;
   std::string lines;
+  bool broken = false;
   while (left.size() > HelpWidth) {
     const size_t breakAfter = left.rfind('|', HelpWidth - 1);
     if (breakAfter == std::string::npos || breakAfter < valueColumn) break;
     lines += left.substr(0, breakAfter + 1) + "\n";
     left = std::string(valueColumn, ' ') + left.substr(breakAfter + 1);
+    broken = true;
   }
   lines += left;
   const std::string indent(helpColumn, ' ');
-  lines += left.size() + 2 > helpColumn ? "\n" + indent : std::string(helpColumn - left.size(), ' ');
+  // The rest of a broken value stands alone on its lines, so the completion
+  // reads it as words and not as help.
+  lines += left.size() + 2 > helpColumn || broken ? "\n" + indent : std::string(helpColumn - left.size(), ' ');
   for (size_t start = 0; start < help.size();) {
     const size_t end = std::min(help.find('\n', start), help.size());
     if (start > 0) lines += indent;
