@@ -12,6 +12,16 @@ Python 3 standard library only.
 
 import csv
 import decimal
+import shutil
+import sys
+
+
+def find_ssconvert():
+    """gnumeric's ssconvert, or None once standard error says the spreadsheet is left out."""
+    ssconvert = shutil.which("ssconvert")
+    if not ssconvert:
+        print("bench: no ssconvert (gnumeric; scripts/setup bench installs it): the spreadsheet left out", file=sys.stderr)
+    return ssconvert
 
 
 def write_formula_sheet(path, rows):

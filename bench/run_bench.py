@@ -46,7 +46,7 @@ from dataclasses import dataclass
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from formula_sheet import number, read_sheet, recalculation, write_formula_sheet  # noqa: E402
+from formula_sheet import find_ssconvert, number, read_sheet, recalculation, write_formula_sheet  # noqa: E402
 from pty_program import PtyProgram, WaitTimedOut, clock  # noqa: E402
 from vt_screen import VtScreen  # noqa: E402
 
@@ -569,9 +569,8 @@ def cli_compare_figures(bench, runs, sheet_loans):
     ours = len(rows) / median
     measured = f"{ours:,.0f} rows/s (median of {runs}, {median:.2f} s)"
     name = f"quorvel compare --format csv, {COMPARE_LOANS:,} loans"
-    ssconvert = shutil.which("ssconvert")
+    ssconvert = find_ssconvert()
     if not ssconvert:
-        print("bench: no ssconvert (gnumeric; scripts/setup bench installs it): the spreadsheet left out", file=sys.stderr)
         return [Figure(name, measured, "no spreadsheet (gnumeric missing)", ">= 10 x the spreadsheet's cells/s", None)]
 
     sheet_loans = min(sheet_loans, COMPARE_LOANS)

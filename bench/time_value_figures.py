@@ -8,11 +8,9 @@ of the table.
 import math
 import os
 import random
-import shutil
 import statistics
-import sys
 
-from formula_sheet import number, read_sheet, recalculation, write_formula_sheet
+from formula_sheet import find_ssconvert, number, read_sheet, recalculation, write_formula_sheet
 
 NAME = "cli-tvm-rate"
 TITLE = "quorvel tvm --input solving the rate beside a spreadsheet's RATE"
@@ -58,9 +56,8 @@ def figures(bench, Figure, timed_run, runs=3):
     rate = LOANS / median
     name = f"quorvel tvm --input, the rate of {LOANS:,} loans"
     measured = f"{rate:,.0f} rows/s (median of {runs}, {median:.2f} s)"
-    ssconvert = shutil.which("ssconvert")
+    ssconvert = find_ssconvert()
     if not ssconvert:
-        print("bench: no ssconvert (gnumeric; scripts/setup bench installs it): the spreadsheet left out", file=sys.stderr)
         return [Figure(name, measured, "no spreadsheet (gnumeric missing)", ">= 10 x the spreadsheet's rows/s", None)]
 
     formulas = os.path.join(bench.directory, "tvm-formulas.csv")
