@@ -128,7 +128,8 @@ RateEntries rateEntries(std::span<const EntryOption> options, std::span<const st
     const size_t at = entryIndex(options, bound(&RateEntries::nominalPercent));
     throw badEntry(nominal, *texts[at],
                    "must be above -" + std::to_string(100LL * compoundings) + "% for " +
-                       std::to_string(compoundings) + " compoundings a year");
+                       std::to_string(compoundings) + (compoundings == 1 ? " compounding" : " compoundings") +
+                       " a year");
   }
   if (entries.effectivePercent && *entries.effectivePercent <= -100) {
     const size_t at = entryIndex(options, bound(&RateEntries::effectivePercent));

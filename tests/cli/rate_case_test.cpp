@@ -74,6 +74,7 @@ TEST(RateCase, EntriesThatAskNothingAnswerableNameTheirOption) {
        "--rate: \"-200\" must be above -200% for 2 compoundings a year"},
       // Left out, the compoundings are the payments a year.
       {{"--rate", "-2400", "--per-year", "24"}, "--rate: \"-2400\" must be above -2400% for 24 compoundings a year"},
+      {{"--rate", "-100", "--compounding", "annual"}, "--rate: \"-100\" must be above -100% for 1 compounding a year"},
       {{"--effective", "-100"}, "--effective: \"-100\" must be above -100%"},
       {{"--rate", "5", "--per-year", "2.5"}, "--per-year: \"2.5\" must be a whole number from 1 to 1000000"},
       {{"--rate", "5", "--per-year", "0"}, "--per-year: \"0\" must be a whole number from 1 to 1000000"},
