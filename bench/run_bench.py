@@ -32,7 +32,6 @@ Python 3 standard library only.
 import argparse
 import collections
 import csv
-import decimal
 import json
 import os
 import random
@@ -47,8 +46,11 @@ from dataclasses import dataclass
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from formula_sheet import find_ssconvert, number, read_sheet, recalculation, write_formula_sheet  # noqa: E402
 from pty_program import PtyProgram, WaitTimedOut, clock  # noqa: E402
 from vt_screen import VtScreen  # noqa: E402
+
+import time_value_figures  # noqa: E402
 
 ROWS, COLUMNS = 25, 80
 TERMINAL_ENVIRONMENT = {"TERM": "xterm-256color", "LC_ALL": "C.UTF-8"}
@@ -530,26 +532,21 @@ def write_payment_formulas(path, rows, loans):
     """One line per loan, one cell per comparison row: the spreadsheet's own
     Canadian payment for that row's rate, years and amount, to the cent.
     rows: our (rate, years, amount, payment), ten a loan."""
-    with open(path, "w") as file:
-        for loan in range(loans):
-            cells = (f'"=ROUND(PMT((1+{rate}/200)^(1/6)-1,12*{years},-{amount}),2)"'
-                     for rate, years, amount, _ in rows[10 * loan:10 * loan + 10])
-            file.write(",".join(cells) + "\n")
+    write_formula_sheet(path, ([f"=ROUND(PMT((1+{rate}/200)^(1/6)-1,12*{years},-{amount}),2)"
+                                for rate, years, amount, _ in rows[10 * loan:10 * loan + 10]]
+                               for loan in range(loans)))
 
 
 def cents(text):
     """A figure in whole cents, or None for a cell that holds no number (an error value)."""
-    try:
-        return round(decimal.Decimal(text.strip()) * 100)
-    except decimal.InvalidOperation:
-        return None
+    value = number(text)
+    return None if value is None else round(value * 100)
 
 
 def payment_differences(rows, sheet_path):
     """How many of our payments exceed the spreadsheet's by each number of
     cents, and how many it wrote. rows: our (rate, years, amount, payment)."""
-    with open(sheet_path) as file:
-        sheet = [cell for line in file for cell in line.strip().split(",")]
+    sheet = [cell for line in read_sheet(sheet_path) for cell in line]
     if len(sheet) > len(rows):
         raise RuntimeError(f"the spreadsheet wrote {len(sheet)} payments for {len(rows)} rows")
     gaps = collections.Counter()
@@ -572,9 +569,8 @@ def cli_compare_figures(bench, runs, sheet_loans):
     ours = len(rows) / median
     measured = f"{ours:,.0f} rows/s (median of {runs}, {median:.2f} s)"
     name = f"quorvel compare --format csv, {COMPARE_LOANS:,} loans"
-    ssconvert = shutil.which("ssconvert")
+    ssconvert = find_ssconvert()
     if not ssconvert:
-        print("bench: no ssconvert (gnumeric; scripts/setup bench installs it): the spreadsheet left out", file=sys.stderr)
         return [Figure(name, measured, "no spreadsheet (gnumeric missing)", ">= 10 x the spreadsheet's cells/s", None)]
 
     sheet_loans = min(sheet_loans, COMPARE_LOANS)
@@ -583,7 +579,7 @@ def cli_compare_figures(bench, runs, sheet_loans):
     write_payment_formulas(formulas, rows, sheet_loans)
     cells = 10 * sheet_loans
     started = clock()
-    sheet_peak = peak_memory_run(bench, [ssconvert, "--recalc", formulas, recalculated], recalculated + ".log")
+    sheet_peak = peak_memory_run(bench, recalculation(ssconvert, formulas, recalculated), recalculated + ".log")
     sheet_seconds = clock() - started
     theirs = cells / sheet_seconds
     differences, compared = payment_differences(rows, recalculated)
@@ -727,6 +723,13 @@ MEASURES = {
     "extended": "the Extended operations beside long double",
 }
 
+# Measures kept in modules of their own, one a line: each has NAME, TITLE and
+# figures(bench, Figure, timed_run).
+MEASURE_MODULES = [
+    time_value_figures,
+]
+MEASURES.update({module.NAME: module.TITLE for module in MEASURE_MODULES})
+
 
 # ---- the table ----------------------------------------------------------------
 
@@ -782,6 +785,8 @@ def main():
             "pictures": lambda: picture_figures(picture_bench, directory),
             "extended": lambda: extended_figures(extended_bench, directory),
         }
+        for module in MEASURE_MODULES:
+            measures[module.NAME] = lambda module=module: module.figures(bench, Figure, timed_run)
         figures = []
         for name in chosen:
             if name in benchmark_programs and not os.path.exists(benchmark_programs[name]):

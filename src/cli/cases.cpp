@@ -387,6 +387,8 @@ CaseEntries caseEntries(const SubcommandDefinition& command, const CommandReques
       // Its checks of one entry against another need them all.
       requireNeededGiven(command, texts);
       return mortgageCase(command.entries, texts, mortgageLayout(request));
+    case Subcommand::Rate:
+      return rateEntries(command.entries, texts);
   }
   throw std::logic_error("unknown subcommand");
 }
@@ -403,6 +405,8 @@ TableShape tableShape(const SubcommandDefinition& command, const CommandRequest&
       return {ScheduleColumns};
     case Subcommand::Mortgage:
       return mortgageTableShape(mortgageLayout(request));
+    case Subcommand::Rate:
+      return rateTableShape();
   }
   return {};
 }
@@ -414,12 +418,14 @@ void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseL
                  [&](const ComparisonEntries& e) { comparisonTable(e, caseLabel, table); },
                  [&](const ScheduleEntries& e) { scheduleTable(e, caseLabel, table); },
                  [&](const MortgageCase& e) { writeMortgageTable(e, caseLabel, table); },
+                 [&](const RateEntries& e) { writeRateTable(e, caseLabel, table); },
              },
              entries);
 }
 
 void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {
   if (const auto* mortgage = std::get_if<MortgageCase>(&entries)) return writeMortgageText(*mortgage, out);
+  if (const auto* rate = std::get_if<RateEntries>(&entries)) return writeRateText(*rate, out);
   NoTerminal terminal;
   OutputPrinter printer(out);
   Console console(terminal, printer);
@@ -431,6 +437,7 @@ void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {
                  [&](const ComparisonEntries& e) { comparisonText(console, e); },
                  [&](const ScheduleEntries& e) { scheduleText(console, e); },
                  [](const MortgageCase&) {},
+                 [](const RateEntries&) {},
              },
              entries);
 }

@@ -10,6 +10,7 @@
 
 #include "cli/mortgage_case.h"
 #include "cli/options.h"
+#include "cli/rate_case.h"
 #include "cli/table_output.h"
 #include "figures/comparison.h"
 #include "figures/growth.h"
@@ -18,7 +19,7 @@
 
 namespace quorvel {
 
-using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries, MortgageCase>;
+using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries, MortgageCase, RateEntries>;
 
 // The entries from their texts, in the order of command.entries, each
 // stored into the field its option is bound to; the request's flags choose

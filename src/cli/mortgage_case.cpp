@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "cli/csv.h"
+#include "figures/rates.h"
 
 namespace quorvel {
 
@@ -249,11 +250,12 @@ constexpr std::array<std::string_view, 6> OfferColumns = {"amount",    "rate",  
                                                            "frequency", "compounding", "term"};
 constexpr std::array<std::string_view, 3> PrepaymentColumns = {"extra", "annual_lump_sum", "lump_sums"};
 constexpr std::array<std::string_view, 9> EntryColumns = joined(OfferColumns, PrepaymentColumns);
-constexpr std::array<std::string_view, 11> SummaryColumns = {
-    "payment",        "last_payment", "payments",      "payoff_years",   "payoff_periods", "total_interest",
-    "total_paid",     "term_balance", "term_interest", "interest_saved", "payments_saved"};
+constexpr std::array<std::string_view, 13> SummaryColumns = {
+    "payment",        "last_payment",   "payments",       "payoff_years",          "payoff_periods",
+    "total_interest", "total_paid",     "term_balance",   "term_interest",         "interest_saved",
+    "payments_saved", "effective_annual_rate", "periodic_rate"};
 // A summary's CSV row begins with its offer, so offers read side by side.
-constexpr std::array<std::string_view, 17> SummaryRowColumns = joined(OfferColumns, SummaryColumns);
+constexpr std::array<std::string_view, 19> SummaryRowColumns = joined(OfferColumns, SummaryColumns);
 
 using Align = TextColumn::Align;
 // One line an offer within 80 columns, a label of up to six characters
@@ -294,13 +296,21 @@ std::array<Cell, EntryColumns.size()> entryCells(const MortgageCase& mortgageCas
           Cell::list(lumpSumItems(mortgage.lumpSums))};
 }
 
-std::array<Cell, SummaryColumns.size()> summaryCells(const MortgageSummary& summary) {
+int compoundingsPerYear(Compounding compounding) { return compounding == Compounding::SemiAnnual ? 2 : 12; }
+
+// What the rate comes to in a year and what each payment is charged, in percent.
+Cell effectiveRateCell(const LenderMortgage& mortgage) {
+  return Cell::percent(effectiveAnnualRate(mortgage.ratePercent, compoundingsPerYear(mortgage.compounding)));
+}
+
+std::array<Cell, SummaryColumns.size()> summaryCells(const MortgageCase& mortgageCase, const MortgageSummary& summary) {
   return {Cell::cents(summary.payment),        Cell::cents(summary.lastPayment),
           Cell::whole(summary.payments),       Cell::whole(summary.payoffYears),
           Cell::whole(summary.payoffPeriods),  Cell::cents(summary.totalInterest),
           Cell::cents(summary.totalPaid),      centsOrNothing(summary.termBalance),
           centsOrNothing(summary.termInterest), centsOrNothing(summary.interestSaved),
-          wholeOrNothing(summary.paymentsSaved)};
+          wholeOrNothing(summary.paymentsSaved), effectiveRateCell(mortgageCase.mortgage),
+          Cell::percent(mortgageCase.terms.periodicRate)};
 }
 
 template <size_t Count>
@@ -329,7 +339,7 @@ std::array<Cell, OfferLineColumns.size()> offerLine(const MortgageCase& mortgage
           Cell::words(mortgageCase.rateText + "%"),
           Cell::whole(mortgage.amortizationYears),
           Cell::words(paidAYear(mortgageCase)),
-          Cell::whole(mortgage.compounding == Compounding::SemiAnnual ? 2 : 12),
+          Cell::whole(compoundingsPerYear(mortgage.compounding)),
           wholeOrNothing(mortgage.termYears),
           Cell::cents(summary.payment),
           Cell::whole(summary.payments),
@@ -337,10 +347,10 @@ std::array<Cell, OfferLineColumns.size()> offerLine(const MortgageCase& mortgage
 }
 
 // The end of a case of rows, with their summary where the table has room for it.
-void endRows(const MortgageTally& tally, TableOutput& table) {
+void endRows(const MortgageCase& mortgageCase, const MortgageTally& tally, TableOutput& table) {
   // A CSV of the rows has no place for the summary: it is not worked out.
   if (!table.writesTotals()) return table.endCase({}, {});
-  table.endCase(named(SummaryColumns, summaryCells(tally.summary())), {});
+  table.endCase(named(SummaryColumns, summaryCells(mortgageCase, tally.summary())), {});
 }
 
 }  // namespace
@@ -371,7 +381,7 @@ void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Ce
             Cell::cents(period.balance)};
         table.row(cells);
       });
-      endRows(tally, table);
+      endRows(mortgageCase, tally, table);
       return;
     }
     case MortgageLayout::Years: {
@@ -381,13 +391,13 @@ void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Ce
                                                             Cell::cents(year.prepayment), Cell::cents(year.balance)};
         table.row(cells);
       });
-      endRows(tally, table);
+      endRows(mortgageCase, tally, table);
       return;
     }
     case MortgageLayout::Summary: {
       const MortgageSummary summary = summarizeMortgage(mortgage, terms);
       if (table.forPeople()) return table.endCase({}, offerLine(mortgageCase, summary));
-      const std::array<Cell, SummaryColumns.size()> cells = summaryCells(summary);
+      const std::array<Cell, SummaryColumns.size()> cells = summaryCells(mortgageCase, summary);
       table.endCase(named(SummaryColumns, cells), summaryRow(entries, cells));
       return;
     }
@@ -453,7 +463,10 @@ void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
   }
 }
 
-void writeSummary(std::string& out, const MortgageSummary& summary, int paymentsPerYear) {
+void writeSummary(std::string& out, const MortgageCase& mortgageCase, const MortgageSummary& summary) {
+  const int paymentsPerYear = mortgageCase.terms.paymentsPerYear;
+  line(out, "Effective annual rate", effectiveRateCell(mortgageCase.mortgage).text + "%");
+  line(out, "Periodic rate", Cell::percent(mortgageCase.terms.periodicRate).text + "% a payment");
   line(out, "Payment", dollars(summary.payment));
   line(out, "Last payment", dollars(summary.lastPayment));
   line(out, "Payments", std::to_string(summary.payments) + ", paid off in " +
@@ -495,7 +508,7 @@ void writeMortgageText(const MortgageCase& mortgageCase, OutputBuffer& out) {
   writeEntries(text, mortgageCase);
   text += "\n";
   // The summary comes before the rows it sums, so it takes a run of its own.
-  writeSummary(text, summarizeMortgage(mortgage, terms), terms.paymentsPerYear);
+  writeSummary(text, mortgageCase, summarizeMortgage(mortgage, terms));
   text += "\n";
   const size_t width = moneyWidth(mortgage.amount);
   if (mortgageCase.layout == MortgageLayout::Payments) {

@@ -69,12 +69,25 @@ constexpr std::array<EntryOption, 9> MortgageOptions = {{
      Optional, {}, true},
 }};
 
+constexpr std::array<EntryOption, 4> RateOptions = {{
+    {"rate", bound(&RateEntries::nominalPercent), "R", "nominal annual rate, in percent", Rate, Needed},
+    {"effective", bound(&RateEntries::effectivePercent), "E",
+     "or the effective annual rate, in percent, for its\nnominal rate", Rate},
+    {"compounding", bound(&RateEntries::compoundingsPerYear), "",
+     "compoundings a year: a number or a word (as often\nas paid if left out; monthly without --per-year)", Plain,
+     Optional, CompoundingPerYearWords},
+    {"per-year", bound(&RateEntries::paymentsPerYear), "P",
+     "payments a year (if left out, a row each for\nmonthly, semi-monthly, bi-weekly and weekly)", Plain},
+}};
+
 // Every entry of a subcommand stores into the one struct its calculator reads.
 template <class Entries, size_t Count>
 constexpr bool allBindTo(const std::array<EntryOption, Count>& options) {
   return std::all_of(options.begin(), options.end(), [](const EntryOption& option) {
     if constexpr (std::is_same_v<Entries, LenderMortgage>) {
       return std::holds_alternative<LenderField>(option.field);
+    } else if constexpr (std::is_same_v<Entries, RateEntries>) {
+      return std::holds_alternative<RateField>(option.field);
     } else {
       return std::holds_alternative<FormField<Entries>>(option.field);
     }
@@ -85,6 +98,7 @@ static_assert(allBindTo<GrowthEntries>(GrowthOptions));
 static_assert(allBindTo<ComparisonEntries>(CompareOptions));
 static_assert(allBindTo<ScheduleEntries>(ScheduleOptions));
 static_assert(allBindTo<LenderMortgage>(MortgageOptions));
+static_assert(allBindTo<RateEntries>(RateOptions));
 
 constexpr std::array<FlagOption, 2> MortgageFlags = {{
     {YearlyFlag, "one row a year instead of one a payment"},
@@ -104,7 +118,12 @@ constexpr std::string_view OneAnswerPerLoan =
 
 constexpr std::string_view FormLeftOut = "An entry left out is 0, as an empty line of the form is.";
 
-constexpr std::array<SubcommandDefinition, 5> Subcommands = {{
+constexpr std::string_view RateNote =
+    "Rates are shown in percent to 6 decimals. An accelerated bi-weekly or weekly\n"
+    "payment is paid 26 or 52 times a year, so its periodic rate is that of\n"
+    "bi-weekly or weekly payments.\n";
+
+constexpr std::array<SubcommandDefinition, 6> Subcommands = {{
     {Subcommand::Project, "project", "year-by-year savings and retirement income projection", ProjectEntries,
      "quorvel project --start 1200 --add 1200 --rate 10 --years 25"},
     {Subcommand::Growth, "growth", "annual compound growth rate from a cost to a later value", GrowthOptions,
@@ -118,6 +137,10 @@ constexpr std::array<SubcommandDefinition, 5> Subcommands = {{
      MortgageOptions, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --term 5",
      "--amount, --rate and --amortization are needed; the rest may be left out.", MortgageFlags,
      "--amount A --rate R --amortization Y [OPTION...]"},
+    {Subcommand::Rate, "rate", "a nominal rate as an effective annual rate and a rate a payment", RateOptions,
+     "quorvel rate --rate 5.49 --compounding semi-annual",
+     "--rate or --effective is needed; the rest may be left out.", {}, "(--rate R | --effective E) [OPTION...]",
+     RateNote},
 }};
 
 // ---- Options that are no entry -------------------------------------------
@@ -268,9 +291,12 @@ constexpr EntryKind kindOf(Value Entries::*) {
     return EntryKind::Double;
   } else if constexpr (std::is_same_v<Value, float>) {
     return EntryKind::Single;
-  } else {
-    static_assert(std::is_same_v<Value, Integer>);
+  } else if constexpr (std::is_same_v<Value, Integer>) {
     return EntryKind::Integer;
+  } else {
+    // The entries of `rate`, its rates and its counts a year alike, are read as a Double, then checked.
+    static_assert(std::is_same_v<Value, std::optional<Extended>> || std::is_same_v<Value, std::optional<int>>);
+    return EntryKind::Double;
   }
 }
 
@@ -565,20 +591,25 @@ std::string wrappedUsage(std::string lead, std::span<const std::string> units) {
 // "  --name VALUE" with the help in a column of its own; after an option too
 // wide for it, on the next line. A value of words too wide for one line
 // breaks after a "|", the rest on lines of their own under the value (the
-// completion joins them again); a help of many lines has the rest under it.
+// completion joins them again) and the help after them; a help of many lines
+// has the rest under it.
 std::string optionLine(std::string left, std::string_view help, size_t helpColumn) {
   left.insert(0, "  ");
   const size_t valueColumn = left.find(' ', 2) + 1;
   std::string lines;
+  bool broken = false;
   while (left.size() > HelpWidth) {
     const size_t breakAfter = left.rfind('|', HelpWidth - 1);
     if (breakAfter == std::string::npos || breakAfter < valueColumn) break;
     lines += left.substr(0, breakAfter + 1) + "\n";
     left = std::string(valueColumn, ' ') + left.substr(breakAfter + 1);
+    broken = true;
   }
   lines += left;
   const std::string indent(helpColumn, ' ');
-  lines += left.size() + 2 > helpColumn ? "\n" + indent : std::string(helpColumn - left.size(), ' ');
+  // The rest of a broken value stands alone on its lines, so the completion
+  // reads it as words and not as help.
+  lines += left.size() + 2 > helpColumn || broken ? "\n" + indent : std::string(helpColumn - left.size(), ' ');
   for (size_t start = 0; start < help.size();) {
     const size_t end = std::min(help.find('\n', start), help.size());
     if (start > 0) lines += indent;

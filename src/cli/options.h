@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/rate_entries.h"
 #include "core/number_reader.h"
 #include "figures/comparison.h"
 #include "figures/growth.h"
@@ -25,7 +26,7 @@
 
 namespace quorvel {
 
-enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage };
+enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage, Rate };
 enum class OutputFormat { Text, Csv, Json };
 
 // The field of its calculator's entries that an option stores into. The
@@ -37,14 +38,18 @@ using FormField = std::variant<double Entries::*, float Entries::*, Integer Entr
 using LenderField = std::variant<Cents LenderMortgage::*, Extended LenderMortgage::*, int LenderMortgage::*,
                                  std::optional<int> LenderMortgage::*, PaymentFrequency LenderMortgage::*,
                                  Compounding LenderMortgage::*, std::vector<LumpSum> LenderMortgage::*>;
+// A rate, or a count a year (a number or one of its words).
+using RateField = std::variant<std::optional<Extended> RateEntries::*, std::optional<int> RateEntries::*>;
 using EntryField = std::variant<FormField<ProjectionInputs>, FormField<GrowthEntries>, FormField<ComparisonEntries>,
-                                FormField<ScheduleEntries>, LenderField>;
+                                FormField<ScheduleEntries>, LenderField, RateField>;
 
 // &GrowthEntries::cost -> the field of growth's --cost.
 template <class Entries, class Value>
 constexpr EntryField bound(Value Entries::*field) {
   if constexpr (std::is_same_v<Entries, LenderMortgage>) {
     return LenderField{field};
+  } else if constexpr (std::is_same_v<Entries, RateEntries>) {
+    return RateField{field};
   } else {
     return FormField<Entries>{field};
   }
@@ -83,6 +88,33 @@ inline constexpr std::array<std::string_view, 3> VaryChoices = {"amount", "rate"
 inline constexpr std::array<std::string_view, 6> FrequencyChoices = {
     "monthly", "semi-monthly", "bi-weekly", "weekly", "accelerated-bi-weekly", "accelerated-weekly"};
 inline constexpr std::array<std::string_view, 2> CompoundingChoices = {"semi-annual", "monthly"};
+
+// A count a year given by its word: --compounding semi-annual is 2.
+struct PerYearChoice {
+  std::string_view word;
+  int perYear;
+};
+
+// The words --compounding takes besides a number, with the counts they stand for.
+inline constexpr std::array<PerYearChoice, 8> CompoundingPerYearChoices = {{
+    {"annual", 1},
+    {"semi-annual", 2},
+    {"quarterly", 4},
+    {"monthly", 12},
+    {"semi-monthly", 24},
+    {"bi-weekly", 26},
+    {"weekly", 52},
+    {"daily", 365},
+}};
+
+template <size_t Count>
+constexpr std::array<std::string_view, Count> choiceWords(const std::array<PerYearChoice, Count>& choices) {
+  std::array<std::string_view, Count> words{};
+  for (size_t i = 0; i < Count; ++i) words[i] = choices[i].word;
+  return words;
+}
+inline constexpr std::array<std::string_view, CompoundingPerYearChoices.size()> CompoundingPerYearWords =
+    choiceWords(CompoundingPerYearChoices);
 
 // The mortgage's flags: a row a year, or the summary alone.
 inline constexpr std::string_view YearlyFlag = "yearly";

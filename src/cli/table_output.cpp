@@ -3,6 +3,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "core/program_end.h"
+
 namespace quorvel {
 
 namespace {
@@ -50,6 +52,24 @@ Cell Cell::stored(PictureValue value) {
                        ? std::to_chars(digits, digits + sizeof digits, static_cast<float>(value.value), Plain).ptr
                        : std::to_chars(digits, digits + sizeof digits, value.value, Plain).ptr;
   return {Kind::Number, std::string(digits, end)};
+}
+
+Cell Cell::percent(const Extended& fraction) {
+  // The rate in millionths of a percent: the fraction times 10^8, rounded once.
+  constexpr std::int64_t PerFraction = 100'000'000;
+  constexpr std::int64_t PerPercent = 1'000'000;
+  // Whole millionths below 2^53 are exact in a double, and so in Extended.
+  constexpr double MostMillionths = 9'000'000'000'000'000.0;
+  const Extended scaled = fraction * PerFraction;
+  const bool negative = scaled < 0;
+  const Extended magnitude = negative ? -scaled : scaled;
+  if (!(magnitude < MostMillionths)) throw Failure("a rate of 9,000,000,000% or more cannot be shown");
+  // Adding a half is exact below 2^62, so only the floor rounds.
+  const auto millionths = static_cast<std::int64_t>(roundToDouble(floorOf(magnitude + Extended(0.5))));
+  // The leading 1 keeps the zeros after the point: 1000123 -> ".000123".
+  const std::string places = std::to_string(PerPercent + millionths % PerPercent);
+  const std::string sign = negative && millionths != 0 ? "-" : "";
+  return {Kind::Number, sign + std::to_string(millionths / PerPercent) + "." + places.substr(1)};
 }
 
 void OutputBuffer::rowDone() {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "cli/command_streams.h"
+#include "core/number.h"
 #include "core/picture.h"
 
 namespace quorvel {
@@ -39,6 +40,11 @@ struct Cell {
   // Whole cents as dollars: 123456 -> "1234.56", 5 -> "0.05".
   static Cell cents(std::int64_t cents);
   static Cell whole(std::int64_t number) { return {Kind::Number, std::to_string(number)}; }
+  // A rate (a fraction) in percent to 6 decimals, halves away from zero:
+  // 0.0609 -> "6.090000", -0.00001234567 -> "-0.001235", -1e-12 -> "0.000000".
+  // A rate of 9,000,000,000%
+  // or more throws Failure, as no rate is shown in other digits.
+  static Cell percent(const Extended& fraction);
 };
 
 // A column of the text that sets cases side by side: its heading, and the

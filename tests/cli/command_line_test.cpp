@@ -480,7 +480,7 @@ TEST(CommandLine, AMortgagesLumpSumsAddUpAndItsFlagsShapeTheOutput) {
             "\"payoff_years\": 25, "
             "\"payoff_periods\": 0, \"total_interest\": 91940.85, \"total_paid\": 191940.85, "
             "\"term_balance\": 89836.47, \"term_interest\": 28225.07, \"interest_saved\": null, "
-            "\"payments_saved\": null}}\n");
+            "\"payments_saved\": null, \"effective_annual_rate\": 6.090000, \"periodic_rate\": 0.493862}}\n");
 }
 
 TEST(CommandLine, ManyMortgageOffersGiveASummaryRowEachAndNameTheBadOnes) {
@@ -493,9 +493,11 @@ TEST(CommandLine, ManyMortgageOffersGiveASummaryRowEachAndNameTheBadOnes) {
             "weekly, accelerated-bi-weekly, accelerated-weekly\n");
   EXPECT_EQ(result.out,
             "case,amount,rate,amortization,frequency,compounding,term,payment,last_payment,payments,payoff_years,"
-            "payoff_periods,total_interest,total_paid,term_balance,term_interest,interest_saved,payments_saved\r\n"
-            "1,100000.00,6,25,monthly,semi-annual,,639.81,637.66,300,25,0,91940.85,191940.85,,,,\r\n"
-            "3,200000.00,7.5,25,bi-weekly,semi-annual,,674.17,666.97,650,25,0,238203.30,438203.30,,,,\r\n");
+            "payoff_periods,total_interest,total_paid,term_balance,term_interest,interest_saved,payments_saved,"
+            "effective_annual_rate,periodic_rate\r\n"
+            "1,100000.00,6,25,monthly,semi-annual,,639.81,637.66,300,25,0,91940.85,191940.85,,,,,6.090000,0.493862\r\n"
+            "3,200000.00,7.5,25,bi-weekly,semi-annual,,674.17,666.97,650,25,0,238203.30,438203.30,,,,,7.640625,"
+            "0.283586\r\n");
 }
 
 TEST(CommandLine, LostOutputIsReportedButAClosedPipeIsQuiet) {

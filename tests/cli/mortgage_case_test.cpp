@@ -69,15 +69,17 @@ std::string written(Format format, const std::vector<LabelledCase>& cases) {
 TEST(MortgageCase, ASummaryRowBeginsWithTheOfferItSums) {
   constexpr std::string_view Header =
       "amount,rate,amortization,frequency,compounding,term,payment,last_payment,payments,payoff_years,"
-      "payoff_periods,total_interest,total_paid,term_balance,term_interest,interest_saved,payments_saved\r\n";
+      "payoff_periods,total_interest,total_paid,term_balance,term_interest,interest_saved,payments_saved,"
+      "effective_annual_rate,periodic_rate\r\n";
   EXPECT_EQ(written(Format::Csv, {{monthly(), std::nullopt}}),
             std::string(Header) + "400000.00,4.89,30,monthly,semi-annual,,2108.57,2104.74,360,30,0,359081.37,"
-                                  "759081.37,,,,\r\n");
+                                  "759081.37,,,,,4.949780,0.403410\r\n");
   EXPECT_EQ(written(Format::Csv, {{monthly(), Cell::whole(1)}, {accelerated(), Cell::words("credit, union")}}),
             "case," + std::string(Header) +
-                "1,400000.00,4.89,30,monthly,semi-annual,,2108.57,2104.74,360,30,0,359081.37,759081.37,,,,\r\n"
+                "1,400000.00,4.89,30,monthly,semi-annual,,2108.57,2104.74,360,30,0,359081.37,759081.37,,,,,4.949780,"
+                "0.403410\r\n"
                 "\"credit, union\",400000.00,4.89,30,accelerated-bi-weekly,semi-annual,5,1054.29,165.64,659,25,9,"
-                "293888.46,693888.46,354408.09,91465.79,,\r\n");
+                "293888.46,693888.46,354408.09,91465.79,,,4.949780,0.185987\r\n");
 }
 
 TEST(MortgageCase, LumpSumsAreAListInJsonEvenWhenThereAreNone) {

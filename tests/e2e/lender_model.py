@@ -81,13 +81,32 @@ class Period:
     balance: int
 
 
+def compounding_factor(rate, k):
+    """1 + (R / 100) / k, and (R / 100) / k: the rate of one compounding."""
+    share = extended(extended(extended(Fraction(rate)) / 100) / k)
+    return extended(1 + share), share
+
+
 def periodic_rate(rate, compounding, n):
     k = COMPOUNDINGS_PER_YEAR[compounding]
-    fraction = extended(extended(Fraction(rate)) / 100)
-    if k == n:
-        return extended(fraction / n)
-    factor = extended(1 + extended(fraction / k))
+    factor, share = compounding_factor(rate, k)
+    if k == n:  # compounded as often as paid: the share itself, no power
+        return share
     return extended(power(factor, extended(Fraction(k, n))) - 1)
+
+
+def percent(fraction):
+    """A rate as the program writes it: percent to 6 decimals, the fraction
+    times 10^8 rounded once to Extended, then halves away from zero."""
+    millionths = cent(extended(fraction * 100000000))
+    sign = "-" if millionths < 0 else ""
+    return f"{sign}{abs(millionths) // 1000000}.{abs(millionths) % 1000000:06d}"
+
+
+def effective_annual_rate(rate, compounding):
+    k = COMPOUNDINGS_PER_YEAR[compounding]
+    factor, _ = compounding_factor(rate, k)
+    return extended(power(factor, Fraction(k)) - 1)
 
 
 def level_payment(amount, i, count):
@@ -138,7 +157,7 @@ def years(m):
 
 
 def summary(m):
-    """The summary's figures, None where empty."""
+    """The summary's figures, None where empty; the rates as written."""
     n = PER_YEAR[m.frequency]
     rows = payments(m)
     interest = sum(p.interest for p in rows)
@@ -152,4 +171,5 @@ def summary(m):
         saved_interest = sum(p.interest for p in plain) - interest
         saved_payments = len(plain) - len(rows)
     return (regular_payment(m), rows[-1].payment, len(rows), len(rows) // n, len(rows) % n, interest,
-            m.amount + interest, term_balance, term_interest, saved_interest, saved_payments)
+            m.amount + interest, term_balance, term_interest, saved_interest, saved_payments,
+            percent(effective_annual_rate(m.rate, m.compounding)), percent(periodic_rate(m.rate, m.compounding, n)))

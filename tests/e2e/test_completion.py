@@ -105,13 +105,17 @@ COMPLETIONS = [
     (["quorvel", "mortgage", "--summary", "--"], without(OPTIONS["mortgage"], "--summary")),
     (["quorvel", "mortgage", "--lump-sum", "5000@12", "--l"], ["--lump-sum"]),
     (["quorvel", "mortgage", "--amount", "1", "--a"], ["--amortization", "--annual-lump-sum"]),
+    # The rate's compounding words, broken over two lines of its help, and its options.
+    (["quorvel", "rate", "--compounding", "semi-"], ["semi-annual", "semi-monthly"]),
+    (["quorvel", "rate", "--compounding", "d"], ["daily"]),
+    (["quorvel", "rate", "--rate", "5", "--"], without(OPTIONS["rate"], "--rate")),
 ]
 
 
 @cases.case
 def the_help_lists_what_the_completion_is_checked_against():
     # Else every case below could agree with an empty parse.
-    assert {"project", "growth", "compare", "schedule", "mortgage"} <= set(SUBCOMMANDS), SUBCOMMANDS
+    assert {"project", "growth", "compare", "schedule", "mortgage", "rate"} <= set(SUBCOMMANDS), SUBCOMMANDS
     assert MENU_OPTIONS == ["--print-to", "--help", "--version"], MENU_OPTIONS
     assert OPTIONS["compare"] == ["--amount", "--rate", "--years", "--vary", "--step",
                                   "--format", "--input", "--help"], OPTIONS["compare"]
