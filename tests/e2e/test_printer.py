@@ -8,7 +8,8 @@ import signal
 import subprocess
 
 from cups import Cups
-from harness import Cases, FakeTools, Quorvel, crash_signals, find_program, parse_arguments, poll_until
+from harness import SIGNAL_GRACE, Cases, FakeTools, Quorvel, crash_signals, find_program, parse_arguments, \
+    poll_until
 from screen_texts import message_rows
 
 ARGUMENTS = parse_arguments(__doc__)
@@ -19,9 +20,6 @@ cases = Cases()
 # ReadyTimeout), and room for the program to report it.
 READY_TIMEOUT = 30
 PROMPT_END = 5
-# How long lp may go on taking a job once a terminating signal came
-# (SpoolPrinter::SignalGrace).
-SIGNAL_GRACE = 3
 
 # Enough lines to fill any pipe: a spooler that stops reading is noticed.
 MANY_LINES = 2000
