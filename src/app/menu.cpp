@@ -77,7 +77,7 @@ const MenuEntry& readMenuChoice(Console& console) {
 // of the printout, and the pause, so the user reads them before the menu.
 void reportFailure(Console& console, const std::string& message) {
   console.printLine(Destination::Screen, message);
-  if (const std::string printout = console.abandonPrintJob(); !printout.empty()) {
+  for (const std::string& printout : console.abandonUnfinishedPrintJob()) {
     console.printLine(Destination::Screen, printout);
   }
   ContinuePause(console);
@@ -88,7 +88,8 @@ void reportFailure(Console& console, const std::string& message) {
 
 // Runs one feature and prints its printout. An arithmetic fault or a printer
 // failure ends the feature, not the run: nothing after it is shown or
-// printed, and nothing half-printed reaches the printer.
+// printed, and nothing half-printed reaches the printer; what the feature's
+// completed calculations printed is printed.
 void runFeature(Session& session, Feature feature) {
   bool featureDone = false;
   try {

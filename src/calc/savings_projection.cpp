@@ -75,6 +75,8 @@ void runCalculation(Session& session) {
 void SavingsProjection(Session& session) {
   for (;;) {
     runCalculation(session);
+    // A fault in a later calculation must not cost this one's printout.
+    session.console.keepPrintedSoFar();
     const KeyText answer = AnotherCalculationPrompt(session.console);
     session.console.setWholeScreenViewport();
     if (answer != U'Y') return;

@@ -125,11 +125,16 @@ KeyEvent Console::readKeyEvent(CursorStyle cursor) {
 
 void Console::closePrintJob() { printer_.closeJob(); }
 
-std::string Console::abandonPrintJob() {
+void Console::keepPrintedSoFar() {
+  flushPrinter();
+  printer_.keepSentSoFar();
+}
+
+std::vector<std::string> Console::abandonUnfinishedPrintJob() {
   printerPending_.clear();
   // The next printout starts on a fresh line of its own job.
   printerUsedColumns_ = 0;
-  return printer_.abandonJob();
+  return printer_.abandonUnfinished();
 }
 
 std::vector<std::string> Console::nowhereToPrint() { return printer_.nowhereToPrint(); }

@@ -56,9 +56,14 @@ class Console {
 
   // Ends the open print job, so it is printed.
   void closePrintJob();
-  // Ends the open print job without printing it, the statement under way
-  // included; gives what the user is to be told of it ("" when none was open).
-  std::string abandonPrintJob();
+  // What has been printed so far is whole (a calculation is complete): a
+  // failure later in the job costs only what follows.
+  void keepPrintedSoFar();
+  // Ends the open print job after a failure: the statement under way and
+  // all since the last keepPrintedSoFar() dropped, what came before printed;
+  // gives what the user is to be told of it, a line a row (none when no job
+  // was open).
+  std::vector<std::string> abandonUnfinishedPrintJob();
   // Why a printout cannot be made now, a line a row; empty when it can.
   std::vector<std::string> nowhereToPrint();
   // Presents the screen now, cursor hidden.

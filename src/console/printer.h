@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -22,6 +23,20 @@ class Printer {
   // was open. A printer that keeps nothing back (the command line's output)
   // has nothing to abandon.
   virtual std::string abandonJob() { return ""; }
+  // Marks what has been sent to the open job so far as whole: the
+  // calculations that printed it are complete, and a failure later in the
+  // job is to cost only what follows. A printer that keeps nothing back has
+  // nothing to mark.
+  virtual void keepSentSoFar() {}
+  // Ends the open job after a failure: what was sent after the last
+  // keepSentSoFar() is dropped, and what was sent before it is printed
+  // whole. Gives what the user is to be told, a line for each row; nothing
+  // when no job was open.
+  virtual std::vector<std::string> abandonUnfinished() {
+    std::string said = abandonJob();
+    if (said.empty()) return {};
+    return {std::move(said)};
+  }
   // Asked as soon as a printout is wanted, before a byte of it: nothing when
   // there is somewhere to print, else what stands in the way and the way out,
   // a line for each row of the screen. A printer that is always there never

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "core/program_end.h"
 
@@ -60,7 +61,6 @@ std::string FilePrinter::tryOpen() {
     if (errno != EINTR) return std::strerror(errno);
     interruption_.endNow();
   }
-  written_ = false;
   return "";
 }
 
@@ -79,21 +79,52 @@ std::vector<std::string> FilePrinter::nowhereToPrint() {
 }
 
 std::string FilePrinter::abandonJob() {
-  const bool kept = !spool_.empty();
-  const bool cutShort = written_;
+  std::string told = failedJob_.empty() ? leaveFile() : std::exchange(failedJob_, std::string());
   dropJob();
-  written_ = false;
-  if (cutShort) return "The printout appended to " + path_ + " is cut short.";
-  return kept ? "The printout is abandoned: nothing of it is appended to " + path_ + "." : "";
+  return told;
+}
+
+std::vector<std::string> FilePrinter::abandonUnfinished() {
+  return printFinishedPart(*this, spool_,
+                           "The printout is abandoned after the completed calculations: those are appended to " +
+                               path_ + ".");
+}
+
+std::string FilePrinter::leaveFile() {
+  if (appended_ > 0 && !cutBack()) {
+    return "The printout appended to " + path_ + " is cut short: it took " + std::to_string(appended_) + " of its " +
+           std::to_string(printoutSize_) + " bytes.";
+  }
+  if (appended_ == 0 && spool_.empty()) return "";
+  return "The printout is abandoned: nothing of it is appended to " + path_ + ".";
+}
+
+// What another program appended meanwhile is not ours to cut: only a file
+// that grew by exactly the printout's bytes goes back.
+bool FilePrinter::cutBack() {
+  struct stat now {};
+  if (lengthBefore_ < 0 || file_ < 0 || fstat(file_, &now) != 0 ||
+      now.st_size != lengthBefore_ + static_cast<off_t>(appended_)) {
+    return false;
+  }
+  while (ftruncate(file_, lengthBefore_) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
 }
 
 void FilePrinter::dropJob() {
   spool_.discard();
   if (file_ >= 0) close(file_);
   file_ = -1;
+  appended_ = 0;
+  lengthBefore_ = -1;
 }
 
-void FilePrinter::write(std::string_view bytes) { spool_.append(bytes); }
+void FilePrinter::write(std::string_view bytes) {
+  if (spool_.empty()) failedJob_.clear();  // a new job: the last one's end has been told or is past telling
+  spool_.append(bytes);
+}
 
 void FilePrinter::closeJob() {
   if (!spool_.empty()) {
@@ -106,17 +137,22 @@ void FilePrinter::closeJob() {
   file_ = -1;
   // Linux closes the descriptor even when close() is interrupted.
   if (close(file) != 0 && errno != EINTR) failFrom("cannot write", errno);
-  written_ = false;
+  appended_ = 0;
+  lengthBefore_ = -1;
 }
 
 // The whole printout in one write where the file takes it so; a pipe or a
-// device may take it in parts.
+// device may take it in parts, and a full disk only some of it.
 void FilePrinter::append(std::string_view printout) {
+  struct stat file {};
+  lengthBefore_ = fstat(file_, &file) == 0 && S_ISREG(file.st_mode) ? file.st_size : -1;
+  printoutSize_ = printout.size();
+  appended_ = 0;
   auto deadline = std::chrono::steady_clock::now() + readyTimeout_;
   while (!printout.empty()) {
     const ssize_t written = ::write(file_, printout.data(), printout.size());
     if (written > 0) {
-      written_ = true;
+      appended_ += static_cast<size_t>(written);
       printout.remove_prefix(static_cast<size_t>(written));
       deadline = std::chrono::steady_clock::now() + readyTimeout_;  // only a reader that takes nothing times out
     } else if (written < 0 && errno == EINTR) {
@@ -143,8 +179,9 @@ void FilePrinter::awaitRoom(std::chrono::steady_clock::time_point deadline) {
   }
 }
 
-// What was written of the printout stays, and abandonJob() tells of it.
+// What the failure left of the printout is told by abandonJob().
 void FilePrinter::fail(std::string_view cause) {
+  failedJob_ = leaveFile();
   dropJob();
   throw Failure(printerFailureMessage(cause, ""));
 }

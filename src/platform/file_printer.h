@@ -10,6 +10,8 @@
 // truncated: what it held before is kept whatever happens. A symbolic link
 // that another user made in a shared folder such as /tmp is not followed.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -43,10 +45,14 @@ class FilePrinter : public Printer {
   // to close included), or takes nothing for the ready time-out (a pipe or
   // a device that stopped reading).
   void closeJob() override;
-  // Drops the open job, the file closed: nothing of it reaches the file, or,
-  // when a failure cut it short while it was written (a pipe that stopped
-  // reading), what was written stays and the user is told so.
+  // Drops the open job, the file closed: nothing of it reaches the file.
+  // A regular file that a failure left with part of the printout is cut
+  // back to its length before it; elsewhere (a pipe that stopped reading)
+  // what was written stays, and the user is told so.
   std::string abandonJob() override;
+  void keepSentSoFar() override { spool_.markFinished(); }
+  // The completed calculations' part appended as closeJob() appends a job.
+  std::vector<std::string> abandonUnfinished() override;
   // Opens the file for the job now, so that one that cannot be opened is
   // known before the printout starts; the printout goes into it when it is
   // whole (a FIFO's reader must not see an end before the printout comes).
@@ -59,6 +65,12 @@ class FilePrinter : public Printer {
   void append(std::string_view printout);
   // The printout dropped, the file closed.
   void dropJob();
+  // What the open job leaves in the file, as the user is told it; a regular
+  // file is first cut back to its length before the job. "" when no job is open.
+  std::string leaveFile();
+  // Puts a regular file back to its length before the job; false where
+  // that cannot be done.
+  bool cutBack();
   // Waits until the file takes bytes again; the time-out ends the program.
   void awaitRoom(std::chrono::steady_clock::time_point deadline);
   [[noreturn]] void fail(std::string_view cause);
@@ -69,7 +81,10 @@ class FilePrinter : public Printer {
   std::chrono::milliseconds readyTimeout_;
   PrintSpool spool_;  // the open job's printout
   int file_ = -1;
-  bool written_ = false;  // the open job has bytes in the file already
+  size_t printoutSize_ = 0;  // the bytes of the printout being appended
+  size_t appended_ = 0;      // how many of them are in the file already
+  off_t lengthBefore_ = -1;  // a regular file's length before them; -1 for any other file
+  std::string failedJob_;    // what a failure left of the job it ended, for abandonJob()
 };
 
 }  // namespace quorvel

@@ -81,10 +81,23 @@ void PrintSpool::withPrintout(const std::function<void(std::string_view)>& deliv
   deliver(std::string_view(static_cast<const char*>(mapped), size_));
 }
 
+void PrintSpool::dropUnfinished() {
+  if (finished_ == 0) {
+    discard();
+    return;
+  }
+  // lp reads the file to its end, so the file itself is cut.
+  while (ftruncate(file_, static_cast<off_t>(finished_)) != 0) {
+    if (errno != EINTR) failKeeping(errno);
+  }
+  size_ = finished_;
+}
+
 void PrintSpool::discard() {
   if (file_ >= 0) close(file_);
   file_ = -1;
   size_ = 0;
+  finished_ = 0;
 }
 
 }  // namespace quorvel

@@ -30,6 +30,15 @@ class PrintSpool {
   // file (no copy of it is made). Throws the printer failure when it cannot
   // be read.
   void withPrintout(const std::function<void(std::string_view)>& deliver);
+  // What has been kept so far is a whole printout of its own: a failure
+  // after it drops only what follows (dropUnfinished).
+  void markFinished() { finished_ = size_; }
+  // Whether markFinished() has kept anything since the last discard().
+  bool hasFinishedPart() const { return finished_ > 0; }
+  // Goes back to the printout as it was at the last markFinished(), the
+  // file cut to that length; everything is forgotten when nothing was
+  // marked. Throws the printer failure when the file cannot be cut.
+  void dropUnfinished();
   // Forgets the printout: the file is gone.
   void discard();
 
@@ -38,6 +47,7 @@ class PrintSpool {
 
   int file_ = -1;
   size_t size_ = 0;
+  size_t finished_ = 0;  // the bytes of the printout's whole part, at its start
 };
 
 }  // namespace quorvel

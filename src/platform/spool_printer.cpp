@@ -65,6 +65,21 @@ std::string printerFailureMessage(std::string_view cause, std::string_view lpSai
   return message;
 }
 
+std::vector<std::string> printFinishedPart(Printer& printer, PrintSpool& spool, std::string handedOver) {
+  std::vector<std::string> told;
+  try {
+    if (spool.hasFinishedPart()) {
+      spool.dropUnfinished();
+      printer.closeJob();
+      return {std::move(handedOver)};
+    }
+  } catch (const Failure& failure) {
+    told.push_back(failure.message());
+  }
+  if (std::string said = printer.abandonJob(); !said.empty()) told.push_back(std::move(said));
+  return told;
+}
+
 SpoolPrinter::SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spooler> spooler)
     : interruption_(std::move(interruption)), spooler_(std::move(spooler)) {}
 
@@ -76,6 +91,7 @@ void SpoolPrinter::closeJob() {
   if (spool_.empty()) return;
   Spooler::StartFailure failure;
   said_.clear();
+  signalled_ = false;
   job_ = spooler_->start(spool_.rewound(), failure);
   if (!job_) fail(describeStartFailure(failure));
   const std::optional<int> status = waitForExit(spooler_->now() + ReadyTimeout);
@@ -85,12 +101,21 @@ void SpoolPrinter::closeJob() {
   if (!spool_.readToEnd()) fail("input/output error (lp stopped reading)");
   job_.reset();
   spool_.discard();
+  endIfSignalled();
+}
+
+void SpoolPrinter::endIfSignalled() {
+  if (signalled_) interruption_.endNow();
 }
 
 std::string SpoolPrinter::abandonJob() {
   const bool open = job_ || !spool_.empty();
   dropJob();
   return open ? "The printout is abandoned: nothing of it is printed." : "";
+}
+
+std::vector<std::string> SpoolPrinter::abandonUnfinished() {
+  return printFinishedPart(*this, spool_, "The printout is abandoned after the completed calculations: those are printed.");
 }
 
 std::vector<std::string> SpoolPrinter::nowhereToPrint() {
@@ -108,18 +133,22 @@ void SpoolPrinter::dropJob() {
   spool_.discard();
 }
 
-bool SpoolPrinter::await(Deadline deadline) {
+bool SpoolPrinter::await(Deadline& deadline) {
   interruption_.showScreen();
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - spooler_->now());
     if (left.count() <= 0) return false;
-    const SpoolerProcess::Wake wake = job_->wait(interruption_.descriptor, left);
+    // Once signalled, the descriptor stays readable: it is no longer watched.
+    const SpoolerProcess::Wake wake = job_->wait(signalled_ ? -1 : interruption_.descriptor, left);
     if (wake.error != 0) {
+      // A terminating signal shows on the descriptor at the next wait.
       if (wake.error != EINTR) fail(ioError(wake.error));
-      interruption_.endNow();
       continue;
     }
-    if (wake.interrupted) interruption_.endNow();
+    if (wake.interrupted && !signalled_) {
+      signalled_ = true;
+      deadline = std::min(deadline, spooler_->now() + SignalGrace);
+    }
     if (wake.output) collectOutput();
     if (wake.ended) return true;
   }
@@ -144,6 +173,7 @@ void SpoolPrinter::fail(std::string_view cause) {
     said = said_;
   }
   dropJob();
+  endIfSignalled();
   throw Failure(printerFailureMessage(cause, said));
 }
 

@@ -39,6 +39,10 @@ class SpoolPrinter : public Printer {
   // How long the question of where a job would go may hold up the program;
   // a spooler slower than this is taken to have somewhere to print.
   static constexpr std::chrono::seconds DestinationPatience{1};
+  // How long lp may go on taking a job once a terminating signal asks the
+  // program to end: lp has the whole printout, and killed part way through
+  // it would leave the spooler a job without a file.
+  static constexpr std::chrono::seconds SignalGrace{3};
 
   explicit SpoolPrinter(WaitInterruption interruption, std::unique_ptr<Spooler> spooler);
   ~SpoolPrinter() override;
@@ -51,13 +55,17 @@ class SpoolPrinter : public Printer {
   // Starts lp on the whole printout and waits (up to ReadyTimeout) for it to
   // queue the job, the screen in view. Throws the printer failure when lp
   // cannot be started, fails, ends in a way that cannot be learnt, or does
-  // not finish in time.
+  // not finish in time. A terminating signal meanwhile gives lp SignalGrace
+  // more at most, then ends the program (endNow) however the job went.
   void closeJob() override;
   // Ends an open job without printing it: the printout is dropped, and lp,
   // if it runs, is killed and reaped, so its job never completes. For a
   // printout cut short, and for an end that cannot wait (a terminating
   // signal).
   std::string abandonJob() override;
+  void keepSentSoFar() override { spool_.markFinished(); }
+  // The completed calculations' part printed as closeJob() prints a job.
+  std::vector<std::string> abandonUnfinished() override;
   // The spooler is asked where a job would go (Spooler::destination); only
   // its plain answer that there is nowhere stands in the way.
   std::vector<std::string> nowhereToPrint() override;
@@ -70,9 +78,12 @@ class SpoolPrinter : public Printer {
   std::optional<int> waitForExit(Deadline deadline);
   // Keeps the start of what lp has written so far, without blocking.
   void collectOutput();
-  // Waits until lp may have ended, collecting what it says meanwhile and
-  // ending the program when a signal asks; false once the deadline has passed.
-  bool await(Deadline deadline);
+  // Waits until lp may have ended, collecting what it says meanwhile; a
+  // terminating signal brings the deadline forward to SignalGrace from
+  // then. False once the deadline has passed.
+  bool await(Deadline& deadline);
+  // Ends the program if a terminating signal came while lp took the job.
+  void endIfSignalled();
   // The printout dropped, lp killed if it runs.
   void dropJob();
   [[noreturn]] void fail(std::string_view cause);
@@ -82,6 +93,7 @@ class SpoolPrinter : public Printer {
   PrintSpool spool_;                     // the open job's printout
   std::unique_ptr<SpoolerProcess> job_;  // lp, while it takes a job
   std::string said_;                     // the start of what lp wrote, to name the cause of a failure
+  bool signalled_ = false;               // a terminating signal came while lp took the job
 };
 
 // "Printer failure: <cause>", with what lp said appended as one line; the
@@ -90,5 +102,12 @@ class SpoolPrinter : public Printer {
 // destination available.\n") -> "Printer failure: device fault (lp exited
 // with status 1): lp: Error - no default destination available."
 std::string printerFailureMessage(std::string_view cause, std::string_view lpSaid);
+
+// Printer::abandonUnfinished() for a printer whose open job is kept in
+// `spool`: its finished part (PrintSpool::markFinished) is handed to
+// `printer`'s closeJob() and the user told `handedOver`; without one, or
+// when handing it over fails, the job is abandoned, and the user told the
+// failure and what abandonJob() says.
+std::vector<std::string> printFinishedPart(Printer& printer, PrintSpool& spool, std::string handedOver);
 
 }  // namespace quorvel

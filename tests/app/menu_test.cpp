@@ -147,6 +147,32 @@ TEST(MainMenu, AFaultAbandonsTheOpenPrintoutAndSaysWhatBecameOfIt) {
   EXPECT_EQ(testing::frameRow(atPause, 25), testing::PauseRow);
 }
 
+TEST(MainMenu, AFaultInALaterCalculationPrintsTheCompletedOnesAndSaysSo) {
+  // Entry 1 printed for three years, then "another calculation", printed
+  // too, whose first year overflows.
+  const std::string first = "1y\r1000\r100\r5\r\r3\r\r";
+  TestConsole alone;
+  alone.terminal.type(first + "\r" + EndKey);
+  EXPECT_EQ(runMenu(alone), EndReason::Exit);
+  ASSERT_EQ(alone.printer.jobs().size(), 1u);
+
+  TestConsole t;
+  t.terminal.type(first + "yy\r1D300\r1D300\r1E30\r\r1000\r\r\r" + EndKey);
+  EXPECT_EQ(runMenu(t), EndReason::Exit);
+  EXPECT_EQ(t.terminal.keysLeft(), 0u);
+  EXPECT_EQ(t.printer.jobs(), alone.printer.jobs()) << "not the first calculation's printout alone";
+  EXPECT_EQ(t.printer.abandonedJobs(), 0);
+  const auto& reads = t.terminal.framesAtKeyReads();
+  const testing::Frame& atPause = reads.at(reads.size() - 2);  // then the menu reads the end key
+  EXPECT_EQ(testing::frameRow(atPause, 25), testing::PauseRow);
+  bool told = false;
+  for (int row = 2; row <= 24; ++row) {
+    told = told || (testing::frameRow(atPause, row - 1) == "Overflow" &&
+                    testing::frameRow(atPause, row) == "(the finished part printed)");
+  }
+  EXPECT_TRUE(told) << "the fault and what became of the printout are not on the screen";
+}
+
 TEST(MainMenu, APrintoutThatFailsOnceWholeHasItsMessageOnAClearScreenThenTheMenuComesBack) {
   TestConsole t;
   t.printer.failWhenClosing("Printer failure: device fault (lp exited with status 1)");

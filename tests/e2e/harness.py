@@ -35,6 +35,10 @@ SYSTEM_PATH = "/usr/local/bin:/usr/bin:/bin"
 # even with keys pouring in, far less than anything slow it does: a program
 # still there after this has missed it.
 PROMPT_END = 3
+# How long lp may go on taking a whole printout once a terminating signal
+# came (SpoolPrinter::SignalGrace): an end while lp takes a job may come
+# this much later.
+SIGNAL_GRACE = 3
 TERMINATING_SIGNALS = (signals.SIGTERM, signals.SIGHUP, signals.SIGQUIT, signals.SIGINT)
 
 # A sanitizer build run under test must not report anything. AddressSanitizer
@@ -636,11 +640,11 @@ class Quorvel:
             return f"processes left behind: {names}"
         poll_until(lambda: not self.leftover_processes(), timeout, describe)
 
-    def wait_ended_by_signal(self, number, check_leftovers=True):
+    def wait_ended_by_signal(self, number, check_leftovers=True, timeout=PROMPT_END):
         """Waits for the program to end by signal `number` (status 128 + number)
         and give the terminal back; with check_leftovers, also for everything
         it started to be gone."""
-        status = self.wait_exit(timeout=PROMPT_END)
+        status = self.wait_exit(timeout=timeout)
         assert status == 128 + number, f"signal {number}: status {status}"
         self.wait_terminal_restored()
         if check_leftovers:

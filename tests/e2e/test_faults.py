@@ -2,8 +2,9 @@
 run: its message written at the cursor under what was shown before it, the
 pause, and the main menu again; the run goes on, and the end key still ends
 it with status 0 and nothing on stderr. A printout under way is abandoned:
-nothing of it reaches the printer (a real CUPS server) or the print-to file,
-the screen saying so. No infinity,
+nothing of the calculation under way reaches the printer (a real CUPS server)
+or the print-to file, while the calculations completed before it are printed
+whole; the screen says which. No infinity,
 NaN or wrapped 16-bit figure is ever shown, and a number too large for an
 integer entry is an entry error, not a fault."""
 
@@ -14,7 +15,7 @@ import tempfile
 
 from cups import Cups
 from harness import Cases, Quorvel, parse_arguments, read_file
-from screen_texts import END_KEY, MENU_PROMPT, PAUSE, YEAR_END
+from screen_texts import END_KEY, MENU_PROMPT, PAUSE, YEAR_END, message_rows
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -220,6 +221,66 @@ def a_fault_during_a_printout_to_a_file_appends_nothing_of_it_and_says_so():
             back_at_the_menu(q)
             ends_with_the_end_key(q)
             assert read_file(printout, "rb") == b""
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+# Menu entry 1 printed for three years; then "another calculation", printed
+# too, whose table overflows: the first calculation is complete, and its
+# printout is kept whole.
+COMPLETED = financial_calculator("1000", "100", "5", "", "3", "", printout="y")
+FAULTING_AFTER = ([("type", "y"), ("type", "y"), ("key", "Enter")]
+                  + [key for figure in ("1D300", "1D300", "1E30", "", "1000", "") for key in answer(figure)])
+ANOTHER_CALCULATION = "Do you wish to do another calculation"
+
+
+def print_a_calculation(q, then_fault):
+    """COMPLETED, then FAULTING_AFTER or no other calculation; the screen at
+    the fault's pause, or None."""
+    q.start_at_menu()
+    type_keys(q, COMPLETED)
+    q.wait_for(lambda rows: ANOTHER_CALCULATION in rows[24])
+    if not then_fault:
+        back_at_the_menu(q)
+        return None
+    type_keys(q, FAULTING_AFTER)
+    return pauses_after_fault(q, "Overflow", {})
+
+
+def check_told(rows, note):
+    expected = ["Overflow"] + message_rows(note)
+    assert any(rows[i:i + len(expected)] == expected for i in range(len(rows))), \
+        f"{note!r} is not under the message:\n" + "\n".join(rows)
+
+
+@cases.case
+def a_fault_after_a_completed_calculation_prints_that_one_whole():
+    folder = tempfile.mkdtemp(prefix="quorvel-print-to-")
+    try:
+        alone = os.path.join(folder, "alone.txt")
+        with Quorvel(ARGUMENTS.binary, args=["--print-to", alone]) as q:
+            print_a_calculation(q, then_fault=False)
+            ends_with_the_end_key(q)
+        completed = read_file(alone, "rb")
+        assert b"Invested for how many years" in completed and b"$1,372.88" in completed, completed
+
+        printout = os.path.join(folder, "printout.txt")
+        with Quorvel(ARGUMENTS.binary, args=["--print-to", printout]) as q:
+            rows = print_a_calculation(q, then_fault=True)
+            check_told(rows, "The printout is abandoned after the completed calculations: "
+                             f"those are appended to {printout}.")
+            assert read_file(printout, "rb") == completed, read_file(printout, "rb")
+            back_at_the_menu(q)
+            ends_with_the_end_key(q)
+        assert read_file(printout, "rb") == completed, read_file(printout, "rb")
+
+        with Cups() as cups, Quorvel(ARGUMENTS.binary, lp="cups", env=cups.client_env()) as q:
+            rows = print_a_calculation(q, then_fault=True)
+            check_told(rows, "The printout is abandoned after the completed calculations: those are printed.")
+            assert cups.wait_for_jobs(1) == [completed], cups.jobs()
+            back_at_the_menu(q)
+            ends_with_the_end_key(q)
+            assert cups.jobs() == [completed], f"{len(cups.jobs())} jobs printed"
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -5,15 +5,18 @@ the system's cause as soon as a printout is asked for, and the feature goes
 on without one; a FILE that cannot be written is the printer failure, which
 ends the feature, not the run; what the file held is kept."""
 
+import errno
 import fcntl
 import os
+import shutil
 import signal
 import stat
 import struct
+import subprocess
 import tempfile
 import termios
 
-from harness import Cases, Quorvel, parse_arguments, poll_until
+from harness import Cases, Quorvel, parse_arguments, poll_until, read_file
 from screen_texts import END_KEY, MENU_PROMPT, PAUSE, QUESTION, QUESTION_ANSWER, message_rows
 
 ARGUMENTS = parse_arguments(__doc__)
@@ -186,6 +189,63 @@ def a_file_that_cannot_be_written_is_the_printer_failure_and_the_menu_comes_back
         wait_for_menu(q)
         q.end_from_menu()
         assert q.printed_jobs() == [], "lp was used"
+
+
+def mount_small_tmpfs(folder):
+    """A 64 KiB tmpfs on `folder`; the reason when it cannot be had (not
+    root, or no mounting allowed here), else None."""
+    if os.geteuid() != 0:
+        return "mounting a tmpfs needs root"
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", folder],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
+    if mounted.returncode != 0:
+        return "cannot mount a tmpfs: " + mounted.stdout.decode(errors="replace").strip()
+    return None
+
+
+def fill_up(folder):
+    """Writes a file in `folder` until the file system takes no more."""
+    with open(os.path.join(folder, "filler"), "wb", buffering=0) as filler:
+        try:
+            while True:
+                filler.write(b"\0" * 4096)
+        except OSError as error:
+            assert error.errno == errno.ENOSPC, error
+
+
+@cases.case
+def a_printout_that_fills_the_disk_leaves_the_file_as_it_was_and_says_so():
+    folder = tempfile.mkdtemp(prefix="quorvel-full-")
+    try:
+        reason = mount_small_tmpfs(folder)
+        if reason:
+            print(f"skipped: {reason}")
+            return
+        try:
+            path = os.path.join(folder, "printouts.txt")
+            with open(path, "wb") as f:
+                f.write(EARLIER)
+            # The earlier printout's block has room left for part of the
+            # instructions' printout, no more.
+            fill_up(folder)
+            with Quorvel(ARGUMENTS.binary, args=["--print-to", path]) as q:
+                q.start_at_menu()
+                ask_for_printout(q, "5")
+                rows = q.wait_for(lambda rows: rows[24] == PAUSE)
+                expected = (message_rows("Printer failure: input/output error "
+                                         "(cannot write the print-to file: No space left on device)")
+                            + message_rows(f"The printout is abandoned: nothing of it is appended to {path}."))
+                assert any(rows[i:i + len(expected)] == expected for i in range(len(rows))), \
+                    "the message is not on the screen:\n" + "\n".join(rows)
+                assert read_file(path, "rb") == EARLIER, f"{os.path.getsize(path)} bytes in the file"
+                q.key("Enter")
+                wait_for_menu(q)
+                q.end_from_menu()
+            assert read_file(path, "rb") == EARLIER, f"{os.path.getsize(path)} bytes in the file"
+        finally:
+            subprocess.run(["umount", folder], check=True)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 # Menu entry 1 printed: a table of 1000 years, 84 pages, more than a pipe

@@ -5,9 +5,11 @@ no process left behind."""
 
 import os
 import signal
+import subprocess
 
 from cups import Cups
-from harness import Cases, FakeTools, Quorvel, crash_signals, find_program, parse_arguments, poll_until
+from harness import SIGNAL_GRACE, Cases, FakeTools, Quorvel, crash_signals, find_program, parse_arguments, \
+    poll_until
 from screen_texts import message_rows
 
 ARGUMENTS = parse_arguments(__doc__)
@@ -114,16 +116,45 @@ def a_printer_that_takes_nothing_times_out():
 
 
 @cases.case
-def a_signal_during_a_stuck_printout_ends_at_once_and_takes_lp_along():
+def a_signal_during_a_stuck_printout_ends_soon_and_takes_lp_along():
     for number in (signal.SIGTERM, signal.SIGHUP):
         with FakeTools("exec sleep 600") as tools, \
                 Quorvel(PRINT_JOB, args=[str(MANY_LINES)], lp=tools.dir) as q:
             poll_until(lambda: os.path.exists(tools.started), 10, lambda: "lp never started")
             q.kill(number)
-            status = q.wait_exit(timeout=PROMPT_END)
+            status = q.wait_exit(timeout=SIGNAL_GRACE + PROMPT_END)
             assert status == 128 + number, f"signal {number}: status {status}"
             q.wait_terminal_restored()
             q.wait_no_leftovers()
+
+
+# The real lp behind a slow start: it is handed the printout's first part,
+# then the rest a moment later, as from a slow disk. Killed in between, it
+# would leave the queue a job that never gets its file.
+SLOW_LP = '{ dd bs=1000 count=1 status=none; : > "$0.reading"; sleep 1; cat; } | /usr/bin/lp "$@"'
+
+
+def unfinished_jobs(cups):
+    return subprocess.run(["lpstat", "-o"], env={**os.environ, **cups.client_env()}, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, check=False).stdout.decode()
+
+
+@cases.case
+def a_signal_while_lp_reads_the_printout_lets_it_queue_the_job_whole_first():
+    lines = 200
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        with Cups() as cups, FakeTools(SLOW_LP) as tools, \
+                Quorvel(PRINT_JOB, args=[str(lines)], lp=tools.dir, env=cups.client_env()) as q:
+            reading = os.path.join(tools.dir, "lp.reading")
+            poll_until(lambda: os.path.exists(reading), 10, lambda: "lp never began reading")
+            q.kill(number)
+            status = q.wait_exit(timeout=SIGNAL_GRACE + PROMPT_END)
+            assert status == 128 + number, f"signal {number}: status {status}"
+            q.wait_terminal_restored()
+            q.wait_no_leftovers()
+            assert cups.wait_for_jobs(1) == [printout(lines)], f"signal {number}: {cups.jobs()}"
+            poll_until(lambda: unfinished_jobs(cups) == "", 10,
+                       lambda: f"signal {number}: jobs left in the queue: {unfinished_jobs(cups)}")
 
 
 @cases.case

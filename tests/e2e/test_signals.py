@@ -10,7 +10,7 @@ import signal
 import subprocess
 import tempfile
 
-from harness import PROMPT_END, TERMINATING_SIGNALS, Cases, Quorvel, parse_arguments, poll_until, \
+from harness import PROMPT_END, SIGNAL_GRACE, TERMINATING_SIGNALS, Cases, Quorvel, parse_arguments, poll_until, \
     read_file, session_processes, write_script
 from screen_texts import END_KEY
 
@@ -109,7 +109,8 @@ def a_signal_while_lp_takes_the_printout_after_ctrl_c_still_ends_the_program():
             q.key("C-c")
             poll_until(lambda: running(q, "sleep"), 10, lambda: "lp never took the printout")
             q.kill(signal.SIGTERM)
-            q.wait_ended_by_signal(signal.SIGTERM)
+            # lp is given its moment to finish the job, then killed.
+            q.wait_ended_by_signal(signal.SIGTERM, timeout=SIGNAL_GRACE + PROMPT_END)
     finally:
         shutil.rmtree(tools)
 

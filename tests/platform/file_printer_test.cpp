@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,88 @@ TEST_F(FilePrinterTest, AFileThatCannotBeOpenedOrWrittenIsThePrinterFailureWithI
   }
 }
 
+// Files of the process may grow to `limit` bytes and no more while it
+// lives, as on a disk that fills up: a write past it takes what fits, the
+// next fails (EFBIG, SIGXFSZ ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    previousAction_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limited{limit, before_.rlim_max};
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, previousAction_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*previousAction_)(int) = SIG_DFL;
+};
+
+const std::string Earlier = "last year's printout\f";
+const std::string TooLarge = "Printer failure: input/output error (cannot write the print-to file: File too large)";
+
+TEST_F(FilePrinterTest, AFileThatFillsUpPartWayThroughAPrintoutIsCutBackToItsLengthBefore) {
+  const std::string kept = path("kept.txt");
+  std::ofstream(kept) << Earlier;
+  FilePrinter printer(kept);
+  const std::string job(5000, 'x');
+  printer.write(job);  // kept in the spool before the disk fills up
+  {
+    const FileSizeLimit full(Earlier.size() + 100);
+    try {
+      printer.closeJob();
+      ADD_FAILURE() << "the printout was appended whole";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.message(), TooLarge);
+    }
+  }
+  EXPECT_EQ(contents(kept), Earlier) << "part of the printout stayed";
+  EXPECT_EQ(printer.abandonJob(), "The printout is abandoned: nothing of it is appended to " + kept + ".");
+  EXPECT_EQ(printer.abandonJob(), "");
+  EXPECT_EQ(printJob(printer, "next\r\n"), "printed");
+  EXPECT_EQ(contents(kept), Earlier + "next\r\n");
+}
+
+TEST_F(FilePrinterTest, AFailureAfterCompletedCalculationsAppendsThemAndDropsTheRest) {
+  const std::string kept = path("kept.txt");
+  std::ofstream(kept) << Earlier;
+  const std::string notAppended = "The printout is abandoned: nothing of it is appended to " + kept + ".";
+  const struct {
+    const char* what;
+    std::vector<std::string> finished;  // each part marked whole after it is written
+    rlim_t room;                        // what the file may grow to
+    std::string after;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"two calculations completed", {"first\r\n", "second\r\n"}, RLIM_INFINITY, Earlier + "first\r\nsecond\r\n",
+       {"The printout is abandoned after the completed calculations: those are appended to " + kept + "."}},
+      {"none completed", {}, RLIM_INFINITY, Earlier, {notAppended}},
+      {"a full disk for the completed part", {"first\r\n", "second\r\n"}, Earlier.size() + 3, Earlier,
+       {TooLarge, notAppended}},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(kept, std::ios::trunc) << Earlier;
+    FilePrinter printer(kept);
+    for (const std::string& part : c.finished) {
+      printer.write(part);
+      printer.keepSentSoFar();
+    }
+    printer.write("the calculation that failed\r\n");
+    {
+      const FileSizeLimit limit(c.room);
+      EXPECT_EQ(printer.abandonUnfinished(), c.told) << c.what;
+    }
+    EXPECT_EQ(contents(kept), c.after) << c.what;
+    EXPECT_EQ(printer.abandonUnfinished(), std::vector<std::string>{}) << c.what << ": the job is over";
+  }
+}
+
 TEST_F(FilePrinterTest, ALinkInASharedFolderIsFollowedOnlyWhenTheUserOrTheFolderOwnerMadeIt) {
   if (geteuid() != 0) GTEST_SKIP() << "making files of another user takes root";
   const uid_t me = geteuid();
@@ -237,6 +320,8 @@ class StalledReader {
     EXPECT_GE(reader_, 0);
   }
   ~StalledReader() { close(reader_); }
+  // What the pipe holds before its writer has to wait.
+  size_t capacity() const { return static_cast<size_t>(fcntl(reader_, F_GETPIPE_SZ)); }
   StalledReader(const StalledReader&) = delete;
   StalledReader& operator=(const StalledReader&) = delete;
 
@@ -254,7 +339,9 @@ TEST_F(FilePrinterTest, AReaderThatStopsTakingBytesMeetsTheTimeOutWithTheScreenS
   EXPECT_EQ(printJob(printer, LongJob), "Printer failure: printer not ready (time-out)");
   EXPECT_EQ(shown, 1);
   // What the pipe took of it stays there, and the user is told so.
-  EXPECT_EQ(printer.abandonJob(), "The printout appended to " + fifo + " is cut short.");
+  EXPECT_EQ(printer.abandonJob(), "The printout appended to " + fifo + " is cut short: it took " +
+                                      std::to_string(reader.capacity()) + " of its " + std::to_string(LongJob.size()) +
+                                      " bytes.");
   EXPECT_EQ(printer.abandonJob(), "");
 }
 

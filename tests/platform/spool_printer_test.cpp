@@ -25,7 +25,8 @@ struct LpBehaviour {
   size_t reads = std::numeric_limits<size_t>::max();  // bytes of the printout it reads
   std::optional<int> status = 0;  // its wait status once it has read; nothing: it never ends
   const char* says = "";          // what it writes to its output
-  bool interruptedWhileWaiting = false;
+  bool signalledWhileWaiting = false;  // a terminating signal comes at its first wait
+  int waitsBeforeEnd = 0;              // how many waits it takes to end
   Spooler::Destination destination = Spooler::Destination::Known;  // its answer to where a job goes
 };
 
@@ -53,7 +54,7 @@ class FakeLp : public SpoolerProcess {
 
   Wake wait(int, std::chrono::milliseconds timeout) override {
     record_.waits += 'w';
-    if (behaviour_.interruptedWhileWaiting) return {.interrupted = true};
+    if (++waited_ == 1 && behaviour_.signalledWhileWaiting) return {.interrupted = true};
     if (!saidTaken_ && *behaviour_.says != '\0') return {.output = true};
     if (!behaviour_.status) {
       record_.now += timeout;
@@ -68,13 +69,17 @@ class FakeLp : public SpoolerProcess {
     saidTaken_ = true;
     return std::string(behaviour_.says).substr(0, room);
   }
-  std::optional<int> exitStatus() override { return behaviour_.status; }
+  std::optional<int> exitStatus() override {
+    if (waited_ < behaviour_.waitsBeforeEnd) return std::nullopt;
+    return behaviour_.status;
+  }
   void kill() override { record_.killed = true; }
 
  private:
   LpBehaviour behaviour_;
   LpRecord& record_;
   bool saidTaken_ = false;
+  int waited_ = 0;
 };
 
 class FakeSpooler : public Spooler {
@@ -226,19 +231,68 @@ TEST(SpoolPrinterTest, AnLpThatCannotStartIsThePrinterFailure) {
   }
 }
 
-TEST(SpoolPrinterTest, ASignalWhileLpTakesTheJobEndsTheProgramAndAbandoningKillsLp) {
-  LpRecord record;
-  SpoolPrinter printer = printerFor({.status = std::nullopt, .interruptedWhileWaiting = true}, record);
-  printer.write(Job);
-  try {
-    printer.closeJob();
-    ADD_FAILURE() << "the wait went on after the signal";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.reason(), EndReason::Signal);
+TEST(SpoolPrinterTest, ASignalWhileLpTakesTheJobLetsItFinishForAWhileThenEndsTheProgram) {
+  const struct {
+    const char* what;
+    LpBehaviour lp;
+    bool killed;
+    Spooler::Clock::duration waited;
+  } cases[] = {
+      {"lp queueing the job soon after", {.signalledWhileWaiting = true, .waitsBeforeEnd = 2}, false, 1ms},
+      {"lp failing soon after", {.status = Status1, .signalledWhileWaiting = true, .waitsBeforeEnd = 2}, true, 1ms},
+      {"lp that never queues it", {.status = std::nullopt, .signalledWhileWaiting = true}, true,
+       SpoolPrinter::SignalGrace},
+  };
+  for (const auto& c : cases) {
+    LpRecord record;
+    SpoolPrinter printer = printerFor(c.lp, record);
+    printer.write(Job);
+    const auto started = record.now;
+    try {
+      printer.closeJob();
+      ADD_FAILURE() << c.what << ": the program went on after the signal";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.reason(), EndReason::Signal) << c.what;
+    } catch (const Failure& failure) {
+      ADD_FAILURE() << c.what << ": " << failure.message() << " instead of the signal's end";
+    }
+    EXPECT_EQ(record.received, Job) << c.what;
+    EXPECT_EQ(record.killed, c.killed) << c.what;
+    EXPECT_EQ(record.now - started, c.waited) << c.what;
+    EXPECT_EQ(printer.abandonJob(), "") << c.what << ": the job is over";
   }
-  EXPECT_FALSE(record.killed);
-  printer.abandonJob();
-  EXPECT_TRUE(record.killed);
+}
+
+TEST(SpoolPrinterTest, AFailureAfterCompletedCalculationsPrintsThemAndDropsTheRest) {
+  const std::string printed = "The printout is abandoned after the completed calculations: those are printed.";
+  const struct {
+    const char* what;
+    std::vector<std::string> finished;  // each part marked whole after it is written
+    LpBehaviour lp;
+    std::string received;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"two calculations completed", {"first\r\n", "second\r\n"}, {}, "first\r\nsecond\r\n", {printed}},
+      {"none completed", {}, {}, "", {"The printout is abandoned: nothing of it is printed."}},
+      {"lp refusing the completed part", {"first\r\n"}, {.status = Status1}, "first\r\n",
+       {"Printer failure: device fault (lp exited with status 1)"}},
+  };
+  for (const auto& c : cases) {
+    LpRecord record;
+    SpoolPrinter printer = printerFor(c.lp, record);
+    for (const std::string& part : c.finished) {
+      printer.write(part);
+      printer.keepSentSoFar();
+    }
+    printer.write("the calculation that failed\r\n");
+    EXPECT_EQ(printer.abandonUnfinished(), c.told) << c.what;
+    EXPECT_EQ(record.received, c.received) << c.what;
+    EXPECT_EQ(printer.abandonUnfinished(), std::vector<std::string>{}) << c.what << ": the job is over";
+    // The mark went with the job: the next one is printed whole or not at all.
+    printer.write("next\r\n");
+    EXPECT_EQ(printer.abandonUnfinished().size(), 1u) << c.what;
+    EXPECT_EQ(record.received, c.received) << c.what;
+  }
 }
 
 TEST(SpoolPrinterTest, OnlyASpoolerThatSaysItHasNoDestinationStandsInTheWay) {

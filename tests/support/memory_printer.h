@@ -19,13 +19,23 @@ class MemoryPrinter : public Printer {
     }
     if (!current_.empty()) jobs_.push_back(current_);
     current_.clear();
+    finished_ = 0;
   }
   // An open job's bytes are dropped, and counted among the abandoned.
   std::string abandonJob() override {
     if (current_.empty()) return "";
     current_.clear();
+    finished_ = 0;
     ++abandoned_;
     return "(the printout abandoned)";
+  }
+  void keepSentSoFar() override { finished_ = current_.size(); }
+  // The finished part is closed as a job of its own, the rest dropped.
+  std::vector<std::string> abandonUnfinished() override {
+    if (finished_ == 0) return Printer::abandonUnfinished();
+    current_.resize(finished_);
+    closeJob();
+    return {"(the finished part printed)"};
   }
   std::vector<std::string> nowhereToPrint() override { return nowhere_; }
 
@@ -51,6 +61,7 @@ class MemoryPrinter : public Printer {
   std::vector<std::string> jobs_;
   std::vector<std::string> nowhere_;
   std::string closingFailure_;
+  size_t finished_ = 0;  // the open job's bytes that keepSentSoFar() marked whole
   int abandoned_ = 0;
 };
 
