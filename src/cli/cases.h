@@ -11,6 +11,7 @@
 #include "cli/mortgage_case.h"
 #include "cli/options.h"
 #include "cli/table_output.h"
+#include "cli/tvm_case.h"
 #include "figures/comparison.h"
 #include "figures/growth.h"
 #include "figures/projection.h"
@@ -18,7 +19,8 @@
 
 namespace quorvel {
 
-using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries, MortgageCase>;
+using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries, MortgageCase,
+                               TvmCase>;
 
 // The entries from their texts, in the order of command.entries, each
 // stored into the field its option is bound to; the request's flags choose

@@ -69,12 +69,41 @@ constexpr std::array<EntryOption, 9> MortgageOptions = {{
      Optional, {}, true},
 }};
 
+constexpr std::array<EntryOption, 8> TvmOptions = {{
+    {"n", bound(&TimeValueQuestion::payments), "N", "number of payments (may be fractional)", Plain},
+    {"rate", bound(&TimeValueQuestion::ratePercent), "R", "nominal annual interest rate, in percent", Rate},
+    {"pv", bound(&TimeValueQuestion::presentValue), "PV", "present value: received +, paid -", Money},
+    {"pmt", bound(&TimeValueQuestion::payment), "PMT", "each payment: received +, paid -", Money},
+    {"fv", bound(&TimeValueQuestion::futureValue), "FV", "future value: received +, paid -", Money},
+    {"solve", bound(&TimeValueQuestion::solve), "", "the figure to solve; the other money left out is 0", Plain,
+     Optional, TimeValueKeyChoices},
+    {"per-year", bound(&TimeValueQuestion::paymentsPerYear), "P", "payments a year (12 if left out)", Plain},
+    {"compounding", bound(&TimeValueQuestion::compoundingsPerYear), "C",
+     "compounding periods a year, a number or annual,\nsemi-annual, quarterly, monthly, semi-monthly,\n"
+     "bi-weekly, weekly or daily (as often as paid if left out)",
+     Plain},
+}};
+
+constexpr std::array<FlagOption, 1> TvmFlags = {{
+    {BeginFlag, "payments at the start of each period, not the end"},
+}};
+
+constexpr std::string_view TvmNote =
+    "Money received is positive and money paid negative: a loan of 100000 paid\n"
+    "back monthly is --pv 100000 --pmt -599.55; a saver who puts in 100 a month\n"
+    "is --pmt -100 and has --fv 15528.23 to take out at the end. The figures\n"
+    "balance when pv (1+i)^n + pmt (1 + i b) ((1+i)^n - 1) / i + fv = 0, where\n"
+    "i = (1 + R/(100 C))^(C/P) - 1 is the periodic rate and b is 1 with --begin.\n"
+    "Money is solved to the cent, n and the rate to 6 decimals.\n";
+
 // Every entry of a subcommand stores into the one struct its calculator reads.
 template <class Entries, size_t Count>
 constexpr bool allBindTo(const std::array<EntryOption, Count>& options) {
   return std::all_of(options.begin(), options.end(), [](const EntryOption& option) {
     if constexpr (std::is_same_v<Entries, LenderMortgage>) {
       return std::holds_alternative<LenderField>(option.field);
+    } else if constexpr (std::is_same_v<Entries, TimeValueQuestion>) {
+      return std::holds_alternative<TvmField>(option.field);
     } else {
       return std::holds_alternative<FormField<Entries>>(option.field);
     }
@@ -85,6 +114,7 @@ static_assert(allBindTo<GrowthEntries>(GrowthOptions));
 static_assert(allBindTo<ComparisonEntries>(CompareOptions));
 static_assert(allBindTo<ScheduleEntries>(ScheduleOptions));
 static_assert(allBindTo<LenderMortgage>(MortgageOptions));
+static_assert(allBindTo<TimeValueQuestion>(TvmOptions));
 
 constexpr std::array<FlagOption, 2> MortgageFlags = {{
     {YearlyFlag, "one row a year instead of one a payment"},
@@ -104,7 +134,7 @@ constexpr std::string_view OneAnswerPerLoan =
 
 constexpr std::string_view FormLeftOut = "An entry left out is 0, as an empty line of the form is.";
 
-constexpr std::array<SubcommandDefinition, 5> Subcommands = {{
+constexpr std::array<SubcommandDefinition, 6> Subcommands = {{
     {Subcommand::Project, "project", "year-by-year savings and retirement income projection", ProjectEntries,
      "quorvel project --start 1200 --add 1200 --rate 10 --years 25"},
     {Subcommand::Growth, "growth", "annual compound growth rate from a cost to a later value", GrowthOptions,
@@ -118,6 +148,11 @@ constexpr std::array<SubcommandDefinition, 5> Subcommands = {{
      MortgageOptions, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --term 5",
      "--amount, --rate and --amortization are needed; the rest may be left out.", MortgageFlags,
      "--amount A --rate R --amortization Y [OPTION...]"},
+    {Subcommand::Tvm, "tvm", "a financial calculator's five keys: n, rate, pv, pmt and fv", TvmOptions,
+     "quorvel tvm --n 360 --rate 6 --pv 100000",
+     "The one of --n, --rate, --pv, --pmt and --fv left out is solved; with --fv\n"
+     "left out too, fv is 0.",
+     TvmFlags, "[--n N] [--rate R] [--pv PV] [--pmt PMT] [--fv FV] [OPTION...]", TvmNote},
 }};
 
 // ---- Options that are no entry -------------------------------------------
@@ -278,7 +313,8 @@ constexpr EntryKind kindOf(Value Entries::*) {
 EntryKind formKind(const EntryField& field) {
   return std::visit(
       [](const auto& fields) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(fields)>, LenderField>) {
+        using Fields = std::decay_t<decltype(fields)>;
+        if constexpr (std::is_same_v<Fields, LenderField> || std::is_same_v<Fields, TvmField>) {
           return EntryKind::Text;
         } else {
           return std::visit([](auto member) { return kindOf(member); }, fields);

@@ -22,10 +22,11 @@
 #include "figures/lender_mortgage.h"
 #include "figures/projection.h"
 #include "figures/schedule.h"
+#include "figures/time_value.h"
 
 namespace quorvel {
 
-enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage };
+enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage, Tvm };
 enum class OutputFormat { Text, Csv, Json };
 
 // The field of its calculator's entries that an option stores into. The
@@ -37,14 +38,18 @@ using FormField = std::variant<double Entries::*, float Entries::*, Integer Entr
 using LenderField = std::variant<Cents LenderMortgage::*, Extended LenderMortgage::*, int LenderMortgage::*,
                                  std::optional<int> LenderMortgage::*, PaymentFrequency LenderMortgage::*,
                                  Compounding LenderMortgage::*, std::vector<LumpSum> LenderMortgage::*>;
+using TvmField = std::variant<std::optional<Extended> TimeValueQuestion::*, std::optional<TimeValueKey> TimeValueQuestion::*,
+                              int TimeValueQuestion::*, std::optional<int> TimeValueQuestion::*>;
 using EntryField = std::variant<FormField<ProjectionInputs>, FormField<GrowthEntries>, FormField<ComparisonEntries>,
-                                FormField<ScheduleEntries>, LenderField>;
+                                FormField<ScheduleEntries>, LenderField, TvmField>;
 
 // &GrowthEntries::cost -> the field of growth's --cost.
 template <class Entries, class Value>
 constexpr EntryField bound(Value Entries::*field) {
   if constexpr (std::is_same_v<Entries, LenderMortgage>) {
     return LenderField{field};
+  } else if constexpr (std::is_same_v<Entries, TimeValueQuestion>) {
+    return TvmField{field};
   } else {
     return FormField<Entries>{field};
   }
@@ -87,6 +92,10 @@ inline constexpr std::array<std::string_view, 2> CompoundingChoices = {"semi-ann
 // The mortgage's flags: a row a year, or the summary alone.
 inline constexpr std::string_view YearlyFlag = "yearly";
 inline constexpr std::string_view SummaryFlag = "summary";
+
+// The five keys of tvm, in the order of TimeValueKey, and its flag.
+inline constexpr std::array<std::string_view, 5> TimeValueKeyChoices = {"n", "rate", "pv", "pmt", "fv"};
+inline constexpr std::string_view BeginFlag = "begin";
 
 struct SubcommandDefinition {
   Subcommand id;
