@@ -21,6 +21,9 @@ namespace {
 // decimal is its digits divided by a power of ten: one rounding.
 constexpr size_t MaxDigits = 19;
 constexpr size_t MaxPlaces = 27;
+// Far beyond any loan or count of payments; its cents and millionths are
+// exact in 64 bits.
+constexpr double LargestFigure = 1e10;
 // Far beyond any calendar's periods, and a plain int.
 constexpr int MostPeriodsAYear = 1'000'000;
 
@@ -67,6 +70,7 @@ Extended readDecimal(const EntryOption& option, std::string_view given) {
   Extended scale = 1;
   for (size_t place = 0; place < fraction.size(); ++place) scale = scale * 10;
   const Extended magnitude = Extended(significand) / scale;
+  if (magnitude > LargestFigure) throw badEntry(option, given, "is more than 10,000,000,000 in size");
   return negative && significand != 0 ? -magnitude : magnitude;
 }
 
@@ -213,6 +217,8 @@ std::string refusalMessage(const TimeValueRefusal& refusal) {
       return "no rate from -100% to 10,000% balances these figures: check the signs (money received +, paid -)";
     case TimeValueProblem::ManyRates:
       return "more than one rate from -100% to 10,000% balances these figures, so none is given";
+    case TimeValueProblem::BeyondRange:
+      return "the figure that balances these is 10^15 or more, beyond what is solved";
   }
   return {};
 }

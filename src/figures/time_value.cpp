@@ -20,6 +20,14 @@ constexpr int HighestRatePercent = 10'000;
 Extended magnitudeOf(Extended value) { return value < 0 ? -value : value; }
 int signOf(Extended value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
 
+// Far beyond any loan, and held exactly in cents or millionths.
+constexpr double LargestSolved = 1e15;
+
+TimeValueAnswer solution(Extended value, int scale) {
+  if (!(magnitudeOf(value) < LargestSolved)) return TimeValueRefusal{TimeValueProblem::BeyondRange};
+  return TimeValueSolution{scaledWhole(value, scale)};
+}
+
 // (1 + i b): a payment at the start of a period earns a period's interest more.
 Extended timingFactor(const TimeValue& entries, Extended periodic) {
   return entries.atBeginning ? 1 + periodic : Extended(1);
@@ -208,7 +216,7 @@ TimeValueAnswer solveRate(const TimeValue& entries) {
   if (roots == 0) return TimeValueRefusal{TimeValueProblem::NoRate};
   if (roots > 1) return TimeValueRefusal{TimeValueProblem::ManyRates};
   const Extended periodic = found ? *found : refineRate(entries, *bracket);
-  return TimeValueSolution{scaledWhole(nominalPercent(entries, periodic), 1'000'000)};
+  return solution(nominalPercent(entries, periodic), 1'000'000);
 }
 
 // ---- The other keys ---------------------------------------------------------
@@ -224,7 +232,7 @@ Growth growthOf(const TimeValue& entries, Extended periodic) {
   return {compound, timingFactor(entries, periodic) * ((compound - 1) / periodic)};
 }
 
-TimeValueSolution money(Extended value) { return {scaledWhole(value, 100)}; }
+TimeValueAnswer money(Extended value) { return solution(value, 100); }
 
 TimeValueAnswer solvePayments(const TimeValue& entries, Extended periodic) {
   const Extended pv = entries.presentValue;
@@ -249,6 +257,7 @@ TimeValueAnswer solvePayments(const TimeValue& entries, Extended periodic) {
     payments = naturalLog(compound) / naturalLog(1 + periodic);
   }
   if (!(payments > 0)) return TimeValueRefusal{TimeValueProblem::NoPaymentCount};
+  if (!(payments < 1e10)) return TimeValueRefusal{TimeValueProblem::BeyondRange};
   return TimeValueSolution{scaledWhole(payments, 1'000'000), wholePaymentsOf(payments)};
 }
 

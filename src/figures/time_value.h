@@ -68,6 +68,7 @@ enum class TimeValueProblem {
   NoPaymentCount,         // solving n: no positive n balances the figures
   NoRate,                 // no rate in (-100%, 10,000%] balances them
   ManyRates,              // more than one does
+  BeyondRange,            // the figure solved is 10^15 or more in size
 };
 
 struct TimeValueRefusal {
@@ -89,8 +90,7 @@ Extended timeValueBalance(const TimeValue& entries, Extended periodic);
 
 // Solves `key` from the other four figures (the entries' own value of
 // `key` is not read); a question without one answer is refused with the
-// reason. A figure beyond what a solution holds (more than 10^15 dollars)
-// is the "Overflow" fault.
+// reason.
 TimeValueAnswer solveTimeValue(const TimeValue& entries, TimeValueKey key);
 
 // value * scale to the nearest whole number, halves away from zero: money in
