@@ -159,6 +159,39 @@ def random_cases_through_input_are_the_models():
 
 
 @cases.case
+def rates_of_flows_of_every_sign_are_found_or_refused_as_the_model():
+    # Money both ways at random: flows with no rate, one, or two in the range,
+    # n whole and fractional, at either end of the period.
+    generator = random.Random(2026)
+    seen = set()
+    for begin in (False, True):
+        lines, expected = ["n,pv,pmt,fv,per-year,compounding"], {}
+        for line in range(2, 102):
+            n = generator.choice(["2", "3", "5", "12", "2.5", "1.5", "0.7", "37.3"])
+            pv, pmt, fv = (f"{generator.uniform(-1000, 1000):.2f}" for _ in range(3))
+            per_year, compounding = generator.choice([1, 12]), generator.choice([None, 1, 4])
+            lines.append(",".join([n, pv, pmt, fv, str(per_year), "" if compounding is None else str(compounding)]))
+            figures = {"n": Decimal(n), "rate": Decimal(0), "pv": Decimal(pv), "pmt": Decimal(pmt), "fv": Decimal(fv)}
+            try:
+                rate = model.solve(figures, "rate", per_year, compounding, begin)
+                expected[line] = None if model.near_tie(rate, "rate") else model.rounded(rate, "rate")
+            except model.Refused as refusal:
+                expected[line] = str(refusal)
+        result = run("--input", "-", "--format", "csv", *(["--begin"] if begin else []), stdin="\n".join(lines) + "\n")
+        written = iter(csv_rows(result.stdout)[1:])
+        refusals = dict(line.split(": ", 3)[2:] for line in result.stderr.splitlines())
+        for line, want in expected.items():
+            said = refusals.get(f"line {line}")
+            got = said if said else next(written)[2]
+            seen.add(want if want in ("no rate", "more than one rate") else "a rate")
+            if want in ("no rate", "more than one rate"):
+                assert said and said.startswith(want), (line, lines[line - 1], want, got)
+            elif want is not None:
+                assert got == want, (line, lines[line - 1], want, got)
+    assert seen == {"no rate", "more than one rate", "a rate"}, seen
+
+
+@cases.case
 def json_holds_the_entries_and_the_result():
     document = json.loads(quorvel("--n", "300", "--rate", "6", "--pv", "100000", "--compounding", "semi-annual",
                                   "--format", "json"))

@@ -53,11 +53,15 @@ def nominal(i, compounding, per_year):
 
 def rate_roots(figures, compounding, per_year, begin):
     """Every periodic rate in the range at which the figures balance."""
-    # Nominal rates from just above -100% to 10,000%, denser near 0, where loans are.
+    # Nominal rates from just above -100% to 10,000%, denser near 0, where
+    # loans are; and periodic rates whose 1 + i runs down towards 0, where a
+    # few payments at the start of a period can still balance.
     grid = sorted({Decimal(-100) + Decimal(10) ** -k for k in range(1, 12)} |
-                  {Decimal(r) / 4 for r in range(-399, 401)} |
-                  {Decimal(10000) * k / 400 for k in range(1, 401)})
-    points = [periodic(r, compounding, per_year) for r in grid]
+                  {Decimal(r) / 2 for r in range(-199, 201)} |
+                  {Decimal(10000) * k / 200 for k in range(1, 201)})
+    lowest = periodic(Decimal(-100), compounding, per_year)
+    points = sorted({periodic(r, compounding, per_year) for r in grid} |
+                    {Decimal(10) ** -k - 1 for k in range(1, 60) if Decimal(10) ** -k - 1 > lowest})
     values = [balance(figures, i, begin) for i in points]
     roots = []
     for (a, fa), (b, fb) in zip(zip(points, values), zip(points[1:], values[1:])):
