@@ -79,8 +79,8 @@ constexpr std::array<EntryOption, 8> TvmOptions = {{
      Optional, TimeValueKeyChoices},
     {"per-year", bound(&TimeValueQuestion::paymentsPerYear), "P", "payments a year (12 if left out)", Plain},
     {"compounding", bound(&TimeValueQuestion::compoundingsPerYear), "C",
-     "compounding periods a year, a number or annual,\nsemi-annual, quarterly, monthly, semi-monthly,\n"
-     "bi-weekly, weekly or daily (as often as paid if left out)",
+     "compounding periods a year: a number, or annual,\nsemi-annual, quarterly, monthly, semi-monthly,\n"
+     "bi-weekly, weekly or daily (365); if left out,\nas often as paid",
      Plain},
 }};
 
@@ -152,7 +152,7 @@ constexpr std::array<SubcommandDefinition, 6> Subcommands = {{
      "quorvel tvm --n 360 --rate 6 --pv 100000",
      "The one of --n, --rate, --pv, --pmt and --fv left out is solved; with --fv\n"
      "left out too, fv is 0.",
-     TvmFlags, "[--n N] [--rate R] [--pv PV] [--pmt PMT] [--fv FV] [OPTION...]", TvmNote},
+     TvmFlags, "[--n N] [--rate R] [--pv PV] [--pmt PMT] [--fv FV] [OPT...]", TvmNote},
 }};
 
 // ---- Options that are no entry -------------------------------------------

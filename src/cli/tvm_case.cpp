@@ -311,9 +311,9 @@ void writeTvmText(const TvmCase& tvmCase, OutputBuffer& out) {
     if (key == static_cast<size_t>(tvmCase.solved)) line += "  <- solved";
     text += line + "\n";
   }
-  text += "\n" + std::to_string(entries.paymentsPerYear) + " payments a year, at the " +
-          (entries.atBeginning ? "start" : "end") + " of each period; interest compounded " +
-          std::to_string(entries.compoundingsPerYear) + " times a year\n";
+  text += "\nPayments      " + std::to_string(entries.paymentsPerYear) + " a year, at the " +
+          (entries.atBeginning ? "start" : "end") + " of each period\n";
+  text += "Compounding   " + std::to_string(entries.compoundingsPerYear) + " times a year\n";
   text += "Periodic rate " + periodicRateCell(tvmCase).text + "%\n";
 }
 
