@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <stdexcept>
 #include <type_traits>
@@ -515,6 +516,21 @@ std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks) {
   if (whole.find(',') == std::string_view::npos || !isGroupedWhole(whole)) return digits + std::string(rest);
   std::copy_if(whole.begin(), whole.end(), std::back_inserter(digits), isDigit);
   return digits + std::string(rest.substr(wholeEnd));
+}
+
+std::optional<Extended> plainDecimalValue(std::string_view whole, std::string_view fraction) {
+  // 10^27 is exact in Extended (5^27 < 2^64), so the value is one rounding.
+  constexpr size_t MostDigits = 19;
+  constexpr size_t MostPlaces = 27;
+  fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);
+  std::string digits = std::string(whole) + std::string(fraction);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.size() > MostDigits || fraction.size() > MostPlaces) return std::nullopt;
+  std::uint64_t significand = 0;
+  for (const char digit : digits) significand = significand * 10 + static_cast<unsigned>(digit - '0');
+  Extended scale = 1;
+  for (size_t place = 0; place < fraction.size(); ++place) scale = scale * 10;
+  return Extended(significand) / scale;
 }
 
 std::string choiceList(std::span<const std::string_view> choices) { return wordList(choices, ", "); }

@@ -182,6 +182,13 @@ bool isGiven(const std::optional<std::string>& text);
 //   "35,0000" -> "35,0000"   "$5" Rate -> "$5"   " 12 " -> "12"
 std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks);
 
+// A plain decimal's value, correctly rounded to Extended in one division:
+// its whole part's digits and its fraction's (no sign, no point), trailing
+// zeros of the fraction allowed. Nothing when it has more significant
+// digits than 64 bits hold (19) or more places than a power of ten exact in
+// Extended (27).  "007", "50" -> 7.5
+std::optional<Extended> plainDecimalValue(std::string_view whole, std::string_view fraction);
+
 // "amount, rate, years": the words of a choice, for a message.
 std::string choiceList(std::span<const std::string_view> choices);
 

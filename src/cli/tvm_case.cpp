@@ -16,11 +16,6 @@ namespace {
 
 // ---- Entries ----------------------------------------------------------------
 
-// Up to this many significant digits make a whole number below 2^64, and 10
-// to a power up to MaxPlaces is exact in Extended (5^27 < 2^64), so a
-// decimal is its digits divided by a power of ten: one rounding.
-constexpr size_t MaxDigits = 19;
-constexpr size_t MaxPlaces = 27;
 // Far beyond any loan or count of payments; its cents and millionths are
 // exact in 64 bits.
 constexpr double LargestFigure = 1e10;
@@ -53,25 +48,16 @@ Extended readDecimal(const EntryOption& option, std::string_view given) {
   const bool negative = text.starts_with('-');
   std::string_view rest = std::string_view(text).substr(text.starts_with('-') || text.starts_with('+') ? 1 : 0);
   const size_t point = rest.find('.');
-  std::string_view whole = rest.substr(0, point);
-  std::string_view fraction = point == std::string_view::npos ? std::string_view{} : rest.substr(point + 1);
+  const std::string_view whole = rest.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : rest.substr(point + 1);
   const auto plain = [](std::string_view digits) { return std::all_of(digits.begin(), digits.end(), isDigit); };
   if ((whole.empty() && fraction.empty()) || !plain(whole) || !plain(fraction)) {
     throw badEntry(option, given, "is not a number, such as 1500, -599.55 or 0.25");
   }
-  fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);
-  std::string digits = std::string(whole) + std::string(fraction);
-  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-  if (digits.size() > MaxDigits || fraction.size() > MaxPlaces) {
-    throw badEntry(option, given, "has more digits than a figure can hold (19)");
-  }
-  std::uint64_t significand = 0;
-  for (const char digit : digits) significand = significand * 10 + static_cast<unsigned>(digit - '0');
-  Extended scale = 1;
-  for (size_t place = 0; place < fraction.size(); ++place) scale = scale * 10;
-  const Extended magnitude = Extended(significand) / scale;
-  if (magnitude > LargestFigure) throw badEntry(option, given, "is more than 10,000,000,000 in size");
-  return negative && significand != 0 ? -magnitude : magnitude;
+  const std::optional<Extended> magnitude = plainDecimalValue(whole, fraction);
+  if (!magnitude) throw badEntry(option, given, "has more digits than a figure can hold (19)");
+  if (*magnitude > LargestFigure) throw badEntry(option, given, "is more than 10,000,000,000 in size");
+  return negative && *magnitude != 0 ? -*magnitude : *magnitude;
 }
 
 // A whole count of periods a year, 0 included: its refusal says why 0 cannot be.
@@ -174,30 +160,7 @@ TimeValueKey keyToSolve(std::span<const EntryOption> options, const TimeValueQue
   throw UsageError{names(leftOut) + " are left out: " + howTo};
 }
 
-}  // namespace
-
-TvmCase tvmCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
-                bool atBeginning) {
-  TimeValueQuestion question;
-  for (size_t i = 0; i < options.size(); ++i) {
-    if (!isGiven(texts[i])) continue;
-    std::visit([&](auto field) { readInto(question, field, options[i], *texts[i]); },
-               std::get<TvmField>(options[i].field));
-  }
-  TvmCase solved;
-  solved.solved = keyToSolve(options, question);
-  TimeValue& entries = solved.entries;
-  for (size_t key = 0; key < KeyFields.size(); ++key) {
-    // What is left out is 0: the money beside the key solved (or the key itself).
-    entries.*ValueFields[key] = (question.*KeyFields[key]).value_or(Extended(0));
-  }
-  entries.paymentsPerYear = question.paymentsPerYear;
-  entries.compoundingsPerYear = question.compoundingsPerYear.value_or(question.paymentsPerYear);
-  entries.atBeginning = atBeginning;
-  solved.answer = solveTimeValue(entries, solved.solved);
-  return solved;
-}
-
+// A question without one answer, as the user reads it.
 std::string refusalMessage(const TimeValueRefusal& refusal) {
   switch (refusal.problem) {
     case TimeValueProblem::NoPaymentsPerYear:
@@ -222,6 +185,31 @@ std::string refusalMessage(const TimeValueRefusal& refusal) {
   }
   return {};
 }
+
+}  // namespace
+
+TvmCase tvmCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
+                bool atBeginning) {
+  TimeValueQuestion question;
+  for (size_t i = 0; i < options.size(); ++i) {
+    if (!isGiven(texts[i])) continue;
+    std::visit([&](auto field) { readInto(question, field, options[i], *texts[i]); },
+               std::get<TvmField>(options[i].field));
+  }
+  TvmCase solved;
+  solved.solved = keyToSolve(options, question);
+  TimeValue& entries = solved.entries;
+  for (size_t key = 0; key < KeyFields.size(); ++key) {
+    // What is left out is 0: the money beside the key solved (or the key itself).
+    entries.*ValueFields[key] = (question.*KeyFields[key]).value_or(Extended(0));
+  }
+  entries.paymentsPerYear = question.paymentsPerYear;
+  entries.compoundingsPerYear = question.compoundingsPerYear.value_or(question.paymentsPerYear);
+  entries.atBeginning = atBeginning;
+  solved.answer = solveTimeValue(entries, solved.solved);
+  return solved;
+}
+
 
 namespace {
 

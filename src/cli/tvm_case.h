@@ -31,12 +31,8 @@ TvmCase tvmCase(std::span<const EntryOption> options, std::span<const std::optio
 
 TableShape tvmTableShape();
 
-// The refusal of a question without one answer, as the user reads it:
+// The entries and the answer; a refused case throws Failure saying why, as
 // "the payment -400.00 does not cover the interest of 500.00 a period".
-std::string refusalMessage(const TimeValueRefusal& refusal);
-
-// The entries and the answer; a refused case throws Failure with the
-// refusal's message.
 void writeTvmTable(const TvmCase& tvmCase, const std::optional<Cell>& caseLabel, TableOutput& table);
 
 // The five figures, the solved one marked, and the rates, a line each.
