@@ -206,7 +206,6 @@ TvmCase tvmCase(std::span<const EntryOption> options, std::span<const std::optio
   entries.paymentsPerYear = question.paymentsPerYear;
   entries.compoundingsPerYear = question.compoundingsPerYear.value_or(question.paymentsPerYear);
   entries.atBeginning = atBeginning;
-  solved.answer = solveTimeValue(entries, solved.solved);
   return solved;
 }
 
@@ -219,9 +218,10 @@ constexpr std::array<std::string_view, 11> TvmColumns = {
     "n",     "rate",   "pv",       "pmt",           "fv", "per_year", "compounding",
     "begin", "solved", "payments", "periodic_rate"};
 
-const TimeValueSolution& solutionOf(const TvmCase& tvmCase) {
-  if (const auto* refusal = std::get_if<TimeValueRefusal>(&tvmCase.answer)) throw Failure(refusalMessage(*refusal));
-  return std::get<TimeValueSolution>(tvmCase.answer);
+TimeValueSolution solutionOf(const TvmCase& tvmCase) {
+  const TimeValueAnswer answer = solveTimeValue(tvmCase.entries, tvmCase.solved);
+  if (const auto* refusal = std::get_if<TimeValueRefusal>(&answer)) throw Failure(refusalMessage(*refusal));
+  return std::get<TimeValueSolution>(answer);
 }
 
 constexpr int MillionthPlaces = 6;
@@ -246,11 +246,9 @@ std::int64_t wholePayments(const TvmCase& tvmCase, const TimeValueSolution& solu
 }
 
 // The periodic rate, in percent, of the rate given or solved.
-Cell periodicRateCell(const TvmCase& tvmCase) {
+Cell periodicRateCell(const TvmCase& tvmCase, const TimeValueSolution& solution) {
   TimeValue entries = tvmCase.entries;
-  if (tvmCase.solved == TimeValueKey::Rate) {
-    entries.ratePercent = Extended(std::get<TimeValueSolution>(tvmCase.answer).rounded) / Million;
-  }
+  if (tvmCase.solved == TimeValueKey::Rate) entries.ratePercent = Extended(solution.rounded) / Million;
   return Cell::fixed(scaledWhole(timeValuePeriodicRate(entries) * 100, Million), MillionthPlaces);
 }
 
@@ -259,7 +257,7 @@ Cell periodicRateCell(const TvmCase& tvmCase) {
 TableShape tvmTableShape() { return {TvmColumns, "result", false}; }
 
 void writeTvmTable(const TvmCase& tvmCase, const std::optional<Cell>& caseLabel, TableOutput& table) {
-  const TimeValueSolution& solution = solutionOf(tvmCase);
+  const TimeValueSolution solution = solutionOf(tvmCase);
   const std::array<Cell, 5> keys = keyCells(tvmCase, solution);
   const TimeValue& entries = tvmCase.entries;
   std::array<Cell, TvmColumns.size()> row;
@@ -269,7 +267,7 @@ void writeTvmTable(const TvmCase& tvmCase, const std::optional<Cell>& caseLabel,
   row[7] = Cell::whole(entries.atBeginning ? 1 : 0);
   row[8] = Cell::words(TimeValueKeyChoices[static_cast<size_t>(tvmCase.solved)]);
   row[9] = Cell::whole(wholePayments(tvmCase, solution));
-  row[10] = periodicRateCell(tvmCase);
+  row[10] = periodicRateCell(tvmCase, solution);
   std::array<NamedCell, 8> given;
   for (size_t i = 0; i < given.size(); ++i) given[i] = {TvmColumns[i], row[i]};
   // The solved figure is no entry.
@@ -281,7 +279,7 @@ void writeTvmTable(const TvmCase& tvmCase, const std::optional<Cell>& caseLabel,
 }
 
 void writeTvmText(const TvmCase& tvmCase, OutputBuffer& out) {
-  const TimeValueSolution& solution = solutionOf(tvmCase);
+  const TimeValueSolution solution = solutionOf(tvmCase);
   const std::array<Cell, 5> keys = keyCells(tvmCase, solution);
   const TimeValue& entries = tvmCase.entries;
   constexpr std::array<std::string_view, 5> Labels = {"n", "rate", "pv", "pmt", "fv"};
@@ -302,7 +300,7 @@ void writeTvmText(const TvmCase& tvmCase, OutputBuffer& out) {
   text += "\nPayments      " + std::to_string(entries.paymentsPerYear) + " a year, at the " +
           (entries.atBeginning ? "start" : "end") + " of each period\n";
   text += "Compounding   " + std::to_string(entries.compoundingsPerYear) + " times a year\n";
-  text += "Periodic rate " + periodicRateCell(tvmCase).text + "%\n";
+  text += "Periodic rate " + periodicRateCell(tvmCase, solution).text + "%\n";
 }
 
 }  // namespace quorvel

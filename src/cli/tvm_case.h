@@ -20,18 +20,18 @@ namespace quorvel {
 struct TvmCase {
   TimeValue entries;  // the solved figure's own field is 0
   TimeValueKey solved = TimeValueKey::Payment;
-  TimeValueAnswer answer;
 };
 
-// The figures from their texts, the key to solve from which are left out
-// (or from --solve), and the answer. Throws UsageError naming the options
-// for a figure given wrong or a question that names no one figure to solve.
+// The figures from their texts, and the key to solve from which are left
+// out (or from --solve). Throws UsageError naming the options for a figure
+// given wrong or a question that names no one figure to solve.
 TvmCase tvmCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
                 bool atBeginning);
 
 TableShape tvmTableShape();
 
-// The entries and the answer; a refused case throws Failure saying why, as
+// The entries and the answer, solved here, so an arithmetic fault is the
+// case's as any other figure's; a refused case throws Failure saying why, as
 // "the payment -400.00 does not cover the interest of 500.00 a period".
 void writeTvmTable(const TvmCase& tvmCase, const std::optional<Cell>& caseLabel, TableOutput& table);
 

@@ -33,19 +33,32 @@ Extended timingFactor(const TimeValue& entries, Extended periodic) {
   return entries.atBeginning ? 1 + periodic : Extended(1);
 }
 
-// The equation's left side divided by (1+i)^n, the same sign and the same
-// roots: pv + pmt (1 + i b) (1 - (1+i)^-n) / i + fv (1+i)^-n. For rates
-// above 0 this cannot overflow where the undivided side would, as the
-// undivided side cannot below 0: each is used where it is bounded.
-Extended discountedBalance(const TimeValue& entries, Extended periodic) {
-  const Extended discount = power(1 + periodic, -entries.payments);
-  const Extended annuity = timingFactor(entries, periodic) * ((1 - discount) / periodic);
-  return entries.presentValue + entries.payment * annuity + entries.futureValue * discount;
+// The equation as a pv + b pmt + c fv = 0, its sides divided by (1+i)^n
+// for rates above 0: then a = 1, b = (1 + i b) (1 - (1+i)^-n) / i, c =
+// (1+i)^-n, each at most n or 1, where undivided they could overflow; at and
+// below 0 undivided, a = (1+i)^n at most 1, b = (1 + i b) ((1+i)^n - 1) / i,
+// c = 1 (with i = 0: 1, n, 1). Either way the same roots, the same signs.
+struct Weights {
+  Extended presentValue;
+  Extended payment;
+  Extended futureValue;
+};
+
+Weights weightsOf(const TimeValue& entries, Extended periodic) {
+  if (periodic == 0) return {Extended(1), entries.payments, Extended(1)};
+  const Extended timing = timingFactor(entries, periodic);
+  if (periodic > 0) {
+    const Extended discount = power(1 + periodic, -entries.payments);
+    return {Extended(1), timing * ((1 - discount) / periodic), discount};
+  }
+  const Extended compound = power(1 + periodic, entries.payments);
+  return {compound, timing * ((compound - 1) / periodic), Extended(1)};
 }
 
 // A function of the periodic rate with the sign and the roots of the equation.
 Extended balanceSign(const TimeValue& entries, Extended periodic) {
-  return periodic > 0 ? discountedBalance(entries, periodic) : timeValueBalance(entries, periodic);
+  const Weights w = weightsOf(entries, periodic);
+  return w.presentValue * entries.presentValue + w.payment * entries.payment + w.futureValue * entries.futureValue;
 }
 
 // ---- The rate ---------------------------------------------------------------
@@ -221,19 +234,6 @@ TimeValueAnswer solveRate(const TimeValue& entries) {
 
 // ---- The other keys ---------------------------------------------------------
 
-struct Growth {
-  Extended compound;  // (1+i)^n
-  Extended annuity;   // (1 + i b) ((1+i)^n - 1) / i, or n at i = 0
-};
-
-Growth growthOf(const TimeValue& entries, Extended periodic) {
-  if (periodic == 0) return {Extended(1), entries.payments};
-  const Extended compound = power(1 + periodic, entries.payments);
-  return {compound, timingFactor(entries, periodic) * ((compound - 1) / periodic)};
-}
-
-TimeValueAnswer money(Extended value) { return solution(value, 100); }
-
 TimeValueAnswer solvePayments(const TimeValue& entries, Extended periodic) {
   const Extended pv = entries.presentValue;
   const Extended pmt = entries.payment;
@@ -248,7 +248,8 @@ TimeValueAnswer solvePayments(const TimeValue& entries, Extended periodic) {
     const Extended interest = pv * periodic / timingFactor(entries, periodic);
     // A loan's payment no larger than its interest leaves the balance as it is, or growing.
     if (periodic > 0 && signOf(pv) * signOf(pmt) < 0 && fv == 0 && !(magnitudeOf(pmt) > magnitudeOf(interest))) {
-      return TimeValueRefusal{TimeValueProblem::PaymentShortOfInterest, scaledWhole(pmt, 100), scaledWhole(magnitudeOf(interest), 100)};
+      return TimeValueRefusal{TimeValueProblem::PaymentShortOfInterest, scaledWhole(pmt, 100),
+                              scaledWhole(magnitudeOf(interest), 100)};
     }
     const Extended denominator = pv + perRate;
     if (denominator == 0) return TimeValueRefusal{TimeValueProblem::NoPaymentCount};
@@ -275,11 +276,6 @@ Extended timeValuePeriodicRate(const TimeValue& entries) {
   return periodicRate(entries.ratePercent, entries.compoundingsPerYear, entries.paymentsPerYear);
 }
 
-Extended timeValueBalance(const TimeValue& entries, Extended periodic) {
-  const Growth growth = growthOf(entries, periodic);
-  return entries.presentValue * growth.compound + entries.payment * growth.annuity + entries.futureValue;
-}
-
 std::int64_t wholePaymentsOf(Extended payments) {
   const Extended below = floorOf(payments);
   const Extended nearest = payments - below < Extended(0.5) ? below : below + 1;
@@ -297,14 +293,20 @@ TimeValueAnswer solveTimeValue(const TimeValue& entries, TimeValueKey key) {
   }
   const Extended periodic = timeValuePeriodicRate(entries);
   if (key == TimeValueKey::Payments) return solvePayments(entries, periodic);
-  const Growth growth = growthOf(entries, periodic);
+  // Each solved from a pv + b pmt + c fv = 0; a weight that underflowed to
+  // 0 leaves a figure beyond any answer.
+  const Weights w = weightsOf(entries, periodic);
+  const auto solvedBy = [](Extended weight, Extended rest) -> TimeValueAnswer {
+    if (weight == 0) return TimeValueRefusal{TimeValueProblem::BeyondRange};
+    return solution(-rest / weight, 100);
+  };
   switch (key) {
     case TimeValueKey::PresentValue:
-      return money(-(entries.payment * growth.annuity + entries.futureValue) / growth.compound);
+      return solvedBy(w.presentValue, w.payment * entries.payment + w.futureValue * entries.futureValue);
     case TimeValueKey::Payment:
-      return money(-(entries.presentValue * growth.compound + entries.futureValue) / growth.annuity);
+      return solvedBy(w.payment, w.presentValue * entries.presentValue + w.futureValue * entries.futureValue);
     default:
-      return money(-(entries.presentValue * growth.compound + entries.payment * growth.annuity));
+      return solvedBy(w.futureValue, w.presentValue * entries.presentValue + w.payment * entries.payment);
   }
 }
 

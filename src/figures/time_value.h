@@ -85,9 +85,6 @@ using TimeValueAnswer = std::variant<TimeValueSolution, TimeValueRefusal>;
 // The periodic rate of the entries' rate, compounding and payments a year.
 Extended timeValuePeriodicRate(const TimeValue& entries);
 
-// The equation's left side at the periodic rate i (> -1).
-Extended timeValueBalance(const TimeValue& entries, Extended periodic);
-
 // Solves `key` from the other four figures (the entries' own value of
 // `key` is not read); a question without one answer is refused with the
 // reason.

@@ -218,6 +218,8 @@ REFUSALS = [
     (["--n", "2", "--pv", "-100", "--pmt", "230", "--fv", "-362", "--per-year", "1"], 1,
      "more than one rate from -100% to 10,000%"),
     (["--n", "12", "--pv", "100", "--pmt", "10", "--fv", "10"], 1, "no rate from -100% to 10,000%"),
+    # (1+i)^-n underflows: the future value would be beyond any figure.
+    (["--n", "1000000", "--rate", "9999", "--pv", "1", "--solve", "fv"], 1, "the figure that balances these is 10^15"),
     (["--n", "360", "--rate", "6"], 2, "--pv, --pmt and --fv are left out"),
     (["--n", "360", "--rate", "6", "--pv", "1", "--pmt", "1", "--fv", "1"], 2, "every figure is given"),
     (["--n", "360", "--rate", "6", "--pv", "1", "--solve", "pv"], 2, "--solve pv: --pv is given too"),
