@@ -211,6 +211,8 @@ TimeValueAnswer solveRate(const TimeValue& entries) {
   if (coefficientSignChanges(timesRateTerms(entries)) > 2) {
     for (const Extended x : monotonicSplits(entries, 1 + low, 1 + high)) points.push_back(x - 1);
     std::sort(points.begin(), points.end());
+    // A root at a point found twice (an inflection at 0%) is one root.
+    points.erase(std::unique(points.begin(), points.end()), points.end());
   }
   std::vector<Extended> balances;
   for (const Extended point : points) balances.push_back(balanceSign(entries, point));
