@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -282,17 +281,17 @@ void writeTvmText(const TvmCase& tvmCase, OutputBuffer& out) {
   const TimeValueSolution solution = solutionOf(tvmCase);
   const std::array<Cell, 5> keys = keyCells(tvmCase, solution);
   const TimeValue& entries = tvmCase.entries;
-  constexpr std::array<std::string_view, 5> Labels = {"n", "rate", "pv", "pmt", "fv"};
   std::string& text = out.text();
   for (size_t key = 0; key < keys.size(); ++key) {
     // Values right-aligned on their last digit; the rate's "%" after it.
-    std::string line(Labels[key]);
+    std::string line(TimeValueKeyChoices[key]);
     line.resize(6, ' ');
     if (keys[key].text.size() < 20) line.append(20 - keys[key].text.size(), ' ');
     line += keys[key].text;
     if (key == static_cast<size_t>(TimeValueKey::Rate)) line += "%";
     if (key == static_cast<size_t>(TimeValueKey::Payments)) {
-      line += "  (" + std::to_string(wholePayments(tvmCase, solution)) + " payments)";
+      const std::int64_t whole = wholePayments(tvmCase, solution);
+      line += "  (" + std::to_string(whole) + (whole == 1 ? " payment)" : " payments)");
     }
     if (key == static_cast<size_t>(tvmCase.solved)) line += "  <- solved";
     text += line + "\n";
