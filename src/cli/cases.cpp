@@ -31,7 +31,8 @@ std::string optionList(const std::vector<std::string_view>& names, std::string_v
 // A figure of the form that is left out is 0, which the form's own check
 // refuses where it must not be; any other entry that is needed must be given.
 bool zeroWhenLeftOut(const EntryOption& option) {
-  return !std::holds_alternative<LenderField>(option.field) && option.choices.empty();
+  return !std::holds_alternative<LenderField>(option.field) && !std::holds_alternative<TvmField>(option.field) &&
+         option.choices.empty();
 }
 
 // A value that holds a control character is refused whole: the forms
@@ -387,6 +388,8 @@ CaseEntries caseEntries(const SubcommandDefinition& command, const CommandReques
       // Its checks of one entry against another need them all.
       requireNeededGiven(command, texts);
       return mortgageCase(command.entries, texts, mortgageLayout(request));
+    case Subcommand::Tvm:
+      return tvmCase(command.entries, texts, request.hasFlag(BeginFlag));
     case Subcommand::Rate:
       return rateEntries(command.entries, texts);
   }
@@ -405,6 +408,8 @@ TableShape tableShape(const SubcommandDefinition& command, const CommandRequest&
       return {ScheduleColumns};
     case Subcommand::Mortgage:
       return mortgageTableShape(mortgageLayout(request));
+    case Subcommand::Tvm:
+      return tvmTableShape();
     case Subcommand::Rate:
       return rateTableShape();
   }
@@ -418,6 +423,7 @@ void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseL
                  [&](const ComparisonEntries& e) { comparisonTable(e, caseLabel, table); },
                  [&](const ScheduleEntries& e) { scheduleTable(e, caseLabel, table); },
                  [&](const MortgageCase& e) { writeMortgageTable(e, caseLabel, table); },
+                 [&](const TvmCase& e) { writeTvmTable(e, caseLabel, table); },
                  [&](const RateEntries& e) { writeRateTable(e, caseLabel, table); },
              },
              entries);
@@ -425,6 +431,7 @@ void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseL
 
 void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {
   if (const auto* mortgage = std::get_if<MortgageCase>(&entries)) return writeMortgageText(*mortgage, out);
+  if (const auto* tvm = std::get_if<TvmCase>(&entries)) return writeTvmText(*tvm, out);
   if (const auto* rate = std::get_if<RateEntries>(&entries)) return writeRateText(*rate, out);
   NoTerminal terminal;
   OutputPrinter printer(out);
@@ -437,6 +444,7 @@ void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {
                  [&](const ComparisonEntries& e) { comparisonText(console, e); },
                  [&](const ScheduleEntries& e) { scheduleText(console, e); },
                  [](const MortgageCase&) {},
+                 [](const TvmCase&) {},
                  [](const RateEntries&) {},
              },
              entries);

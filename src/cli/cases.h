@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/rate_case.h"
 #include "cli/table_output.h"
+#include "cli/tvm_case.h"
 #include "figures/comparison.h"
 #include "figures/growth.h"
 #include "figures/projection.h"
@@ -19,7 +20,8 @@
 
 namespace quorvel {
 
-using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries, MortgageCase, RateEntries>;
+using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries, MortgageCase,
+                               TvmCase, RateEntries>;
 
 // The entries from their texts, in the order of command.entries, each
 // stored into the field its option is bound to; the request's flags choose

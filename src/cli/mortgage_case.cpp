@@ -16,11 +16,6 @@ namespace {
 
 // ---- Entries ----------------------------------------------------------------
 
-// A rate of at most this many significant digits is a whole number below
-// 2^64, and 10 to a power up to MaxRatePlaces is exact in Extended (5^27 <
-// 2^64), so digits / 10^places is one correctly rounded division.
-constexpr size_t MaxRateDigits = 19;
-constexpr size_t MaxRatePlaces = 27;
 // Far beyond any mortgage's payment count; keeps the number a plain int.
 constexpr int MaxPaymentNumber = 99'999'999;
 
@@ -86,16 +81,9 @@ RateReading readRate(const EntryOption& option, std::string_view given) {
   if (whole.size() > 3 || (whole.size() == 3 && (whole != "100" || !fraction.empty()))) {
     throw badEntry(option, given, "must be from 0 to 100 percent");
   }
-  std::string digits = std::string(whole) + std::string(fraction);
-  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-  if (digits.size() > MaxRateDigits || fraction.size() > MaxRatePlaces) {
-    throw badEntry(option, given, "has more digits than a rate can hold");
-  }
-  std::uint64_t significand = 0;
-  for (const char digit : digits) significand = significand * 10 + static_cast<unsigned>(digit - '0');
-  Extended scale = 1;
-  for (size_t place = 0; place < fraction.size(); ++place) scale = scale * 10;
-  RateReading reading{Extended(significand) / scale, whole.empty() ? "0" : std::string(whole)};
+  const std::optional<Extended> percent = plainDecimalValue(whole, fraction);
+  if (!percent) throw badEntry(option, given, "has more digits than a rate can hold");
+  RateReading reading{*percent, whole.empty() ? "0" : std::string(whole)};
   if (!fraction.empty()) reading.text += "." + std::string(fraction);
   return reading;
 }

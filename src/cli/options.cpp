@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <stdexcept>
 #include <type_traits>
@@ -69,6 +70,33 @@ constexpr std::array<EntryOption, 9> MortgageOptions = {{
      Optional, {}, true},
 }};
 
+constexpr std::array<EntryOption, 8> TvmOptions = {{
+    {"n", bound(&TimeValueQuestion::payments), "N", "number of payments (may be fractional)", Plain},
+    {"rate", bound(&TimeValueQuestion::ratePercent), "R", "nominal annual interest rate, in percent", Rate},
+    {"pv", bound(&TimeValueQuestion::presentValue), "PV", "present value: received +, paid -", Money},
+    {"pmt", bound(&TimeValueQuestion::payment), "PMT", "each payment: received +, paid -", Money},
+    {"fv", bound(&TimeValueQuestion::futureValue), "FV", "future value: received +, paid -", Money},
+    {"solve", bound(&TimeValueQuestion::solve), "", "the figure to solve; the other money left out is 0", Plain,
+     Optional, TimeValueKeyChoices},
+    {"per-year", bound(&TimeValueQuestion::paymentsPerYear), "P", "payments a year (12 if left out)", Plain},
+    {"compounding", bound(&TimeValueQuestion::compoundingsPerYear), "C",
+     "compounding periods a year: a number, or annual,\nsemi-annual, quarterly, monthly, semi-monthly,\n"
+     "bi-weekly, weekly or daily (365); if left out,\nas often as paid",
+     Plain},
+}};
+
+constexpr std::array<FlagOption, 1> TvmFlags = {{
+    {BeginFlag, "payments at the start of each period, not the end"},
+}};
+
+constexpr std::string_view TvmNote =
+    "Money received is positive and money paid negative: a loan of 100000 paid\n"
+    "back monthly is --pv 100000 --pmt -599.55; a saver who puts in 100 a month\n"
+    "is --pmt -100 and has --fv 15528.23 to take out at the end. The figures\n"
+    "balance when pv (1+i)^n + pmt (1 + i b) ((1+i)^n - 1) / i + fv = 0, where\n"
+    "i = (1 + R/(100 C))^(C/P) - 1 is the periodic rate and b is 1 with --begin.\n"
+    "Money is solved to the cent, n and the rate to 6 decimals.\n";
+
 constexpr std::array<EntryOption, 4> RateOptions = {{
     {"rate", bound(&RateEntries::nominalPercent), "R", "nominal annual rate, in percent", Rate, Needed},
     {"effective", bound(&RateEntries::effectivePercent), "E",
@@ -86,6 +114,8 @@ constexpr bool allBindTo(const std::array<EntryOption, Count>& options) {
   return std::all_of(options.begin(), options.end(), [](const EntryOption& option) {
     if constexpr (std::is_same_v<Entries, LenderMortgage>) {
       return std::holds_alternative<LenderField>(option.field);
+    } else if constexpr (std::is_same_v<Entries, TimeValueQuestion>) {
+      return std::holds_alternative<TvmField>(option.field);
     } else if constexpr (std::is_same_v<Entries, RateEntries>) {
       return std::holds_alternative<RateField>(option.field);
     } else {
@@ -98,6 +128,7 @@ static_assert(allBindTo<GrowthEntries>(GrowthOptions));
 static_assert(allBindTo<ComparisonEntries>(CompareOptions));
 static_assert(allBindTo<ScheduleEntries>(ScheduleOptions));
 static_assert(allBindTo<LenderMortgage>(MortgageOptions));
+static_assert(allBindTo<TimeValueQuestion>(TvmOptions));
 static_assert(allBindTo<RateEntries>(RateOptions));
 
 constexpr std::array<FlagOption, 2> MortgageFlags = {{
@@ -123,7 +154,7 @@ constexpr std::string_view RateNote =
     "payment is paid 26 or 52 times a year, so its periodic rate is that of\n"
     "bi-weekly or weekly payments.\n";
 
-constexpr std::array<SubcommandDefinition, 6> Subcommands = {{
+constexpr std::array<SubcommandDefinition, 7> Subcommands = {{
     {Subcommand::Project, "project", "year-by-year savings and retirement income projection", ProjectEntries,
      "quorvel project --start 1200 --add 1200 --rate 10 --years 25"},
     {Subcommand::Growth, "growth", "annual compound growth rate from a cost to a later value", GrowthOptions,
@@ -137,6 +168,11 @@ constexpr std::array<SubcommandDefinition, 6> Subcommands = {{
      MortgageOptions, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --term 5",
      "--amount, --rate and --amortization are needed; the rest may be left out.", MortgageFlags,
      "--amount A --rate R --amortization Y [OPTION...]"},
+    {Subcommand::Tvm, "tvm", "a financial calculator's five keys: n, rate, pv, pmt and fv", TvmOptions,
+     "quorvel tvm --n 360 --rate 6 --pv 100000",
+     "The one of --n, --rate, --pv, --pmt and --fv left out is solved; with --fv\n"
+     "left out too, fv is 0.",
+     TvmFlags, "[--n N] [--rate R] [--pv PV] [--pmt PMT] [--fv FV] [OPT...]", TvmNote},
     {Subcommand::Rate, "rate", "a nominal rate as an effective annual rate and a rate a payment", RateOptions,
      "quorvel rate --rate 5.49 --compounding semi-annual",
      "--rate or --effective is needed; the rest may be left out.", {}, "(--rate R | --effective E) [OPTION...]",
@@ -304,7 +340,8 @@ constexpr EntryKind kindOf(Value Entries::*) {
 EntryKind formKind(const EntryField& field) {
   return std::visit(
       [](const auto& fields) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(fields)>, LenderField>) {
+        using Fields = std::decay_t<decltype(fields)>;
+        if constexpr (std::is_same_v<Fields, LenderField> || std::is_same_v<Fields, TvmField>) {
           return EntryKind::Text;
         } else {
           return std::visit([](auto member) { return kindOf(member); }, fields);
@@ -510,6 +547,21 @@ std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks) {
   if (whole.find(',') == std::string_view::npos || !isGroupedWhole(whole)) return digits + std::string(rest);
   std::copy_if(whole.begin(), whole.end(), std::back_inserter(digits), isDigit);
   return digits + std::string(rest.substr(wholeEnd));
+}
+
+std::optional<Extended> plainDecimalValue(std::string_view whole, std::string_view fraction) {
+  // 10^27 is exact in Extended (5^27 < 2^64), so the value is one rounding.
+  constexpr size_t MostDigits = 19;
+  constexpr size_t MostPlaces = 27;
+  fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);
+  std::string digits = std::string(whole) + std::string(fraction);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.size() > MostDigits || fraction.size() > MostPlaces) return std::nullopt;
+  std::uint64_t significand = 0;
+  for (const char digit : digits) significand = significand * 10 + static_cast<unsigned>(digit - '0');
+  Extended scale = 1;
+  for (size_t place = 0; place < fraction.size(); ++place) scale = scale * 10;
+  return Extended(significand) / scale;
 }
 
 std::string choiceList(std::span<const std::string_view> choices) { return wordList(choices, ", "); }

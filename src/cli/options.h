@@ -23,10 +23,11 @@
 #include "figures/lender_mortgage.h"
 #include "figures/projection.h"
 #include "figures/schedule.h"
+#include "figures/time_value.h"
 
 namespace quorvel {
 
-enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage, Rate };
+enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage, Tvm, Rate };
 enum class OutputFormat { Text, Csv, Json };
 
 // The field of its calculator's entries that an option stores into. The
@@ -38,16 +39,20 @@ using FormField = std::variant<double Entries::*, float Entries::*, Integer Entr
 using LenderField = std::variant<Cents LenderMortgage::*, Extended LenderMortgage::*, int LenderMortgage::*,
                                  std::optional<int> LenderMortgage::*, PaymentFrequency LenderMortgage::*,
                                  Compounding LenderMortgage::*, std::vector<LumpSum> LenderMortgage::*>;
+using TvmField = std::variant<std::optional<Extended> TimeValueQuestion::*, std::optional<TimeValueKey> TimeValueQuestion::*,
+                              int TimeValueQuestion::*, std::optional<int> TimeValueQuestion::*>;
 // A rate, or a count a year (a number or one of its words).
 using RateField = std::variant<std::optional<Extended> RateEntries::*, std::optional<int> RateEntries::*>;
 using EntryField = std::variant<FormField<ProjectionInputs>, FormField<GrowthEntries>, FormField<ComparisonEntries>,
-                                FormField<ScheduleEntries>, LenderField, RateField>;
+                                FormField<ScheduleEntries>, LenderField, TvmField, RateField>;
 
 // &GrowthEntries::cost -> the field of growth's --cost.
 template <class Entries, class Value>
 constexpr EntryField bound(Value Entries::*field) {
   if constexpr (std::is_same_v<Entries, LenderMortgage>) {
     return LenderField{field};
+  } else if constexpr (std::is_same_v<Entries, TimeValueQuestion>) {
+    return TvmField{field};
   } else if constexpr (std::is_same_v<Entries, RateEntries>) {
     return RateField{field};
   } else {
@@ -119,6 +124,10 @@ inline constexpr std::array<std::string_view, CompoundingPerYearChoices.size()> 
 // The mortgage's flags: a row a year, or the summary alone.
 inline constexpr std::string_view YearlyFlag = "yearly";
 inline constexpr std::string_view SummaryFlag = "summary";
+
+// The five keys of tvm, in the order of TimeValueKey, and its flag.
+inline constexpr std::array<std::string_view, 5> TimeValueKeyChoices = {"n", "rate", "pv", "pmt", "fv"};
+inline constexpr std::string_view BeginFlag = "begin";
 
 struct SubcommandDefinition {
   Subcommand id;
@@ -205,6 +214,13 @@ bool isGiven(const std::optional<std::string>& text);
 //   "$350,000.00" Money -> "350000.00"   "5.09%" Rate -> "5.09"   "-$1,234" Money -> "-1234"
 //   "35,0000" -> "35,0000"   "$5" Rate -> "$5"   " 12 " -> "12"
 std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks);
+
+// A plain decimal's value, correctly rounded to Extended in one division:
+// its whole part's digits and its fraction's (no sign, no point), trailing
+// zeros of the fraction allowed. Nothing when it has more significant
+// digits than 64 bits hold (19) or more places than a power of ten exact in
+// Extended (27).  "007", "50" -> 7.5
+std::optional<Extended> plainDecimalValue(std::string_view whole, std::string_view fraction);
 
 // "amount, rate, years": the words of a choice, for a message.
 std::string choiceList(std::span<const std::string_view> choices);

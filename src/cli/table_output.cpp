@@ -29,18 +29,20 @@ Cell Cell::list(std::span<const std::string> items) {
   return cell;
 }
 
-Cell Cell::cents(std::int64_t cents) {
+Cell Cell::cents(std::int64_t cents) { return fixed(cents, 2); }
+
+Cell Cell::fixed(std::int64_t scaled, int places) {
   // Written backwards from the last digit: a cell for every figure of every
   // payment, so no string is built twice.
   char digits[24];
   char* first = std::end(digits);
-  std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  for (int place = 0; place < 3 || magnitude > 0; ++place) {
-    if (place == 2) *--first = '.';
+  std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  for (int place = 0; place <= places || magnitude > 0; ++place) {
+    if (place == places && places > 0) *--first = '.';
     *--first = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   }
-  if (cents < 0) *--first = '-';
+  if (scaled < 0) *--first = '-';
   return {Kind::Number, std::string(first, std::end(digits))};
 }
 

@@ -39,6 +39,8 @@ struct Cell {
   static Cell list(std::span<const std::string> items);
   // Whole cents as dollars: 123456 -> "1234.56", 5 -> "0.05".
   static Cell cents(std::int64_t cents);
+  // A whole number of 10^-places: 1234567, 6 -> "1.234567"; -5, 2 -> "-0.05".
+  static Cell fixed(std::int64_t scaled, int places);
   static Cell whole(std::int64_t number) { return {Kind::Number, std::to_string(number)}; }
   // A rate (a fraction) in percent to 6 decimals, halves away from zero:
   // 0.0609 -> "6.090000", -0.00001234567 -> "-0.001235", -1e-12 -> "0.000000".

@@ -105,6 +105,10 @@ COMPLETIONS = [
     (["quorvel", "mortgage", "--summary", "--"], without(OPTIONS["mortgage"], "--summary")),
     (["quorvel", "mortgage", "--lump-sum", "5000@12", "--l"], ["--lump-sum"]),
     (["quorvel", "mortgage", "--amount", "1", "--a"], ["--amortization", "--annual-lump-sum"]),
+    # The five keys: the one to solve, and a flag beside options that take numbers.
+    (["quorvel", "tvm", "--solve", "p"], ["pv", "pmt"]),
+    (["quorvel", "tvm", "--p"], ["--pv", "--pmt", "--per-year"]),
+    (["quorvel", "tvm", "--n", "360", "--b"], ["--begin"]),
     # The rate's compounding words, broken over two lines of its help, and its options.
     (["quorvel", "rate", "--compounding", "semi-"], ["semi-annual", "semi-monthly"]),
     (["quorvel", "rate", "--compounding", "d"], ["daily"]),
@@ -115,7 +119,7 @@ COMPLETIONS = [
 @cases.case
 def the_help_lists_what_the_completion_is_checked_against():
     # Else every case below could agree with an empty parse.
-    assert {"project", "growth", "compare", "schedule", "mortgage", "rate"} <= set(SUBCOMMANDS), SUBCOMMANDS
+    assert {"project", "growth", "compare", "schedule", "mortgage", "tvm", "rate"} <= set(SUBCOMMANDS), SUBCOMMANDS
     assert MENU_OPTIONS == ["--print-to", "--help", "--version"], MENU_OPTIONS
     assert OPTIONS["compare"] == ["--amount", "--rate", "--years", "--vary", "--step",
                                   "--format", "--input", "--help"], OPTIONS["compare"]

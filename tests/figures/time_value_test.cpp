@@ -1,0 +1,139 @@
+#include "figures/time_value.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace quorvel {
+namespace {
+
+TimeValue loan(Extended n, Extended ratePercent, Extended pv, Extended pmt, Extended fv, int compoundings = 12) {
+  TimeValue entries;
+  entries.payments = n;
+  entries.ratePercent = ratePercent;
+  entries.presentValue = pv;
+  entries.payment = pmt;
+  entries.futureValue = fv;
+  entries.compoundingsPerYear = compoundings;
+  return entries;
+}
+
+TimeValueSolution solved(const TimeValue& entries, TimeValueKey key) {
+  const TimeValueAnswer answer = solveTimeValue(entries, key);
+  if (const auto* refusal = std::get_if<TimeValueRefusal>(&answer)) {
+    ADD_FAILURE() << "refused: " << static_cast<int>(refusal->problem);
+    return {};
+  }
+  return std::get<TimeValueSolution>(answer);
+}
+
+TimeValueProblem refused(const TimeValue& entries, TimeValueKey key) {
+  const TimeValueAnswer answer = solveTimeValue(entries, key);
+  EXPECT_TRUE(std::holds_alternative<TimeValueRefusal>(answer));
+  return std::holds_alternative<TimeValueRefusal>(answer) ? std::get<TimeValueRefusal>(answer).problem
+                                                          : TimeValueProblem::NoRate;
+}
+
+// The textbook figures, each solved forward to the cent and then n and the
+// rate solved back from the figure in cents: within what a cent's rounding
+// moves them. A payment rounded down leaves a sliver for one payment more.
+struct Textbook {
+  int n;
+  double ratePercent;
+  int compoundings;
+  double pv;
+  double pmt;
+  double fv;
+  TimeValueKey key;
+  std::int64_t cents;
+  std::int64_t wholePaymentsBack;
+};
+
+const Textbook TextbookCases[] = {
+    {360, 6, 12, 100000, 0, 0, TimeValueKey::Payment, -59955, 361},
+    {360, 6.5, 12, 200000, 0, 0, TimeValueKey::Payment, -126414, 360},
+    {300, 6, 2, 100000, 0, 0, TimeValueKey::Payment, -63981, 300},
+    {120, 5, 12, 0, -100, 0, TimeValueKey::FutureValue, 1552823, 121},
+};
+
+TEST(TimeValue, TextbookFiguresAndEachSolvedBack) {
+  for (const Textbook& t : TextbookCases) {
+    SCOPED_TRACE(t.cents);
+    TimeValue entries = loan(t.n, t.ratePercent, t.pv, t.pmt, t.fv, t.compoundings);
+    EXPECT_EQ(solved(entries, t.key).rounded, t.cents);
+    (t.key == TimeValueKey::Payment ? entries.payment : entries.futureValue) = Extended(t.cents) / 100;
+
+    const TimeValueSolution n = solved(entries, TimeValueKey::Payments);
+    EXPECT_NEAR(static_cast<double>(n.rounded) / 1e6, t.n, 0.005);
+    EXPECT_EQ(n.wholePayments, t.wholePaymentsBack);
+    EXPECT_NEAR(static_cast<double>(solved(entries, TimeValueKey::Rate).rounded) / 1e6, t.ratePercent, 1e-4);
+
+    // The present value back from the rounded payment, within its cent's worth.
+    const TimeValueSolution pv = solved(entries, TimeValueKey::PresentValue);
+    EXPECT_NEAR(static_cast<double>(pv.rounded) / 100, t.pv, t.pv == 0 ? 0.01 : 5);
+  }
+}
+
+TEST(TimeValue, ZeroRateIsSimpleSums) {
+  const TimeValue entries = loan(48, 0, 12000, 0, -2400);
+  EXPECT_EQ(solved(entries, TimeValueKey::Payment).rounded, -20000);
+  TimeValue paid = entries;
+  paid.payment = -200;
+  EXPECT_EQ(solved(paid, TimeValueKey::Payments).rounded, 48'000'000);
+  EXPECT_EQ(solved(paid, TimeValueKey::Payments).wholePayments, 48);
+  EXPECT_EQ(solved(paid, TimeValueKey::Rate).rounded, 0);
+}
+
+TEST(TimeValue, BeginningPaymentsEarnAPeriodMore) {
+  TimeValue entries = loan(360, 6, 100000, 0, 0);
+  entries.atBeginning = true;
+  // -599.55 / 1.005
+  EXPECT_EQ(solved(entries, TimeValueKey::Payment).rounded, -59657);
+  entries.payment = Extended(-59657) / 100;
+  EXPECT_NEAR(static_cast<double>(solved(entries, TimeValueKey::Rate).rounded) / 1e6, 6, 1e-4);
+}
+
+TEST(TimeValue, RatesWithTwoAnswersOrNoneAreRefused) {
+  // -100 x^2 + 230 x - 132 = -100 (x - 1.1)(x - 1.2): 10% and 20% a year.
+  TimeValue twoRates = loan(2, 0, -100, 230, -362, 1);
+  twoRates.paymentsPerYear = 1;
+  EXPECT_EQ(refused(twoRates, TimeValueKey::Rate), TimeValueProblem::ManyRates);
+  // The same shape a little lower has no root at all.
+  TimeValue noRate = twoRates;
+  noRate.futureValue = -363;
+  EXPECT_EQ(refused(noRate, TimeValueKey::Rate), TimeValueProblem::NoRate);
+  // Roots at 10% and 14,900%: only the first lies in the range.
+  TimeValue oneInRange = twoRates;
+  oneInRange.payment = 15110;
+  oneInRange.futureValue = -31610;
+  EXPECT_EQ(solved(oneInRange, TimeValueKey::Rate).rounded, 10'000'000);
+  // Everything received: nothing balances.
+  EXPECT_EQ(refused(loan(12, 0, 100, 10, 10), TimeValueKey::Rate), TimeValueProblem::NoRate);
+}
+
+TEST(TimeValue, ImpossibleQuestionsAreRefused) {
+  const TimeValueAnswer shortfall = solveTimeValue(loan(0, 6, 100000, -400, 0), TimeValueKey::Payments);
+  ASSERT_TRUE(std::holds_alternative<TimeValueRefusal>(shortfall));
+  const TimeValueRefusal refusal = std::get<TimeValueRefusal>(shortfall);
+  EXPECT_EQ(refusal.problem, TimeValueProblem::PaymentShortOfInterest);
+  EXPECT_EQ(refusal.payment, -40000);
+  EXPECT_EQ(refusal.interest, 50000);
+
+  EXPECT_EQ(refused(loan(0, 6, 100000, 0, 0), TimeValueKey::Payment), TimeValueProblem::NoPayments);
+  TimeValue noPeriods = loan(360, 6, 100000, 0, 0);
+  noPeriods.paymentsPerYear = 0;
+  EXPECT_EQ(refused(noPeriods, TimeValueKey::Payment), TimeValueProblem::NoPaymentsPerYear);
+  EXPECT_EQ(refused(loan(360, -1200, 100000, 0, 0), TimeValueKey::Payment), TimeValueProblem::RateAtOrBelowFloor);
+  // Money received at both ends: no number of payments balances it.
+  EXPECT_EQ(refused(loan(0, 6, 100000, 100, 0), TimeValueKey::Payments), TimeValueProblem::NoPaymentCount);
+}
+
+TEST(TimeValue, WholePaymentsCountANearWholeAsWhole) {
+  EXPECT_EQ(wholePaymentsOf(Extended(359.9999999995)), 360);
+  EXPECT_EQ(wholePaymentsOf(Extended(360.0000000005)), 360);
+  EXPECT_EQ(wholePaymentsOf(Extended(360.00001)), 361);
+  EXPECT_EQ(wholePaymentsOf(Extended(359.2)), 360);
+}
+
+}  // namespace
+}  // namespace quorvel
