@@ -137,6 +137,13 @@ constexpr std::array<std::string_view, 8> ComparisonColumns = {
 constexpr std::array<std::string_view, 7> ScheduleColumns = {
     "month", "payment", "interest", "principal", "balance", "interest_to_date", "principal_to_date"};
 
+// What the report draws of each table's rows.
+constexpr std::array<ChartSeries, 2> ProjectionLines = {{{"value", "Value"}, {"income", "Income"}}};
+constexpr std::array<ChartSeries, 1> ScheduleLines = {{{"balance", "Balance"}}};
+constexpr std::array<ChartSeries, 2> ScheduleBars = {{{"interest", "Interest"}, {"principal", "Principal"}}};
+constexpr ChartPlan ProjectionChart = {"year", 1, ProjectionLines, {}};
+constexpr ChartPlan ScheduleChart = {"month", 12, ScheduleLines, ScheduleBars};
+
 void projectionTable(const ProjectionInputs& inputs, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const ShownFields& f = shownFields();
   const std::array<NamedCell, 6> entries = {{
@@ -379,20 +386,22 @@ CaseEntries caseEntries(const SubcommandDefinition& command, const CommandReques
 TableShape tableShape(const SubcommandDefinition& command, const CommandRequest& request) {
   switch (command.id) {
     case Subcommand::Project:
-      return {ProjectionColumns};
+      return {ProjectionColumns, "totals", true, {}, ProjectionChart};
     case Subcommand::Growth:
       return {GrowthColumns};
     case Subcommand::Compare:
       return {ComparisonColumns};
     case Subcommand::Schedule:
-      return {ScheduleColumns};
+      return {ScheduleColumns, "totals", true, {}, ScheduleChart};
     case Subcommand::Mortgage:
       return mortgageTableShape(mortgageLayout(request));
   }
   return {};
 }
 
-void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
+namespace {
+
+void writeRows(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
   std::visit(Overloaded{
                  [&](const ProjectionInputs& e) { projectionTable(e, caseLabel, table); },
                  [&](const GrowthEntries& e) { growthTable(e, caseLabel, table); },
@@ -401,6 +410,13 @@ void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseL
                  [&](const MortgageCase& e) { writeMortgageTable(e, caseLabel, table); },
              },
              entries);
+}
+
+}  // namespace
+
+void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
+  if (TableOutput* first = table.firstPass()) writeRows(entries, caseLabel, *first);
+  writeRows(entries, caseLabel, table);
 }
 
 void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {

@@ -26,7 +26,7 @@
 namespace quorvel {
 
 enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage };
-enum class OutputFormat { Text, Csv, Json };
+enum class OutputFormat { Text, Csv, Json, Html };
 
 // The field of its calculator's entries that an option stores into. The
 // field's type says how the text is read: a double, a float and an Integer as
@@ -87,6 +87,8 @@ inline constexpr std::array<std::string_view, 2> CompoundingChoices = {"semi-ann
 // The mortgage's flags: a row a year, or the summary alone.
 inline constexpr std::string_view YearlyFlag = "yearly";
 inline constexpr std::string_view SummaryFlag = "summary";
+// Every row in a report, where a long one shows a row a year.
+inline constexpr std::string_view AllRowsFlag = "all-rows";
 
 struct SubcommandDefinition {
   Subcommand id;
