@@ -50,9 +50,12 @@ std::vector<double> roundTicks(double low, double high, int most, double least) 
   double magnitude = least;
   while (magnitude * 10 <= wanted) magnitude *= 10;
   double step = magnitude;
+  // A span a hair beyond a round one (a balance ending a cent below 0) keeps
+  // the round step rather than taking the next one up.
+  constexpr double Slack = 1 - 1.0 / 1024;
   for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
     step = magnitude * multiple;
-    if (step >= wanted) break;
+    if (step >= wanted * Slack) break;
   }
   std::vector<double> ticks;
   const double first = std::floor(low / step);
@@ -106,7 +109,7 @@ void attribute(std::string& out, std::string_view name, double value) {
 constexpr double Width = 720;
 constexpr double PlotLeft = 84;
 constexpr double PlotRight = Width - 16;
-constexpr double LegendHeight = 30;
+constexpr double LegendHeight = 46;  // the legend, and room above the highest point for its label
 constexpr double LinePanelHeight = 220;
 constexpr double BarPanelHeight = 150;
 constexpr double AxisHeight = 30;  // the years under a panel
@@ -288,7 +291,9 @@ void legendItem(std::string& out, double x, std::string_view kind, std::size_t i
   out += "<rect class=\"" + std::string(kind) + "-" + std::to_string(index) + " key\"";
   attribute(out, "x", x);
   attribute(out, "y", 8);
-  out += " width=\"14\" height=\"10\"/><text class=\"legend\"";
+  attribute(out, "width", 14);
+  attribute(out, "height", 10);
+  out += "/><text class=\"legend\"";
   attribute(out, "x", x + 20);
   attribute(out, "y", 17);
   out += '>';
@@ -296,17 +301,27 @@ void legendItem(std::string& out, double x, std::string_view kind, std::size_t i
   out += "</text>";
 }
 
-void legendRow(std::string& out, const ChartPlan& plan) {
+// Whether any year has a bar of the series: a legend names only what is drawn.
+bool anyBar(std::span<const YearFigures> points, std::size_t series) {
+  return std::any_of(points.begin(), points.end(), [&](const YearFigures& point) {
+    return series < point.bars.size() && point.bars[series] != 0;
+  });
+}
+
+bool anyLine(std::span<const YearFigures> points, std::size_t series) { return !linePoints(points, series).empty(); }
+
+void legendRow(std::string& out, const ChartPlan& plan, std::span<const YearFigures> points) {
   double x = PlotLeft;
-  const auto place = [&](std::string_view kind, std::span<const ChartSeries> series) {
+  const auto place = [&](std::string_view kind, std::span<const ChartSeries> series, auto drawn) {
     for (std::size_t i = 0; i < series.size(); ++i) {
+      if (!drawn(points, i)) continue;
       legendItem(out, x, kind, i, series[i].name);
       // Wide enough for a name of the program's; the names are short words.
       x += 40 + 7 * static_cast<double>(series[i].name.size());
     }
   };
-  place("line", plan.lines);
-  place("bar", plan.bars);
+  place("line", plan.lines, anyLine);
+  place("bar", plan.bars, anyBar);
 }
 
 std::string sampleNote(const YearSamples& samples, std::size_t drawn) {
@@ -330,7 +345,7 @@ void appendChart(std::string& out, const ChartPlan& plan, const YearSamples& sam
   out += "\"><title>";
   appendHtmlText(out, plan.lines.empty() ? "" : plan.lines.front().name);
   out += " by year</title>";
-  legendRow(out, plan);
+  legendRow(out, plan, points);
   linePanel(out, plan, points, years, LegendHeight);
   if (bars) barPanel(out, points, years, LegendHeight + LinePanelHeight + AxisHeight + 10);
   out += "</svg>";

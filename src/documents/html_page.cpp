@@ -31,7 +31,7 @@ svg .line { stroke-width: 2; }
 svg .line-0 { stroke: #1f4e79; fill: #1f4e79; }
 svg .line-1 { stroke: #2e8b57; fill: #2e8b57; }
 svg polyline.line { fill: none; }
-svg .value-label { font-weight: bold; }
+svg .value-label { font-weight: bold; stroke: none; }
 svg .bar-0 { fill: #c8553d; }
 svg .bar-1 { fill: #4a7fb5; }
 svg .bar-2 { fill: #8fb3d9; }
