@@ -72,10 +72,9 @@ bool HtmlTable::yearly() const {
 void HtmlTable::start() {
   beginHtmlPage(out_.text(), title_);
   if (!sideBySide()) return;
-  std::vector<std::string_view> headings;
+  std::vector<std::string_view> headings = {"Offer"};
   for (const TextColumn& column : shape_.sideBySide) headings.push_back(column.heading);
   headings.push_back("Balance by year");
-  headings.push_back("Offer");
   beginHtmlTable(out_.text(), headings);
 }
 
@@ -123,12 +122,11 @@ void HtmlTable::endCase(std::span<const NamedCell>, std::span<const Cell> totalR
   std::string& text = out_.text();
   if (sideBySide()) {
     text += "<tr>";
+    appendHtmlCells(text, std::array<PageCell, 1>{{{label_ ? std::string_view(label_->text) : ""}}});
     appendHtmlCells(text, pageCells(totalRow));
     text += "<td>";
     appendSmallChart(text, "Balance by year", balances_);
-    text += "</td>";
-    appendHtmlCells(text, std::array<PageCell, 1>{{{label_ ? std::string_view(label_->text) : ""}}});
-    text += "</tr>\n";
+    text += "</td></tr>\n";
     return;
   }
   if (!pending_.empty()) writeRow(pending_);

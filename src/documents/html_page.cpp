@@ -9,11 +9,12 @@ namespace {
 // The page's only styles. Printed, the table's header repeats on each page
 // and a chart is never cut in two.
 constexpr std::string_view PageStyle = R"(
-body { font: 15px/1.4 system-ui, sans-serif; color: #1b1b1b; margin: 2em auto; max-width: 60em; padding: 0 1em; }
+body { font: 15px/1.4 system-ui, sans-serif; color: #1b1b1b; margin: 2em auto; max-width: 72em; padding: 0 1em; }
 h1 { font-size: 1.5em; margin: 0 0 .5em; }
 h2 { font-size: 1.25em; margin: 1.5em 0 .5em; border-bottom: 1px solid #ccc; }
 h3 { font-size: 1.05em; margin: 1em 0 .3em; }
 section { margin-bottom: 2em; }
+div.figures { display: inline-block; vertical-align: top; margin-right: 3em; }
 table { border-collapse: collapse; margin: .3em 0 1em; }
 th, td { padding: .15em .6em; border-bottom: 1px solid #e3e3e3; }
 th { text-align: left; background: #f2f4f7; }
@@ -89,9 +90,9 @@ void beginHtmlCase(std::string& out, const std::optional<std::string_view>& labe
 void endHtmlCase(std::string& out) { out += "</section>\n"; }
 
 void appendFigures(std::string& out, std::string_view heading, std::span<const PageFigure> figures) {
-  out += "<h3>";
+  out += "<div class=\"figures\"><h3>";
   appendHtmlText(out, heading);
-  out += "</h3>\n<table class=\"figures\"><tbody>\n";
+  out += "</h3>\n<table><tbody>\n";
   for (const PageFigure& figure : figures) {
     if (figure.value.text.empty()) continue;
     out += "<tr>";
@@ -99,7 +100,7 @@ void appendFigures(std::string& out, std::string_view heading, std::span<const P
     appendCell(out, "td", figure.value);
     out += "</tr>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</tbody></table></div>\n";
 }
 
 void beginHtmlTable(std::string& out, std::span<const std::string_view> columns, std::string_view caption) {
