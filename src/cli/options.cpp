@@ -148,7 +148,7 @@ constexpr std::array<ControlOption, 3> ProgramOptions = {{
 
 // Every subcommand's besides its entries and flags.
 constexpr std::array<ControlOption, 3> CaseOptions = {{
-    {"format", Control::Format, "", "what to write: text (the default), CSV, JSON or HTML\n(a page with a chart, for project, schedule and mortgage)",
+    {"format", Control::Format, "", "what to write: text (the default), CSV, JSON\nor HTML (a page with a chart; not for growth\nor compare)",
      FormatNames},
     {"input", Control::Input, "FILE",
      "many cases from a CSV file (- for standard input)\nwhose header names the options, one case a row"},
