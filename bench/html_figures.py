@@ -11,8 +11,6 @@ import os
 import re
 import statistics
 
-import run_bench
-
 DESCRIPTION = "quorvel schedule --format html"
 YEARS = 2730
 
@@ -22,6 +20,10 @@ def schedule_page_argv(bench, years):
 
 
 def html_figures(bench, runs):
+    # Its runner's own timing and figures, imported only here: run_bench
+    # imports this module to list it.
+    import run_bench
+
     output = os.path.join(bench.directory, "schedule.html")
     seconds = []
     for _ in range(runs):
