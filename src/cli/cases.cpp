@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/program_end.h"
 #include "reports/comparison_report.h"
 #include "reports/growth_report.h"
 #include "reports/projection_report.h"
@@ -415,7 +416,14 @@ void writeRows(const CaseEntries& entries, const std::optional<Cell>& caseLabel,
 }  // namespace
 
 void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
-  if (TableOutput* first = table.firstPass()) writeRows(entries, caseLabel, *first);
+  if (TableOutput* first = table.firstPass()) {
+    try {
+      writeRows(entries, caseLabel, *first);
+    } catch (const Failure&) {
+      // The second reading ends at the same fault, after the rows before it,
+      // which stand as they do in every format.
+    }
+  }
   writeRows(entries, caseLabel, table);
 }
 

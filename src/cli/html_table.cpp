@@ -44,13 +44,16 @@ void HtmlTable::Reading::beginCase(const std::optional<Cell>&, std::span<const N
   totals.clear();
   years = YearSamples();
   rows = 0;
+  yearsBegun = 0;
   if (!shape_.chart.yearColumn.empty()) reader_.emplace(shape_.columns, shape_.chart);
 }
 
 void HtmlTable::Reading::row(std::span<const Cell> cells) {
   ++rows;
   if (!reader_) return;
-  if (std::optional<YearFigures> year = reader_->row(pageCells(cells))) years.add(std::move(*year));
+  std::optional<YearFigures> ended = reader_->row(pageCells(cells));
+  if (rows == 1 || ended) ++yearsBegun;
+  if (ended) years.add(std::move(*ended));
 }
 
 void HtmlTable::Reading::endCase(std::span<const NamedCell> named, std::span<const Cell>) {
@@ -65,8 +68,7 @@ HtmlTable::HtmlTable(OutputBuffer& out, const TableShape& shape, std::string_vie
     : out_(out), shape_(shape), title_(headingOf(title)), allRows_(allRows), reading_(shape_) {}
 
 bool HtmlTable::yearly() const {
-  return !allRows_ && years_.has_value() && reading_.rows > reading_.years.yearCount() &&
-         reading_.years.yearCount() > LongestByRow;
+  return !allRows_ && years_.has_value() && reading_.rows > reading_.yearsBegun && reading_.yearsBegun > LongestByRow;
 }
 
 void HtmlTable::start() {
@@ -100,6 +102,10 @@ void HtmlTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const 
     years_.emplace(shape_.columns, shape_.chart);
   }
   pending_.clear();
+  if (reading_.rows == 0) {
+    text += "<p>There are no rows.</p>\n";
+    return;
+  }
   beginHtmlTable(text, shape_.columns,
                  yearly() ? "One row a year, the last of each year's; --all-rows shows every row." : "");
 }
@@ -130,7 +136,7 @@ void HtmlTable::endCase(std::span<const NamedCell>, std::span<const Cell> totalR
     return;
   }
   if (!pending_.empty()) writeRow(pending_);
-  endHtmlTable(text);
+  if (reading_.rows > 0) endHtmlTable(text);
   endHtmlCase(text);
 }
 

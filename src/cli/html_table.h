@@ -51,6 +51,7 @@ class HtmlTable : public TableOutput {
     std::vector<NamedCell> totals;
     YearSamples years;
     long rows = 0;
+    long yearsBegun = 0;  // those the rows reach, the one under way at a fault included
 
    private:
     const TableShape& shape_;

@@ -176,7 +176,9 @@ void yearAxis(std::string& out, const YearScale& scale, double top) {
   out += ">Year</text>";
 }
 
-// The points of one line: each year from its first figure other than 0.
+// The points of one line: every year for the first line (the balance, the
+// value), each year from its first figure other than 0 for the others (an
+// income begins when withdrawals do).
 struct LinePoint {
   long year;
   double value;
@@ -188,7 +190,7 @@ std::vector<LinePoint> linePoints(std::span<const YearFigures> points, std::size
   for (const YearFigures& point : points) {
     if (line >= point.lines.size()) continue;
     const std::optional<double> value = valueOf(point.lines[line]);
-    if (!value || (drawn.empty() && *value == 0)) continue;
+    if (!value || (line > 0 && drawn.empty() && *value == 0)) continue;
     drawn.push_back({point.year, *value, &point.lines[line]});
   }
   return drawn;

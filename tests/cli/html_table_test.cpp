@@ -138,6 +138,28 @@ TEST(HtmlReport, EveryRowWhenAskedAndALongRunSampled) {
   EXPECT_EQ(count(longest.out, "<figcaption>The chart shows one year in 32 and the last: 87 of 2730 years."), 1u);
 }
 
+TEST(HtmlReport, ACaseWithoutRowsSaysSoAndAFaultLeavesTheRowsBeforeIt) {
+  const Outcome none = run({"project", "--years", "0", "--format", "html"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_NE(none.out.find("<p>There are no rows.</p>\n</section>\n</body>\n</html>\n"), std::string::npos) << none.out;
+  EXPECT_EQ(count(none.out, "<svg"), 0u);
+
+  const std::vector<std::string_view> overflowing = {"project", "--start", "1", "--rate", "500", "--years", "32767"};
+  std::vector<std::string_view> csvArguments = overflowing;
+  csvArguments.insert(csvArguments.end(), {"--format", "csv"});
+  std::vector<std::string_view> pageArguments = overflowing;
+  pageArguments.insert(pageArguments.end(), {"--format", "html"});
+  const Outcome csv = run(csvArguments);
+  const Outcome page = run(pageArguments);
+  EXPECT_EQ(page.status, 1);
+  EXPECT_EQ(page.err, "quorvel: project: Overflow\n");
+  EXPECT_EQ(csv.err, page.err);
+  std::vector<std::string> csvRows = lines(csv.out);
+  csvRows.erase(csvRows.begin());
+  ASSERT_GT(csvRows.size(), 100u);
+  EXPECT_EQ(tableRows(page.out), csvRows);
+}
+
 TEST(HtmlReport, AReportIsForTheTablesOfYears) {
   struct Case {
     std::vector<std::string_view> arguments;
