@@ -10,6 +10,7 @@ text, never run. Each case skips, saying why, when its tool is missing.
     test_html_report.py --binary build/quorvel [--screenshots DIR]
 """
 
+import base64
 import csv
 import io
 import json
@@ -66,11 +67,18 @@ def write_pages(folder):
     return paths
 
 
+def installed(tool):
+    """The tool's path, or None after saying that the case is skipped for want of it."""
+    path = shutil.which(tool)
+    if path is None:
+        print(f"skipped: {tool} is not installed (scripts/setup installs Debian's {tool} for the tests)")
+    return path
+
+
 @cases.case
 def each_kind_of_page_is_valid_html():
-    tidy = shutil.which("tidy")
+    tidy = installed("tidy")
     if tidy is None:
-        print("skipped: tidy is not installed (scripts/setup installs Debian's tidy for the tests)")
         return
     with tempfile.TemporaryDirectory(prefix="quorvel-html-") as folder:
         for name, path in write_pages(folder).items():
@@ -201,9 +209,8 @@ def row_year(row):
 
 @cases.case
 def each_kind_of_page_renders_offline_from_a_file_and_runs_nothing():
-    chromium = shutil.which("chromium")
+    chromium = installed("chromium")
     if chromium is None:
-        print("skipped: chromium is not installed (scripts/setup installs Debian's chromium for the tests)")
         return
     with tempfile.TemporaryDirectory(prefix="quorvel-html-") as folder:
         paths = write_pages(folder)
@@ -219,7 +226,6 @@ def each_kind_of_page_renders_offline_from_a_file_and_runs_nothing():
                     shot = browser.call("Page.captureScreenshot", session=True, format="png")["data"]
                     os.makedirs(ARGUMENTS.screenshots, exist_ok=True)
                     with open(os.path.join(ARGUMENTS.screenshots, f"report-{name}.png"), "wb") as png:
-                        import base64
                         png.write(base64.b64decode(shot))
             browser.load("file://" + paths["schedule"])
             browser.call("Emulation.setEmulatedMedia", session=True, media="print")
