@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -158,6 +159,34 @@ TEST(HtmlReport, ACaseWithoutRowsSaysSoAndAFaultLeavesTheRowsBeforeIt) {
   csvRows.erase(csvRows.begin());
   ASSERT_GT(csvRows.size(), 100u);
   EXPECT_EQ(tableRows(page.out), csvRows);
+}
+
+std::uint64_t digestOf(std::string_view bytes) {
+  std::uint64_t digest = 0xCBF29CE484222325;  // FNV-1a
+  for (const char byte : bytes) digest = (digest ^ static_cast<unsigned char>(byte)) * 0x100000001B3;
+  return digest;
+}
+
+// The pages' bytes, coordinates and all, recorded once: every platform and
+// standard library the program is built for must write the same ones.
+TEST(HtmlReport, APageIsTheSameBytesEverywhere) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::uint64_t digest;
+  };
+  const std::vector<Case> cases = {
+      {{"schedule", "--amount", "100000", "--rate", "10", "--years", "25", "--format", "html"}, 0xb772ad83a8a46a69},
+      {{"project", "--start", "100000", "--rate", "6", "--inflation", "2", "--years", "400", "--withdraw", "5",
+        "--format", "html"},
+       0xef1bb653517e48e7},
+      {{"mortgage", "--amount", "300000", "--rate", "5.5", "--amortization", "25", "--extra", "100", "--yearly",
+        "--format", "html"},
+       0x4f6ab52a1c7e6834},
+  };
+  for (const Case& c : cases) {
+    const Outcome page = run(c.arguments);
+    EXPECT_EQ(digestOf(page.out), c.digest) << c.arguments[0] << std::hex << ": digest 0x" << digestOf(page.out);
+  }
 }
 
 TEST(HtmlReport, AReportIsForTheTablesOfYears) {
