@@ -76,18 +76,33 @@ std::string dollarLabel(double dollars) {
   return label;
 }
 
-namespace {
-
-// A figure of the table as a number, or nothing for an empty or unreadable
-// one (from_chars rounds correctly, so this is the same everywhere).
-std::optional<double> valueOf(std::string_view digits) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) {
-    return std::nullopt;
+std::optional<double> plainDecimalValue(std::string_view digits) {
+  const bool negative = digits.starts_with('-');
+  if (negative) digits.remove_prefix(1);
+  // Digit by digit, then one division by the exact power of ten: plain
+  // double operations in a fixed order, where a library's reading of the
+  // text might differ in its last bit from one machine to the next.
+  double whole = 0;
+  double scale = 1;
+  bool point = false;
+  bool anyDigit = false;
+  for (const char c : digits) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      whole = whole * 10 + (c - '0');
+      if (point) scale *= 10;
+      anyDigit = true;
+    } else {
+      return std::nullopt;
+    }
   }
-  return value;
+  const double value = whole / scale;
+  if (!anyDigit || !std::isfinite(value)) return std::nullopt;
+  return negative ? -value : value;
 }
+
+namespace {
 
 void appendNumber(std::string& out, double value) {
   char digits[400];
@@ -189,7 +204,7 @@ std::vector<LinePoint> linePoints(std::span<const YearFigures> points, std::size
   std::vector<LinePoint> drawn;
   for (const YearFigures& point : points) {
     if (line >= point.lines.size()) continue;
-    const std::optional<double> value = valueOf(point.lines[line]);
+    const std::optional<double> value = plainDecimalValue(point.lines[line]);
     if (!value || (line > 0 && drawn.empty() && *value == 0)) continue;
     drawn.push_back({point.year, *value, &point.lines[line]});
   }

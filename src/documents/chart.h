@@ -49,6 +49,11 @@ class YearSamples {
   long stride_ = 1;
 };
 
+// A table's plain decimal ("-1234.50") as a number to draw, the same on
+// every machine; nothing for any other text, and for one beyond a double.
+//   "98765.43" -> 98765.43   "-0.01" -> -0.01   "" -> none   "1e5" -> none
+std::optional<double> plainDecimalValue(std::string_view digits);
+
 // Tick values from a multiple of the step at or below `low` to one at or
 // above `high`, the step 1, 2 or 5 times a power of ten, no less than `least`,
 // and no more than `most` steps inside [low, high].

@@ -23,11 +23,7 @@ std::vector<std::size_t> columnsOf(std::span<const std::string_view> columns, st
 }
 
 // A figure's digits as a number to add up; an empty cell adds nothing.
-double addend(std::string_view digits) {
-  double value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  return value;
-}
+double addend(std::string_view digits) { return plainDecimalValue(digits).value_or(0); }
 
 }  // namespace
 

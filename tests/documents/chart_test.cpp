@@ -41,6 +41,17 @@ TEST(Chart, DollarLabelsAreWholeDollarsWithSeparators) {
   EXPECT_EQ(dollarLabel(1234567890), "$1,234,567,890");
 }
 
+TEST(Chart, OnlyPlainDecimalsAreDrawn) {
+  EXPECT_EQ(plainDecimalValue("98765.43"), 98765.43);
+  EXPECT_EQ(plainDecimalValue("-0.01"), -0.01);
+  EXPECT_EQ(plainDecimalValue("300"), 300);
+  EXPECT_EQ(plainDecimalValue(".5"), 0.5);
+  for (const std::string_view text : {"", "-", ".", "1e5", "1.2.3", "$5", " 1", "nan", "inf"}) {
+    EXPECT_EQ(plainDecimalValue(text), std::nullopt) << text;
+  }
+  EXPECT_EQ(plainDecimalValue(std::string(400, '9')), std::nullopt);
+}
+
 YearFigures yearOf(long year) { return {year, {std::to_string(year) + ".00"}, {1.0}}; }
 
 std::vector<long> sampledYears(long count) {
