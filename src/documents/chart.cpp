@@ -145,7 +145,11 @@ struct DollarScale {
 };
 
 DollarScale dollarScale(double low, double high, double top, double height) {
-  return {roundTicks(std::min(low, 0.0), std::max(high, 0.0), static_cast<int>(MostDollarTicks)), top, height};
+  DollarScale scale{roundTicks(std::min(low, 0.0), std::max(high, 0.0), static_cast<int>(MostDollarTicks)), top, height};
+  // Figures all 0 (a loan paid off within its one year) still get an axis
+  // to stand on.
+  if (scale.ticks.size() == 1) scale.ticks.push_back(scale.ticks.front() + 1);
+  return scale;
 }
 
 // Years across the plot, each year the middle of its own band.
@@ -282,7 +286,8 @@ void barPanel(std::string& out, std::span<const YearFigures> points, const YearS
   dollarAxis(out, dollars);
   yearAxis(out, years, top + BarPanelHeight);
   const double band = (PlotRight - PlotLeft) / static_cast<double>(points.size());
-  const double barWidth = std::max(1.0, band * 0.7);
+  constexpr double WidestBar = 48;  // a run of a few years keeps bars a bar's shape
+  const double barWidth = std::clamp(band * 0.7, 1.0, WidestBar);
   for (const YearFigures& point : points) {
     // Stacked away from 0: the figures above it upwards, those below downwards.
     double above = 0;
