@@ -14,6 +14,8 @@ LC_ALL=C.UTF-8), as a user's terminal would, and measures:
   - the command line's CSV: the 2,730-year schedule, rows a second and peak
     memory (GNU time's max RSS) beside a 100-year one; 100,000 random loans'
     comparisons beside gnumeric's ssconvert recalculating the same payments;
+  - the HTML report: the 2,730-year schedule as a page, its time and peak
+    memory beside a 100-year one (bench/html_figures.py);
   - the lender's mortgage: a 40-year weekly schedule with prepayments as CSV,
     rows a second; 100,000 random offers' summaries through --input, offers
     a second and peak memory beside a tenth as many;
@@ -49,6 +51,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from formula_sheet import find_ssconvert, number, read_sheet, recalculation, write_formula_sheet  # noqa: E402
 from pty_program import PtyProgram, WaitTimedOut, clock  # noqa: E402
 from vt_screen import VtScreen  # noqa: E402
+import html_figures  # noqa: E402
 
 import time_value_figures  # noqa: E402
 
@@ -719,6 +722,7 @@ MEASURES = {
     "cli-schedule": "quorvel schedule --format csv",
     "cli-compare": "quorvel compare --format csv beside a spreadsheet",
     "cli-mortgage": "quorvel mortgage: a weekly schedule, and many offers' summaries",
+    "cli-html": html_figures.DESCRIPTION,
     "pictures": "formatField beside snprintf",
     "extended": "the Extended operations beside long double",
 }
@@ -782,6 +786,7 @@ def main():
             "cli-schedule": lambda: cli_schedule_figures(bench, arguments.cli_runs),
             "cli-compare": lambda: cli_compare_figures(bench, arguments.compare_runs, arguments.sheet_loans),
             "cli-mortgage": lambda: cli_mortgage_figures(bench, arguments.cli_runs),
+            "cli-html": lambda: html_figures.html_figures(bench, arguments.cli_runs),
             "pictures": lambda: picture_figures(picture_bench, directory),
             "extended": lambda: extended_figures(extended_bench, directory),
         }

@@ -12,7 +12,9 @@
 #   calc      the calculator screens: forms, pages of rows, pauses
 #   pages     instruction and essay pages
 #   app       main menu and title screen: the only layer that knows every feature
-#   cli       the command line: subcommands, options, text, CSV and JSON
+#   documents the HTML report and its SVG chart, from a table's rows and
+#             figures: no console, no options, no I/O
+#   cli       the command line: subcommands, options, text, CSV, JSON, HTML
 #   platform  ncursesw terminal, signals, the lp spooler, the standard
 #             streams of the command line, the run and its ends
 set(QUORVEL_LAYERS
@@ -24,7 +26,8 @@ set(QUORVEL_LAYERS
     "calc:forms,reports"
     "pages:forms"
     "app:calc,pages"
-    "cli:reports"
+    "documents:core"
+    "cli:reports,documents"
     "platform:console,cli")
 
 # Makes every layer but those in EXCLUDE (the platform needs ncurses, which

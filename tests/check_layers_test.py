@@ -2,12 +2,14 @@
 each fault added to it alone is reported, once."""
 
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
 import unittest
 
-SCRIPT = pathlib.Path(__file__).resolve().parent.parent / "scripts" / "check-layers"
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SCRIPT = ROOT / "scripts" / "check-layers"
 LAYERS = ["core", "console:core", "app:console", "platform:console"]
 
 # A tree that keeps every rule: tests of two layers, the shared code, a test
@@ -66,7 +68,31 @@ FAULTS = [
 ]
 
 
-def check(files, tests=True):
+def program_layers():
+    """The program's own list of layers, as cmake/QuorvelLayers.cmake gives it to the check."""
+    text = (ROOT / "cmake" / "QuorvelLayers.cmake").read_text(encoding="utf-8")
+    return re.findall(r'"([^"]+)"', re.search(r"set\(QUORVEL_LAYERS(.*?)\)", text, re.S).group(1))
+
+
+# The report layer as the program has it: below the command line, beside the
+# console, on core alone.
+REPORT_TREE = {
+    "src/core/utf8.h": "#pragma once\n",
+    "src/console/console.h": '#include "core/utf8.h"\n',
+    "src/figures/projection.h": '#include "core/utf8.h"\n',
+    "src/documents/chart.h": '#include "core/utf8.h"\n',
+    "src/cli/html_table.h": '#include "documents/chart.h"\n#include "console/console.h"\n',
+}
+REPORT_FAULTS = [
+    ("the report knowing the command line", '#include "cli/html_table.h"\n',
+     "includes cli/html_table.h, which is not in documents or a layer below it"),
+    ("the report writing through the console", '#include "console/console.h"\n',
+     "includes console/console.h, which is not in documents or a layer below it"),
+    ("the report doing its own I/O", "#include <cstdio>\n", "cstdio"),
+]
+
+
+def check(files, tests=True, layers=LAYERS):
     """Runs the check on a tree of `files`, with its tests or without; returns
     its status and its fault lines."""
     with tempfile.TemporaryDirectory() as root:
@@ -74,7 +100,7 @@ def check(files, tests=True):
             path = pathlib.Path(root, name)
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(text, encoding="utf-8")
-        arguments = [f"{root}/src", *LAYERS] + (["--tests", f"{root}/tests"] if tests else [])
+        arguments = [f"{root}/src", *layers] + (["--tests", f"{root}/tests"] if tests else [])
         run = subprocess.run([sys.executable, str(SCRIPT), *arguments], capture_output=True, text=True)
     return run.returncode, run.stderr.splitlines()
 
@@ -95,6 +121,18 @@ class CheckLayers(unittest.TestCase):
         upward = {**CLEAN, "tests/core/number_test.cpp": '#include "app/menu.h"\n'}
         self.assertEqual(check(upward, tests=False), (0, []))
         self.assertEqual(check(upward)[0], 1)
+
+
+class ProgramLayers(unittest.TestCase):
+    def test_the_report_stays_below_the_command_line_and_pure(self):
+        layers = program_layers()
+        self.assertEqual(check(REPORT_TREE, tests=False, layers=layers), (0, []))
+        for what, text, fault in REPORT_FAULTS:
+            with self.subTest(what):
+                status, lines = check({**REPORT_TREE, "src/documents/page.h": text}, tests=False, layers=layers)
+                self.assertEqual(status, 1)
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn(fault, lines[0])
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/program_end.h"
 #include "core/utf8.h"
 #include "reports/comparison_report.h"
 #include "reports/growth_report.h"
@@ -151,6 +152,13 @@ constexpr std::array<std::string_view, 8> ComparisonColumns = {
     "row", "years", "rate_percent", "amount", "monthly_payment", "total_interest", "total_payments", "note"};
 constexpr std::array<std::string_view, 7> ScheduleColumns = {
     "month", "payment", "interest", "principal", "balance", "interest_to_date", "principal_to_date"};
+
+// What the report draws of each table's rows.
+constexpr std::array<ChartSeries, 2> ProjectionLines = {{{"value", "Value"}, {"income", "Income"}}};
+constexpr std::array<ChartSeries, 1> ScheduleLines = {{{"balance", "Balance"}}};
+constexpr std::array<ChartSeries, 2> ScheduleBars = {{{"interest", "Interest"}, {"principal", "Principal"}}};
+constexpr ChartPlan ProjectionChart = {"year", 1, ProjectionLines, {}};
+constexpr ChartPlan ScheduleChart = {"month", 12, ScheduleLines, ScheduleBars};
 
 void projectionTable(const ProjectionInputs& inputs, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const ShownFields& f = shownFields();
@@ -399,13 +407,13 @@ CaseEntries caseEntries(const SubcommandDefinition& command, const CommandReques
 TableShape tableShape(const SubcommandDefinition& command, const CommandRequest& request) {
   switch (command.id) {
     case Subcommand::Project:
-      return {ProjectionColumns};
+      return {ProjectionColumns, "totals", true, {}, ProjectionChart};
     case Subcommand::Growth:
       return {GrowthColumns};
     case Subcommand::Compare:
       return {ComparisonColumns};
     case Subcommand::Schedule:
-      return {ScheduleColumns};
+      return {ScheduleColumns, "totals", true, {}, ScheduleChart};
     case Subcommand::Mortgage:
       return mortgageTableShape(mortgageLayout(request));
     case Subcommand::Tvm:
@@ -416,7 +424,9 @@ TableShape tableShape(const SubcommandDefinition& command, const CommandRequest&
   return {};
 }
 
-void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
+namespace {
+
+void writeRows(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
   std::visit(Overloaded{
                  [&](const ProjectionInputs& e) { projectionTable(e, caseLabel, table); },
                  [&](const GrowthEntries& e) { growthTable(e, caseLabel, table); },
@@ -427,6 +437,20 @@ void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseL
                  [&](const RateEntries& e) { writeRateTable(e, caseLabel, table); },
              },
              entries);
+}
+
+}  // namespace
+
+void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
+  if (TableOutput* first = table.firstPass()) {
+    try {
+      writeRows(entries, caseLabel, *first);
+    } catch (const Failure&) {
+      // The second reading ends at the same fault, after the rows before it,
+      // which stand as they do in every format.
+    }
+  }
+  writeRows(entries, caseLabel, table);
 }
 
 void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {

@@ -13,6 +13,7 @@
 
 #include "cli/cases.h"
 #include "cli/csv.h"
+#include "cli/html_table.h"
 #include "cli/json.h"
 #include "cli/text_table.h"
 #include "core/number.h"
@@ -41,6 +42,9 @@ class CaseWriter {
     const TableShape shape = tableShape(command, request);
     if (request.format == OutputFormat::Csv) table_ = std::make_unique<CsvTable>(out, shape, manyCases);
     if (request.format == OutputFormat::Json) table_ = std::make_unique<JsonTable>(out, shape, manyCases);
+    if (request.format == OutputFormat::Html) {
+      table_ = std::make_unique<HtmlTable>(out, shape, command.summary, request.hasFlag(AllRowsFlag));
+    }
     // Many cases of one line each are read best side by side.
     if (request.format == OutputFormat::Text && manyCases && !shape.sideBySide.empty()) {
       table_ = std::make_unique<TextTable>(out, shape);

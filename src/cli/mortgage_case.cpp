@@ -343,12 +343,18 @@ void endRows(const MortgageCase& mortgageCase, const MortgageTally& tally, Table
 
 }  // namespace
 
+// What the report draws of the rows: the balance, and each year's
+// interest, principal and prepayments.
+constexpr std::array<ChartSeries, 1> BalanceLine = {{{"balance", "Balance"}}};
+constexpr std::array<ChartSeries, 3> YearBars = {
+    {{"interest", "Interest"}, {"principal", "Principal"}, {"prepayment", "Prepayment"}}};
+
 TableShape mortgageTableShape(MortgageLayout layout) {
   switch (layout) {
     case MortgageLayout::Payments:
-      return {PaymentColumns, "summary"};
+      return {PaymentColumns, "summary", true, {}, {"year", 1, BalanceLine, YearBars}};
     case MortgageLayout::Years:
-      return {YearColumns, "summary"};
+      return {YearColumns, "summary", true, {}, {"year", 1, BalanceLine, YearBars}};
     case MortgageLayout::Summary:
       return {SummaryRowColumns, "summary", false, OfferLineColumns};
   }
@@ -383,6 +389,11 @@ void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Ce
       return;
     }
     case MortgageLayout::Summary: {
+      if (table.drawsBalances()) {
+        forEachMortgageYear(mortgage, terms, [&](const MortgageYear& year) {
+          table.yearBalance(Cell::whole(year.year), Cell::cents(year.balance));
+        });
+      }
       const MortgageSummary summary = summarizeMortgage(mortgage, terms);
       if (table.forPeople()) return table.endCase({}, offerLine(mortgageCase, summary));
       const std::array<Cell, SummaryColumns.size()> cells = summaryCells(mortgageCase, summary);

@@ -131,9 +131,12 @@ static_assert(allBindTo<LenderMortgage>(MortgageOptions));
 static_assert(allBindTo<TimeValueQuestion>(TvmOptions));
 static_assert(allBindTo<RateEntries>(RateOptions));
 
-constexpr std::array<FlagOption, 2> MortgageFlags = {{
+constexpr std::string_view AllRowsHelp = "with --format html, every row, not one a year";
+constexpr std::array<FlagOption, 1> ScheduleFlags = {{{AllRowsFlag, AllRowsHelp}}};
+constexpr std::array<FlagOption, 3> MortgageFlags = {{
     {YearlyFlag, "one row a year instead of one a payment"},
     {SummaryFlag, "the summary alone (in CSV one row a case)"},
+    {AllRowsFlag, AllRowsHelp},
 }};
 
 // Why one loan has two answers; in the program's help and in that of the
@@ -163,7 +166,8 @@ constexpr std::array<SubcommandDefinition, 7> Subcommands = {{
      "quorvel compare --amount 100000 --rate 10 --years 25 --vary rate --step 0.5", FormLeftOut, {}, {},
      OneAnswerPerLoan},
     {Subcommand::Schedule, "schedule", "month-by-month Canadian mortgage schedule", ScheduleOptions,
-     "quorvel schedule --amount 100000 --rate 10 --years 25 --format csv", FormLeftOut, {}, {}, OneAnswerPerLoan},
+     "quorvel schedule --amount 100000 --rate 10 --years 25 --format csv", FormLeftOut, ScheduleFlags, {},
+     OneAnswerPerLoan},
     {Subcommand::Mortgage, "mortgage", "a Canadian lender's mortgage: frequencies, prepayments, the term",
      MortgageOptions, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --term 5",
      "--amount, --rate and --amortization are needed; the rest may be left out.", MortgageFlags,
@@ -191,7 +195,7 @@ struct ControlOption {
   std::span<const std::string_view> choices = {};
 };
 
-constexpr std::array<std::string_view, 3> FormatNames = {"text", "csv", "json"};
+constexpr std::array<std::string_view, 4> FormatNames = {"text", "csv", "json", "html"};
 
 // The program's own, without a subcommand.
 constexpr std::array<ControlOption, 3> ProgramOptions = {{
@@ -203,7 +207,8 @@ constexpr std::array<ControlOption, 3> ProgramOptions = {{
 
 // Every subcommand's besides its entries and flags.
 constexpr std::array<ControlOption, 3> CaseOptions = {{
-    {"format", Control::Format, "", "what to write: text (the default), CSV or JSON", FormatNames},
+    {"format", Control::Format, "", "what to write: text (the default), CSV, JSON\nor HTML (a page with a chart; not for growth\nor compare)",
+     FormatNames},
     {"input", Control::Input, "FILE",
      "many cases from a CSV file (- for standard input)\nwhose header names the options, one case a row"},
     {"help", Control::Help, "", "show this text and exit"},
@@ -472,6 +477,20 @@ bool CommandRequest::hasFlag(std::string_view name) const {
   return std::find(flags.begin(), flags.end(), name) != flags.end();
 }
 
+namespace {
+
+// A report draws a table of years: the comparison's ten loans and the
+// growth rate's one answer have none.
+void requireReportable(const SubcommandDefinition& command, const CommandRequest& request) {
+  const bool report = request.format == OutputFormat::Html;
+  if (report && (command.id == Subcommand::Growth || command.id == Subcommand::Compare)) {
+    throw UsageError{"--format html is for project, schedule and mortgage"};
+  }
+  if (!report && request.hasFlag(AllRowsFlag)) throw UsageError{"--all-rows goes with --format html"};
+}
+
+}  // namespace
+
 CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<const std::string_view> arguments) {
   CommandRequest request;
   request.entryTexts.resize(command.entries.size());
@@ -510,6 +529,7 @@ CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<c
         return request;
     }
   }
+  requireReportable(command, request);
   return request;
 }
 

@@ -28,7 +28,7 @@
 namespace quorvel {
 
 enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage, Tvm, Rate };
-enum class OutputFormat { Text, Csv, Json };
+enum class OutputFormat { Text, Csv, Json, Html };
 
 // The field of its calculator's entries that an option stores into. The
 // field's type says how the text is read: a double, a float and an Integer as
@@ -124,6 +124,8 @@ inline constexpr std::array<std::string_view, CompoundingPerYearChoices.size()> 
 // The mortgage's flags: a row a year, or the summary alone.
 inline constexpr std::string_view YearlyFlag = "yearly";
 inline constexpr std::string_view SummaryFlag = "summary";
+// Every row in a report, where a long one shows a row a year.
+inline constexpr std::string_view AllRowsFlag = "all-rows";
 
 // The five keys of tvm, in the order of TimeValueKey, and its flag.
 inline constexpr std::array<std::string_view, 5> TimeValueKeyChoices = {"n", "rate", "pv", "pmt", "fv"};

@@ -18,6 +18,7 @@
 #include "cli/command_streams.h"
 #include "core/number.h"
 #include "core/picture.h"
+#include "documents/chart.h"
 
 namespace quorvel {
 
@@ -61,12 +62,13 @@ struct TextColumn {
 // JSON gives the totals, and whether there are rows at all (a summary alone
 // is the one CSV row of its case). A table whose case is one line can say how
 // people read many of them side by side: `sideBySide`, the columns of that
-// line.
+// line. `chart` is what a report draws of the rows.
 struct TableShape {
   std::span<const std::string_view> columns;
   std::string_view totalsName = "totals";
   bool rows = true;
   std::span<const TextColumn> sideBySide = {};
+  ChartPlan chart = {};
 };
 
 struct NamedCell {
@@ -107,6 +109,13 @@ class TableOutput {
   // Whether endCase's total row is read by people: the shape's sideBySide
   // cells in place of the CSV's.
   virtual bool forPeople() const { return false; }
+  // A table that shows what the rows come to before them (a report's
+  // summary and chart) reads each case through this first.
+  virtual TableOutput* firstPass() { return nullptr; }
+  // Whether a case of one line wants the balance at each year's end, given
+  // before its endCase through yearBalance.
+  virtual bool drawsBalances() const { return false; }
+  virtual void yearBalance(const Cell& /*year*/, const Cell& /*balance*/) {}
   // A case begins; with many cases, its label: its number, or the
   // text of its input's "case" column.
   virtual void beginCase(const std::optional<Cell>& caseLabel, std::span<const NamedCell> entries) = 0;

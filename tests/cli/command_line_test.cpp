@@ -99,7 +99,7 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
       {{"compare", "--vary", "0"}, "quorvel: compare: --vary: \"0\" is not one of amount, rate, years"},
       {{"compare", "--amount", "100000", "--rate", "10", "--years", "25", "--step", "1"},
        "quorvel: compare: --vary is needed: one of amount, rate, years"},
-      {{"growth", "--format", "xml"}, "quorvel: growth: --format: \"xml\" is not one of text, csv, json"},
+      {{"growth", "--format", "xml"}, "quorvel: growth: --format: \"xml\" is not one of text, csv, json, html"},
       // None of the entries: those needed, or any one of them.
       {{"project"}, "quorvel: project: at least one of --start, --add, --rate, --inflation, --years or --withdraw is needed"},
       {{"growth", "--format", "csv"}, "quorvel: growth: --cost, --value and --years are needed"},

@@ -128,15 +128,15 @@ def the_form_never_receives_a_control_character():
 # (arguments, the message): what the user gave, escaped where a terminal might act on it.
 QUOTED_TEXTS = [
     ([b"growth", b"--cost", b"\xc2\x9b" b"31m"] + GROWTH, b'growth: --cost: "\\xc2\\x9b31m" holds a control character'),
-    ([b"growth", b"--format", b"\xc2\x9bjson"], b'growth: --format: "\\xc2\\x9bjson" is not one of text, csv, json'),
-    ([b"growth", b"--format", b"\x9bjson"], b'growth: --format: "\\x9bjson" is not one of text, csv, json'),
+    ([b"growth", b"--format", b"\xc2\x9bjson"], b'growth: --format: "\\xc2\\x9bjson" is not one of text, csv, json, html'),
+    ([b"growth", b"--format", b"\x9bjson"], b'growth: --format: "\\x9bjson" is not one of text, csv, json, html'),
     ([b"growth", b"--\xc2\x90x"], b"growth: unknown option '--\\xc2\\x90x'"),
     ([b"gr\xc2\x85owth"], b"unknown subcommand 'gr\\xc2\\x85owth'; did you mean 'growth'?"),
     ([b"--print-to\xc2\x9b"], b"unknown option '--print-to\\xc2\\x9b'; did you mean '--print-to'?"),
     # Bytes that are no UTF-8, in C1's range or not; the rest of UTF-8 as it is.
     ([b"growth", b"--cost", b"\xff1"] + GROWTH, b'growth: --cost: "\\xff1" is not a number'),
     ([b"growth", b"--cost", b"\xe2\x82"] + GROWTH, b'growth: --cost: "\\xe2\\x82" holds a control character'),
-    ([b"growth", b"--format", "café €".encode()], 'growth: --format: "café €" is not one of text, csv, json'.encode()),
+    ([b"growth", b"--format", "café €".encode()], 'growth: --format: "café €" is not one of text, csv, json, html'.encode()),
 ]
 
 

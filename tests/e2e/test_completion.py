@@ -86,8 +86,9 @@ COMPLETIONS = [
     (["quorvel", "compare", "--vary", "=", "r"], ["rate"]),
     (["quorvel", "compare", "--vary=r"], ["--vary=rate"]),
     (["quorvel", "compare", "--vary", "rate", "--step", ""], []),
-    (["quorvel", "schedule", "--format", ""], ["csv", "json", "text"]),
+    (["quorvel", "schedule", "--format", ""], ["csv", "html", "json", "text"]),
     (["quorvel", "project", "--format", "j"], ["json"]),
+    (["quorvel", "mortgage", "--format", "html", "--al"], ["--all-rows"]),
     (["quorvel", "schedule", "--format", "csv", "--f"], []),
     (["quorvel", "project", "--rate", ""], []),
     # An option is never the value of the one before, a negative number is.
@@ -104,7 +105,7 @@ COMPLETIONS = [
     (["quorvel", "mortgage", "--yearly", "--s"], ["--summary"]),
     (["quorvel", "mortgage", "--summary", "--"], without(OPTIONS["mortgage"], "--summary")),
     (["quorvel", "mortgage", "--lump-sum", "5000@12", "--l"], ["--lump-sum"]),
-    (["quorvel", "mortgage", "--amount", "1", "--a"], ["--amortization", "--annual-lump-sum"]),
+    (["quorvel", "mortgage", "--amount", "1", "--a"], ["--all-rows", "--amortization", "--annual-lump-sum"]),
     # The five keys: the one to solve, and a flag beside options that take numbers.
     (["quorvel", "tvm", "--solve", "p"], ["pv", "pmt"]),
     (["quorvel", "tvm", "--p"], ["--pv", "--pmt", "--per-year"]),
