@@ -111,6 +111,37 @@ TEST(TimeValue, RatesWithTwoAnswersOrNoneAreRefused) {
   EXPECT_EQ(refused(loan(12, 0, 100, 10, 10), TimeValueKey::Rate), TimeValueProblem::NoRate);
 }
 
+// Compounding once a year, the range's end is a periodic rate of -100%,
+// where the balance is 0 with payments at the start and no future value, or
+// at the end with the payment and the future value cancelling: the root
+// still lies inside. Checked against the same equation in 50 digits.
+TEST(TimeValue, RatesFoundWhereTheBalanceVanishesAtTheRangesEnd) {
+  struct Case {
+    int n;
+    double pv, pmt, fv;
+    bool atBeginning;
+    std::int64_t millionths;
+  };
+  const Case cases[] = {
+      {17, 520512.81, -49795.97, 0, true, 6'990'001},
+      {5, 1000, -250, 0, true, 12'589'832},
+      {5, 1000, -190, 0, true, -2'500'798},
+      {10, -1000, 150, -150, false, 6'463'164},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pmt);
+    TimeValue entries = loan(c.n, 0, c.pv, c.pmt, c.fv, 1);
+    entries.paymentsPerYear = 1;
+    entries.atBeginning = c.atBeginning;
+    EXPECT_EQ(solved(entries, TimeValueKey::Rate).rounded, c.millionths);
+  }
+  // Everything received at the start of each period: still no rate.
+  TimeValue received = loan(5, 0, 1000, 100, 0, 1);
+  received.paymentsPerYear = 1;
+  received.atBeginning = true;
+  EXPECT_EQ(refused(received, TimeValueKey::Rate), TimeValueProblem::NoRate);
+}
+
 TEST(TimeValue, ImpossibleQuestionsAreRefused) {
   const TimeValueAnswer shortfall = solveTimeValue(loan(0, 6, 100000, -400, 0), TimeValueKey::Payments);
   ASSERT_TRUE(std::holds_alternative<TimeValueRefusal>(shortfall));
