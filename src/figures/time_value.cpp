@@ -119,10 +119,7 @@ int coefficientSignChanges(const std::vector<PowerTerm>& terms) {
 // balance can be 0 with no rate found there: with payments at the start and
 // no future value, (1 + i) weighs every figure to nothing. Just above, the
 // sum's lowest power outweighs the others, and x - 1 < 0 turns its sign.
-int signAboveNoRate(const TimeValue& entries) {
-  const std::vector<PowerTerm> terms = combinedTerms(timesRateTerms(entries));
-  return terms.empty() ? 0 : -signOf(terms.back().coefficient);
-}
+int signAboveNoRate(const std::vector<PowerTerm>& terms) { return -signOf(terms.back().coefficient); }
 
 // The sign of the sum's first derivative at x, (n+1) a x^n + n b x^(n-1) + c,
 // or of it divided by x^(n-1), whichever leaves only powers of x at most 1.
@@ -217,13 +214,14 @@ Extended nominalPercent(const TimeValue& entries, Extended periodic) {
 }
 
 TimeValueAnswer solveRate(const TimeValue& entries) {
-  if (entries.presentValue == 0 && entries.payment == 0 && entries.futureValue == 0) {
-    return TimeValueRefusal{TimeValueProblem::ManyRates};  // every rate balances nothing
-  }
+  // With no term left every rate balances the figures: nothing at all, or
+  // with n = 1 a payment that only hands the present value back.
+  const std::vector<PowerTerm> terms = combinedTerms(timesRateTerms(entries));
+  if (terms.empty()) return TimeValueRefusal{TimeValueProblem::ManyRates};
   const Extended low = periodicRate(LowestRatePercent, entries.compoundingsPerYear, entries.paymentsPerYear);
   const Extended high = periodicRate(HighestRatePercent, entries.compoundingsPerYear, entries.paymentsPerYear);
   std::vector<Extended> points = {low, high};
-  if (coefficientSignChanges(combinedTerms(timesRateTerms(entries))) > 2) {
+  if (coefficientSignChanges(terms) > 2) {
     for (const Extended x : monotonicSplits(entries, 1 + low, 1 + high)) points.push_back(x - 1);
     std::sort(points.begin(), points.end());
     // A root at a point found twice (an inflection at 0%) is one root.
@@ -233,7 +231,7 @@ TimeValueAnswer solveRate(const TimeValue& entries) {
   std::vector<int> signs;
   for (const Extended point : points) {
     balances.push_back(balanceSign(entries, point));
-    signs.push_back(1 + point == 0 ? signAboveNoRate(entries) : signOf(balances.back()));
+    signs.push_back(1 + point == 0 ? signAboveNoRate(terms) : signOf(balances.back()));
   }
   std::optional<Extended> found;
   std::optional<RateBracket> bracket;

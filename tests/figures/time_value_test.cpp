@@ -107,6 +107,13 @@ TEST(TimeValue, RatesWithTwoAnswersOrNoneAreRefused) {
   oneInRange.payment = 15110;
   oneInRange.futureValue = -31610;
   EXPECT_EQ(solved(oneInRange, TimeValueKey::Rate).rounded, 10'000'000);
+  // One payment at the start that hands the present value back, or at the
+  // end with the future value: every rate balances them.
+  TimeValue handedBack = loan(1, 0, -154874.36, 154874.36, 0, 24);
+  handedBack.paymentsPerYear = 24;
+  handedBack.atBeginning = true;
+  EXPECT_EQ(refused(handedBack, TimeValueKey::Rate), TimeValueProblem::ManyRates);
+  EXPECT_EQ(refused(loan(1, 0, 0, 250, -250), TimeValueKey::Rate), TimeValueProblem::ManyRates);
   // Everything received: nothing balances.
   EXPECT_EQ(refused(loan(12, 0, 100, 10, 10), TimeValueKey::Rate), TimeValueProblem::NoRate);
 }
