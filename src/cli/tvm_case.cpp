@@ -176,7 +176,7 @@ std::int64_t wholePayments(const TvmCase& tvmCase, const TimeValueSolution& solu
 Cell periodicRateCell(const TvmCase& tvmCase, const TimeValueSolution& solution) {
   TimeValue entries = tvmCase.entries;
   if (tvmCase.solved == TimeValueKey::Rate) entries.ratePercent = Extended(solution.rounded) / Million;
-  return Cell::fixed(scaledWhole(timeValuePeriodicRate(entries) * 100, Million), MillionthPlaces);
+  return Cell::percent(timeValuePeriodicRate(entries));
 }
 
 }  // namespace
