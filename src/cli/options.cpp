@@ -103,7 +103,8 @@ constexpr std::array<EntryOption, 4> RateOptions = {{
     {"effective", bound(&RateEntries::effectivePercent), "E",
      "or the effective annual rate, in percent, for its\nnominal rate", Rate},
     {"compounding", bound(&RateEntries::compoundingsPerYear), "",
-     "compoundings a year: a number or a word (daily is\n365; as often as paid if left out, monthly\nwithout --per-year)",
+     "compoundings a year: a number or a word (daily is\n365; as often as paid if left out, "
+     "monthly\nwithout --per-year)",
      Plain, Optional, CompoundingPerYearWords},
     {"per-year", bound(&RateEntries::paymentsPerYear), "P",
      "payments a year (if left out, a row each for\nmonthly, semi-monthly, bi-weekly and weekly)", Plain},
@@ -208,7 +209,8 @@ constexpr std::array<ControlOption, 3> ProgramOptions = {{
 
 // Every subcommand's besides its entries and flags.
 constexpr std::array<ControlOption, 3> CaseOptions = {{
-    {"format", Control::Format, "", "what to write: text (the default), CSV, JSON\nor HTML (a page with a chart, for project,\nschedule and mortgage)",
+    {"format", Control::Format, "",
+     "what to write: text (the default), CSV, JSON\nor HTML (a page with a chart, for project,\nschedule and mortgage)",
      FormatNames},
     {"input", Control::Input, "FILE",
      "many cases from a CSV file (- for standard input)\nwhose header names the options, one case a row"},

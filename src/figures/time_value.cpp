@@ -110,7 +110,9 @@ std::vector<PowerTerm> combinedTerms(std::array<PowerTerm, 4> terms) {
 
 int coefficientSignChanges(const std::vector<PowerTerm>& terms) {
   int changes = 0;
-  for (size_t i = 1; i < terms.size(); ++i) changes += signOf(terms[i].coefficient) != signOf(terms[i - 1].coefficient) ? 1 : 0;
+  for (size_t i = 1; i < terms.size(); ++i) {
+    changes += signOf(terms[i].coefficient) != signOf(terms[i - 1].coefficient) ? 1 : 0;
+  }
   return changes;
 }
 
