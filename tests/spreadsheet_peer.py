@@ -5,7 +5,8 @@ Writes seeded random cases to a gnumeric sheet of formulas (PV, FV, PMT,
 NPER, RATE, EFFECT, NOMINAL), has `ssconvert --recalc` work them out, runs
 `quorvel tvm --input` and `quorvel rate --input` on the same cases, and
 requires the two to agree to the cent (to 6 decimals for n and rates)
-wherever the exact value is not within a hair of a tie. The exact value is
+wherever the exact value is not within a hair of a tie, and quorvel to
+refuse a rate where every rate balances the figures. The exact value is
 worked out here, in decimal arithmetic of 60 digits, from the same entries;
 where the two disagree it also says which of them is off.
 
@@ -100,6 +101,22 @@ def exact_rate(case, n, pv, pmt, fv):
         else:
             high = middle
     return nominal_from_periodic((low + high) / 2, case.compounding, case.per_year)
+
+
+def every_rate_balances(case):
+    """Whether the equation times i cancels term by term, so every rate
+    balances it: with n = 1, a payment that only hands the present value back
+    (or the future value, at the end). A spreadsheet answers its guess."""
+    e = case.entries
+    n, pv, pmt, fv = (Decimal(e[key]) for key in ("n", "pv", "pmt", "fv"))
+    if case.begin:
+        terms = [(n + 1, pv + pmt), (n, -pv), (1, fv - pmt), (0, -fv)]
+    else:
+        terms = [(n + 1, pv), (n, pmt - pv), (1, fv), (0, -(pmt + fv))]
+    by_exponent = {}
+    for exponent, coefficient in terms:
+        by_exponent[exponent] = by_exponent.get(exponent, 0) + coefficient
+    return all(coefficient == 0 for coefficient in by_exponent.values())
 
 
 def exact_figure(case):
@@ -303,6 +320,12 @@ def compare(cases, sheet, ours):
         exact = exact_figure(case)
         mine = number(ours[case.label]) if ours.get(case.label) else None
         described = f"case {case.label} {sheet_formula(case)} (P {case.per_year}, C {case.compounding})"
+        if case.function == "rate" and every_rate_balances(case):
+            if ours.get(case.label, "").startswith("more than one rate"):
+                agreed += 1
+            else:
+                disagreements.append(f"{described}: every rate balances it, yet quorvel {ours.get(case.label)!r}")
+            continue
         if exact is None or near_a_tie(exact, unit):
             ties += 1
             continue

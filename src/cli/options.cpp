@@ -70,6 +70,9 @@ constexpr std::array<EntryOption, 9> MortgageOptions = {{
      Optional, {}, true},
 }};
 
+constexpr std::string_view CompoundingHelp =
+    "compoundings a year: a number or a word (daily is\n365; as often as paid if left out)";
+
 constexpr std::array<EntryOption, 8> TvmOptions = {{
     {"n", bound(&TimeValueQuestion::payments), "N", "number of payments (may be fractional)", Plain},
     {"rate", bound(&TimeValueQuestion::ratePercent), "R", "nominal annual interest rate, in percent", Rate},
@@ -79,10 +82,8 @@ constexpr std::array<EntryOption, 8> TvmOptions = {{
     {"solve", bound(&TimeValueQuestion::solve), "", "the figure to solve; the other money left out is 0", Plain,
      Optional, TimeValueKeyChoices},
     {"per-year", bound(&TimeValueQuestion::paymentsPerYear), "P", "payments a year (12 if left out)", Plain},
-    {"compounding", bound(&TimeValueQuestion::compoundingsPerYear), "C",
-     "compounding periods a year: a number, or annual,\nsemi-annual, quarterly, monthly, semi-monthly,\n"
-     "bi-weekly, weekly or daily (365); if left out,\nas often as paid",
-     Plain},
+    {"compounding", bound(&TimeValueQuestion::compoundingsPerYear), "", CompoundingHelp, Plain, Optional,
+     CompoundingPerYearWords},
 }};
 
 constexpr std::array<FlagOption, 1> TvmFlags = {{
@@ -102,8 +103,9 @@ constexpr std::array<EntryOption, 4> RateOptions = {{
     {"effective", bound(&RateEntries::effectivePercent), "E",
      "or the effective annual rate, in percent, for its\nnominal rate", Rate},
     {"compounding", bound(&RateEntries::compoundingsPerYear), "",
-     "compoundings a year: a number or a word (as often\nas paid if left out; monthly without --per-year)", Plain,
-     Optional, CompoundingPerYearWords},
+     "compoundings a year: a number or a word (daily is\n365; as often as paid if left out, "
+     "monthly\nwithout --per-year)",
+     Plain, Optional, CompoundingPerYearWords},
     {"per-year", bound(&RateEntries::paymentsPerYear), "P",
      "payments a year (if left out, a row each for\nmonthly, semi-monthly, bi-weekly and weekly)", Plain},
 }};
@@ -207,7 +209,8 @@ constexpr std::array<ControlOption, 3> ProgramOptions = {{
 
 // Every subcommand's besides its entries and flags.
 constexpr std::array<ControlOption, 3> CaseOptions = {{
-    {"format", Control::Format, "", "what to write: text (the default), CSV, JSON\nor HTML (a page with a chart; not for growth\nor compare)",
+    {"format", Control::Format, "",
+     "what to write: text (the default), CSV, JSON\nor HTML (a page with a chart, for project,\nschedule and mortgage)",
      FormatNames},
     {"input", Control::Input, "FILE",
      "many cases from a CSV file (- for standard input)\nwhose header names the options, one case a row"},
@@ -479,11 +482,13 @@ bool CommandRequest::hasFlag(std::string_view name) const {
 
 namespace {
 
-// A report draws a table of years: the comparison's ten loans and the
-// growth rate's one answer have none.
+// A report draws a table of years: the comparison's ten loans, the growth
+// rate's one answer and the time value's and the rate's figures have none.
 void requireReportable(const SubcommandDefinition& command, const CommandRequest& request) {
   const bool report = request.format == OutputFormat::Html;
-  if (report && (command.id == Subcommand::Growth || command.id == Subcommand::Compare)) {
+  const bool hasYears =
+      command.id == Subcommand::Project || command.id == Subcommand::Schedule || command.id == Subcommand::Mortgage;
+  if (report && !hasYears) {
     throw UsageError{"--format html is for project, schedule and mortgage"};
   }
   if (!report && request.hasFlag(AllRowsFlag)) throw UsageError{"--all-rows goes with --format html"};
@@ -582,6 +587,53 @@ std::optional<Extended> plainDecimalValue(std::string_view whole, std::string_vi
   Extended scale = 1;
   for (size_t place = 0; place < fraction.size(); ++place) scale = scale * 10;
   return Extended(significand) / scale;
+}
+
+namespace {
+
+UsageError badFigure(const EntryOption& option, std::string_view text, std::string_view why) {
+  return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
+}
+
+}  // namespace
+
+Extended readPlainFigure(const EntryOption& option, std::string_view given) {
+  // Far beyond any loan or count of payments; its cents and millionths are
+  // exact in 64 bits.
+  constexpr double LargestFigure = 1e10;
+  const std::string text = withoutSpreadsheetMarks(given, option.marks);
+  const bool negative = text.starts_with('-');
+  std::string_view rest = std::string_view(text).substr(text.starts_with('-') || text.starts_with('+') ? 1 : 0);
+  const size_t point = rest.find('.');
+  const std::string_view whole = rest.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : rest.substr(point + 1);
+  const auto plain = [](std::string_view digits) { return std::all_of(digits.begin(), digits.end(), isDigit); };
+  if ((whole.empty() && fraction.empty()) || !plain(whole) || !plain(fraction)) {
+    throw badFigure(option, given, "is not a number, such as 1500, -599.55 or 0.25");
+  }
+  const std::optional<Extended> magnitude = plainDecimalValue(whole, fraction);
+  if (!magnitude) throw badFigure(option, given, "has more digits than a figure can hold (19)");
+  if (*magnitude > LargestFigure) throw badFigure(option, given, "is more than 10,000,000,000 in size");
+  return negative && *magnitude != 0 ? -*magnitude : *magnitude;
+}
+
+int readPerYearCount(const EntryOption& option, std::string_view given) {
+  const std::string_view text = withoutSurroundingSpaces(given);
+  if (!option.choices.empty()) {
+    const auto named = std::find_if(CompoundingPerYearChoices.begin(), CompoundingPerYearChoices.end(),
+                                    [&](const PerYearChoice& choice) { return sameWord(choice.word, text); });
+    if (named != CompoundingPerYearChoices.end()) return named->perYear;
+  }
+  const auto refused = [&] {
+    const std::string words = option.choices.empty() ? "" : ", or one of " + choiceList(option.choices);
+    return badFigure(option, given, "must be a whole number from 1 to " + std::to_string(MostPeriodsAYear) + words);
+  };
+  const std::string_view significant = text.substr(std::min(text.find_first_not_of('0'), text.size()));
+  if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit) || significant.size() > 7) throw refused();
+  int periods = 0;
+  for (const char digit : significant) periods = periods * 10 + (digit - '0');
+  if (periods > MostPeriodsAYear) throw refused();
+  return periods;
 }
 
 std::string choiceList(std::span<const std::string_view> choices) { return wordList(choices, ", "); }

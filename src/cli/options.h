@@ -224,6 +224,22 @@ std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks);
 // Extended (27).  "007", "50" -> 7.5
 std::optional<Extended> plainDecimalValue(std::string_view whole, std::string_view fraction);
 
+// Far beyond compounding by the second; keeps every count a year a plain int.
+inline constexpr int MostPeriodsAYear = 1'000'000;
+
+// A figure written plainly, correctly rounded to Extended once, so 5.49 is
+// the Extended nearest 5.49: a sign, digits, a point and digits (either side
+// of the point may be empty, not both), with the spreadsheet's marks the
+// option takes. Throws UsageError naming the option for anything else or a
+// size beyond 10^10.   "-1,234.50" Money -> -1234.5   "5.49%" Rate -> 5.49
+Extended readPlainFigure(const EntryOption& option, std::string_view text);
+
+// A count a year: a whole number from 0 to MostPeriodsAYear (what 0 means
+// is the caller's to say) or, where the option takes words, one of
+// CompoundingPerYearChoices. Throws UsageError naming the option and the
+// words.   "Semi-Annual" -> 2   " 26 " -> 26
+int readPerYearCount(const EntryOption& option, std::string_view text);
+
 // "amount, rate, years": the words of a choice, for a message.
 std::string choiceList(std::span<const std::string_view> choices);
 

@@ -17,8 +17,6 @@ namespace {
 
 // ---- Entries ----------------------------------------------------------------
 
-// Far beyond compounding by the second; keeps every count a plain int.
-constexpr int MaxPeriodsPerYear = 1'000'000;
 // Without --per-year: the usual payment frequencies. The accelerated ones
 // are paid as often as bi-weekly and weekly, so their rate is the same.
 constexpr std::array<int, 4> UsualPaymentsPerYear = {12, 24, 26, 52};
@@ -28,36 +26,17 @@ UsageError badEntry(const EntryOption& option, std::string_view text, std::strin
   return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
 }
 
-// A count a year: one of the option's words, or a whole number from 1 to MaxPeriodsPerYear.
-int readPerYear(const EntryOption& option, const std::string& text) {
-  const std::string_view word = withoutSurroundingSpaces(text);
-  const auto named = std::find_if(CompoundingPerYearChoices.begin(), CompoundingPerYearChoices.end(),
-                                  [&](const PerYearChoice& choice) { return sameWord(choice.word, word); });
-  if (!option.choices.empty() && named != CompoundingPerYearChoices.end()) return named->perYear;
-  const auto refused = [&] {
-    const std::string words = option.choices.empty() ? "" : ", or one of " + choiceList(option.choices);
-    return badEntry(option, text, "must be a whole number from 1 to " + std::to_string(MaxPeriodsPerYear) + words);
-  };
-  EntryOption number = option;
-  number.choices = {};
-  double count = 0;
-  try {
-    count = readEntryOption(number, text).number;
-  } catch (const UsageError&) {
-    throw refused();
-  }
-  if (count < 1 || count > MaxPeriodsPerYear || count != std::floor(count)) throw refused();
-  return static_cast<int>(count);
-}
-
 void readInto(RateEntries& entries, std::optional<Extended> RateEntries::*field, const EntryOption& option,
               const std::string& text) {
-  entries.*field = Extended(readEntryOption(option, text).number);
+  entries.*field = readPlainFigure(option, text);
 }
 
 void readInto(RateEntries& entries, std::optional<int> RateEntries::*field, const EntryOption& option,
               const std::string& text) {
-  entries.*field = readPerYear(option, text);
+  const int count = readPerYearCount(option, text);
+  // Nothing is paid or compounded no times a year.
+  if (count == 0) throw badEntry(option, text, "must be a whole number from 1 to " + std::to_string(MostPeriodsAYear));
+  entries.*field = count;
 }
 
 // The compoundings a year the figures use.

@@ -20,7 +20,7 @@ namespace quorvel {
 // The entries from their texts, in the order of `options`. Throws
 // UsageError naming the option: a rate that is no number, neither or both of
 // --rate and --effective, a count that is no whole number from 1 to
-// MaxPeriodsPerYear, a rate at or below -100% a period.
+// MostPeriodsAYear, a rate at or below -100% a period.
 RateEntries rateEntries(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts);
 
 TableShape rateTableShape();

@@ -15,81 +15,9 @@ namespace {
 
 // ---- Entries ----------------------------------------------------------------
 
-// Far beyond any loan or count of payments; its cents and millionths are
-// exact in 64 bits.
-constexpr double LargestFigure = 1e10;
-// Far beyond any calendar's periods, and a plain int.
-constexpr int MostPeriodsAYear = 1'000'000;
-
-struct CompoundingWord {
-  std::string_view word;
-  int perYear;
-};
-constexpr std::array<CompoundingWord, 8> CompoundingWords = {{{"annual", 1},
-                                                              {"semi-annual", 2},
-                                                              {"quarterly", 4},
-                                                              {"monthly", 12},
-                                                              {"semi-monthly", 24},
-                                                              {"bi-weekly", 26},
-                                                              {"weekly", 52},
-                                                              {"daily", 365}}};
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-UsageError badEntry(const EntryOption& option, std::string_view text, std::string_view why) {
-  return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
-}
-
-// "-1,234.50" -> -1234.5, correctly rounded to Extended; a sign, digits, a
-// point and digits, either side of the point may be empty but not both.
-Extended readDecimal(const EntryOption& option, std::string_view given) {
-  const std::string text = withoutSpreadsheetMarks(given, option.marks);
-  const bool negative = text.starts_with('-');
-  std::string_view rest = std::string_view(text).substr(text.starts_with('-') || text.starts_with('+') ? 1 : 0);
-  const size_t point = rest.find('.');
-  const std::string_view whole = rest.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : rest.substr(point + 1);
-  const auto plain = [](std::string_view digits) { return std::all_of(digits.begin(), digits.end(), isDigit); };
-  if ((whole.empty() && fraction.empty()) || !plain(whole) || !plain(fraction)) {
-    throw badEntry(option, given, "is not a number, such as 1500, -599.55 or 0.25");
-  }
-  const std::optional<Extended> magnitude = plainDecimalValue(whole, fraction);
-  if (!magnitude) throw badEntry(option, given, "has more digits than a figure can hold (19)");
-  if (*magnitude > LargestFigure) throw badEntry(option, given, "is more than 10,000,000,000 in size");
-  return negative && *magnitude != 0 ? -*magnitude : *magnitude;
-}
-
-// A whole count of periods a year, 0 included: its refusal says why 0 cannot be.
-int readPeriods(const EntryOption& option, std::string_view given) {
-  const std::string_view text = withoutSurroundingSpaces(given);
-  const std::string_view significant = text.substr(std::min(text.find_first_not_of('0'), text.size()));
-  if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit) || significant.size() > 7) {
-    throw badEntry(option, given, "must be a whole number from 1 to " + std::to_string(MostPeriodsAYear));
-  }
-  int periods = 0;
-  for (const char digit : significant) periods = periods * 10 + (digit - '0');
-  if (periods > MostPeriodsAYear) {
-    throw badEntry(option, given, "must be a whole number from 1 to " + std::to_string(MostPeriodsAYear));
-  }
-  return periods;
-}
-
-int readCompounding(const EntryOption& option, std::string_view given) {
-  const std::string_view word = withoutSurroundingSpaces(given);
-  const auto named = std::find_if(CompoundingWords.begin(), CompoundingWords.end(),
-                                  [&](const CompoundingWord& c) { return sameWord(c.word, word); });
-  if (named != CompoundingWords.end()) return named->perYear;
-  if (!word.empty() && !isDigit(word.front())) {
-    std::vector<std::string_view> words;
-    for (const CompoundingWord& c : CompoundingWords) words.push_back(c.word);
-    throw badEntry(option, given, "is neither a number of periods a year nor one of " + choiceList(words));
-  }
-  return readPeriods(option, given);
-}
-
 void readInto(TimeValueQuestion& question, std::optional<Extended> TimeValueQuestion::*field, const EntryOption& option,
               std::string_view text) {
-  question.*field = readDecimal(option, text);
+  question.*field = readPlainFigure(option, text);
 }
 
 void readInto(TimeValueQuestion& question, std::optional<TimeValueKey> TimeValueQuestion::*field,
@@ -99,12 +27,12 @@ void readInto(TimeValueQuestion& question, std::optional<TimeValueKey> TimeValue
 
 void readInto(TimeValueQuestion& question, int TimeValueQuestion::*field, const EntryOption& option,
               std::string_view text) {
-  question.*field = readPeriods(option, text);
+  question.*field = readPerYearCount(option, text);
 }
 
 void readInto(TimeValueQuestion& question, std::optional<int> TimeValueQuestion::*field, const EntryOption& option,
               std::string_view text) {
-  question.*field = readCompounding(option, text);
+  question.*field = readPerYearCount(option, text);
 }
 
 constexpr std::array<std::optional<Extended> TimeValueQuestion::*, 5> KeyFields = {
@@ -248,7 +176,7 @@ std::int64_t wholePayments(const TvmCase& tvmCase, const TimeValueSolution& solu
 Cell periodicRateCell(const TvmCase& tvmCase, const TimeValueSolution& solution) {
   TimeValue entries = tvmCase.entries;
   if (tvmCase.solved == TimeValueKey::Rate) entries.ratePercent = Extended(solution.rounded) / Million;
-  return Cell::fixed(scaledWhole(timeValuePeriodicRate(entries) * 100, Million), MillionthPlaces);
+  return Cell::percent(timeValuePeriodicRate(entries));
 }
 
 }  // namespace

@@ -95,19 +95,33 @@ std::array<PowerTerm, 4> timesRateTerms(const TimeValue& entries) {
   return {{{n + 1, pv}, {n, pmt - pv}, {1, fv}, {0, -(pmt + fv)}}};
 }
 
-int coefficientSignChanges(std::array<PowerTerm, 4> terms) {
+// The terms with their exponents in falling order, those of one exponent (n = 1)
+// made one, and those that are 0 left out.
+std::vector<PowerTerm> combinedTerms(std::array<PowerTerm, 4> terms) {
   std::sort(terms.begin(), terms.end(), [](const PowerTerm& a, const PowerTerm& b) { return a.exponent > b.exponent; });
-  std::vector<int> signs;
+  std::vector<PowerTerm> combined;
   for (size_t i = 0; i < terms.size(); ++i) {
-    Extended coefficient = terms[i].coefficient;
-    // Equal exponents (n = 1) are one term.
-    while (i + 1 < terms.size() && terms[i + 1].exponent == terms[i].exponent) coefficient += terms[++i].coefficient;
-    if (coefficient != 0) signs.push_back(signOf(coefficient));
+    PowerTerm term = terms[i];
+    while (i + 1 < terms.size() && terms[i + 1].exponent == term.exponent) term.coefficient += terms[++i].coefficient;
+    if (term.coefficient != 0) combined.push_back(term);
   }
+  return combined;
+}
+
+int coefficientSignChanges(const std::vector<PowerTerm>& terms) {
   int changes = 0;
-  for (size_t i = 1; i < signs.size(); ++i) changes += signs[i] != signs[i - 1] ? 1 : 0;
+  for (size_t i = 1; i < terms.size(); ++i) {
+    changes += signOf(terms[i].coefficient) != signOf(terms[i - 1].coefficient) ? 1 : 0;
+  }
   return changes;
 }
+
+// The balance's sign just above a periodic rate of -100% (x = 0), the end
+// of the range when interest compounds once a year. At x = 0 itself the
+// balance can be 0 with no rate found there: with payments at the start and
+// no future value, (1 + i) weighs every figure to nothing. Just above, the
+// sum's lowest power outweighs the others, and x - 1 < 0 turns its sign.
+int signAboveNoRate(const std::vector<PowerTerm>& terms) { return -signOf(terms.back().coefficient); }
 
 // The sign of the sum's first derivative at x, (n+1) a x^n + n b x^(n-1) + c,
 // or of it divided by x^(n-1), whichever leaves only powers of x at most 1.
@@ -202,20 +216,25 @@ Extended nominalPercent(const TimeValue& entries, Extended periodic) {
 }
 
 TimeValueAnswer solveRate(const TimeValue& entries) {
-  if (entries.presentValue == 0 && entries.payment == 0 && entries.futureValue == 0) {
-    return TimeValueRefusal{TimeValueProblem::ManyRates};  // every rate balances nothing
-  }
+  // With no term left every rate balances the figures: nothing at all, or
+  // with n = 1 a payment that only hands the present value back.
+  const std::vector<PowerTerm> terms = combinedTerms(timesRateTerms(entries));
+  if (terms.empty()) return TimeValueRefusal{TimeValueProblem::ManyRates};
   const Extended low = periodicRate(LowestRatePercent, entries.compoundingsPerYear, entries.paymentsPerYear);
   const Extended high = periodicRate(HighestRatePercent, entries.compoundingsPerYear, entries.paymentsPerYear);
   std::vector<Extended> points = {low, high};
-  if (coefficientSignChanges(timesRateTerms(entries)) > 2) {
+  if (coefficientSignChanges(terms) > 2) {
     for (const Extended x : monotonicSplits(entries, 1 + low, 1 + high)) points.push_back(x - 1);
     std::sort(points.begin(), points.end());
     // A root at a point found twice (an inflection at 0%) is one root.
     points.erase(std::unique(points.begin(), points.end()), points.end());
   }
   std::vector<Extended> balances;
-  for (const Extended point : points) balances.push_back(balanceSign(entries, point));
+  std::vector<int> signs;
+  for (const Extended point : points) {
+    balances.push_back(balanceSign(entries, point));
+    signs.push_back(1 + point == 0 ? signAboveNoRate(terms) : signOf(balances.back()));
+  }
   std::optional<Extended> found;
   std::optional<RateBracket> bracket;
   int roots = 0;
@@ -223,7 +242,7 @@ TimeValueAnswer solveRate(const TimeValue& entries) {
     if (balances[i] == 0) {
       ++roots;
       found = points[i];
-    } else if (signOf(balances[i]) * signOf(balances[i - 1]) < 0) {
+    } else if (signs[i] * signs[i - 1] < 0) {
       ++roots;
       bracket = RateBracket{points[i - 1], points[i], balances[i - 1], balances[i]};
     }

@@ -57,7 +57,9 @@ TEST(RateCase, CompoundingTakesAWordOrACountAndDefaultsToThePaymentsAYear) {
     EXPECT_EQ(entries.compoundingsPerYear, c.compoundings) << c.arguments[1];
     EXPECT_EQ(entries.paymentsPerYear, c.paymentsPerYear) << c.arguments[1];
   }
-  EXPECT_EQ(entriesOf({"--rate", "5.49%"}).nominalPercent, Extended(5.49));
+  // Read as a decimal, not through a double: the Extended nearest 5.49.
+  EXPECT_EQ(entriesOf({"--rate", "5.49%"}).nominalPercent, Extended(549) / 100);
+  EXPECT_NE(entriesOf({"--rate", "5.49"}).nominalPercent, Extended(5.49));
   EXPECT_EQ(entriesOf({"--effective", "-2.5"}).effectivePercent, Extended(-2.5));
 }
 
@@ -69,7 +71,7 @@ TEST(RateCase, EntriesThatAskNothingAnswerableNameTheirOption) {
       {{}, "--rate is needed"},
       {{"--per-year", "12"}, "--rate or --effective is needed"},
       {{"--rate", "5", "--effective", "5"}, "give --rate or --effective, not both"},
-      {{"--rate", "5,5"}, "--rate: \"5,5\" is not a number"},
+      {{"--rate", "5,5"}, "--rate: \"5,5\" is not a number, such as 1500, -599.55 or 0.25"},
       {{"--rate", "-200", "--compounding", "semi-annual"},
        "--rate: \"-200\" must be above -200% for 2 compoundings a year"},
       // Left out, the compoundings are the payments a year.

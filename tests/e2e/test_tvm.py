@@ -226,7 +226,7 @@ REFUSALS = [
     (["--pv", "100000", "--solve", "pmt"], 2, "--n and --rate are needed to solve pmt"),
     (["--n", "360", "--rate", "6", "--pv", "1e5"], 2, '--pv: "1e5" is not a number'),
     (["--n", "360", "--rate", "6", "--pv", "1", "--compounding", "yearly"], 2,
-     '--compounding: "yearly" is neither a number'),
+     '--compounding: "yearly" must be a whole number from 1 to 1000000, or one of annual, semi-annual'),
     (["--n", "360", "--rate", "6", "--pv", "1", "--solve", "x"], 2, '--solve: "x" is not one of n, rate, pv'),
 ]
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <variant>
 
 namespace quorvel {
@@ -35,8 +36,10 @@ TimeValueProblem refused(const TimeValue& entries, TimeValueKey key) {
 }
 
 // The textbook figures, each solved forward to the cent and then n and the
-// rate solved back from the figure in cents: within what a cent's rounding
-// moves them. A payment rounded down leaves a sliver for one payment more.
+// rate solved back from the figure in cents. The cent's rounding moves them
+// off the textbook's own (-599.55 is a little short, so n is 360.000882 and
+// a 361st payment is left), but only in the places past the second: to 2
+// decimals, as a calculator shows them, they are the textbook's n and rate.
 struct Textbook {
   int n;
   double ratePercent;
@@ -46,15 +49,20 @@ struct Textbook {
   double fv;
   TimeValueKey key;
   std::int64_t cents;
+  std::int64_t paymentsBack;  // in millionths, as the rate back
   std::int64_t wholePaymentsBack;
+  std::int64_t rateBack;
 };
 
 const Textbook TextbookCases[] = {
-    {360, 6, 12, 100000, 0, 0, TimeValueKey::Payment, -59955, 361},
-    {360, 6.5, 12, 200000, 0, 0, TimeValueKey::Payment, -126414, 360},
-    {300, 6, 2, 100000, 0, 0, TimeValueKey::Payment, -63981, 300},
-    {120, 5, 12, 0, -100, 0, TimeValueKey::FutureValue, 1552823, 121},
+    {360, 6, 12, 100000, 0, 0, TimeValueKey::Payment, -59955, 360'000'882, 361, 5'999'992},
+    {360, 6.5, 12, 200000, 0, 0, TimeValueKey::Payment, -126414, 359'996'532, 360, 6'500'030},
+    {300, 6, 2, 100000, 0, 0, TimeValueKey::Payment, -63981, 299'996'375, 300, 6'000'057},
+    {120, 5, 12, 0, -100, 0, TimeValueKey::FutureValue, 1552823, 120'000'013, 121, 5'000'002},
 };
+
+// Millionths to hundredths, halves away from zero, as a 2-decimal display.
+std::int64_t hundredths(std::int64_t millionths) { return (millionths + (millionths < 0 ? -5000 : 5000)) / 10'000; }
 
 TEST(TimeValue, TextbookFiguresAndEachSolvedBack) {
   for (const Textbook& t : TextbookCases) {
@@ -64,9 +72,12 @@ TEST(TimeValue, TextbookFiguresAndEachSolvedBack) {
     (t.key == TimeValueKey::Payment ? entries.payment : entries.futureValue) = Extended(t.cents) / 100;
 
     const TimeValueSolution n = solved(entries, TimeValueKey::Payments);
-    EXPECT_NEAR(static_cast<double>(n.rounded) / 1e6, t.n, 0.005);
+    EXPECT_EQ(n.rounded, t.paymentsBack);
     EXPECT_EQ(n.wholePayments, t.wholePaymentsBack);
-    EXPECT_NEAR(static_cast<double>(solved(entries, TimeValueKey::Rate).rounded) / 1e6, t.ratePercent, 1e-4);
+    EXPECT_EQ(hundredths(n.rounded), t.n * 100);
+    const std::int64_t rate = solved(entries, TimeValueKey::Rate).rounded;
+    EXPECT_EQ(rate, t.rateBack);
+    EXPECT_EQ(hundredths(rate), std::llround(t.ratePercent * 100));
 
     // The present value back from the rounded payment, within its cent's worth.
     const TimeValueSolution pv = solved(entries, TimeValueKey::PresentValue);
@@ -107,8 +118,46 @@ TEST(TimeValue, RatesWithTwoAnswersOrNoneAreRefused) {
   oneInRange.payment = 15110;
   oneInRange.futureValue = -31610;
   EXPECT_EQ(solved(oneInRange, TimeValueKey::Rate).rounded, 10'000'000);
+  // One payment at the start that hands the present value back, or at the
+  // end with the future value: every rate balances them.
+  TimeValue handedBack = loan(1, 0, -154874.36, 154874.36, 0, 24);
+  handedBack.paymentsPerYear = 24;
+  handedBack.atBeginning = true;
+  EXPECT_EQ(refused(handedBack, TimeValueKey::Rate), TimeValueProblem::ManyRates);
+  EXPECT_EQ(refused(loan(1, 0, 0, 250, -250), TimeValueKey::Rate), TimeValueProblem::ManyRates);
   // Everything received: nothing balances.
   EXPECT_EQ(refused(loan(12, 0, 100, 10, 10), TimeValueKey::Rate), TimeValueProblem::NoRate);
+}
+
+// Compounding once a year, the range's end is a periodic rate of -100%,
+// where the balance is 0 with payments at the start and no future value, or
+// at the end with the payment and the future value cancelling: the root
+// still lies inside. Checked against the same equation in 50 digits.
+TEST(TimeValue, RatesFoundWhereTheBalanceVanishesAtTheRangesEnd) {
+  struct Case {
+    int n;
+    double pv, pmt, fv;
+    bool atBeginning;
+    std::int64_t millionths;
+  };
+  const Case cases[] = {
+      {17, 520512.81, -49795.97, 0, true, 6'990'001},
+      {5, 1000, -250, 0, true, 12'589'832},
+      {5, 1000, -190, 0, true, -2'500'798},
+      {10, -1000, 150, -150, false, 6'463'164},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pmt);
+    TimeValue entries = loan(c.n, 0, c.pv, c.pmt, c.fv, 1);
+    entries.paymentsPerYear = 1;
+    entries.atBeginning = c.atBeginning;
+    EXPECT_EQ(solved(entries, TimeValueKey::Rate).rounded, c.millionths);
+  }
+  // Everything received at the start of each period: still no rate.
+  TimeValue received = loan(5, 0, 1000, 100, 0, 1);
+  received.paymentsPerYear = 1;
+  received.atBeginning = true;
+  EXPECT_EQ(refused(received, TimeValueKey::Rate), TimeValueProblem::NoRate);
 }
 
 TEST(TimeValue, ImpossibleQuestionsAreRefused) {
