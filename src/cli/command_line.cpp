@@ -1,8 +1,11 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <iterator>
+#include <mutex>
 #include <exception>
 #include <memory>
 #include <new>
@@ -177,56 +180,34 @@ CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& r
   return {std::move(out.text()), {}};
 }
 
-// Cases are run this many at a time, side by side, and written in their
-// order; a lot ends sooner once its records, or the output of the cases run,
-// hold this much memory, so that a run of long records or of long tables
-// takes no more than one does.
-constexpr size_t CasesPerBatch = 1024;
-constexpr size_t RecordsHeldPerBatch = 8 * 1024 * 1024;
-constexpr size_t OutputHeldPerBatch = 32 * 1024 * 1024;
+// ---- Many cases: a pipeline ---------------------------------------------------
+//
+// The records are read in lots; workers, kept for the whole run, compute
+// each lot's cases into the lot's own output; the lots are written in their
+// order, each in one write with its bad cases named on stderr before it.
+// Reading and writing are the calling thread's, between which it waits for
+// the lot at the front to be computed, so all three go on at once. A lot's
+// bounds depend on its records alone, never on the workers, so the output
+// (and where the messages fall between it) is the same for any number.
 
-// Runs outcomes[i] = run(i) on all the machine's cores, in the order of i,
-// until each has run, their output holds OutputHeldPerBatch or a case has
-// thrown; gives how many ran, from the first on. What a case throws (out of
-// memory) is kept in failures[i], so no exception leaves a thread; the run
-// ends at that case, so no case after it is begun. That also keeps to one
-// the exceptions a thread holds: with no memory left, the runtime makes each
-// from a small reserve, and with that gone it can only terminate.
-template <class RunCase>
-size_t runSideBySide(std::vector<CaseOutcome>& outcomes, std::vector<std::exception_ptr>& failures, RunCase run) {
-  std::atomic<size_t> next = 0;
-  std::atomic<size_t> held = 0;
-  std::atomic<bool> failed = false;
-  const auto work = [&] {
-    while (held < OutputHeldPerBatch && !failed) {
-      const size_t i = next++;
-      if (i >= outcomes.size()) return;
-      try {
-        outcomes[i] = run(i);
-        held += outcomes[i].output.size();
-      } catch (...) {
-        failures[i] = std::current_exception();
-        failed = true;
-      }
-    }
-  };
-  const size_t helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), outcomes.size()) - 1;
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (size_t i = 0; i < helpers; ++i) {
-    try {
-      threads.emplace_back([&] {
-        work();
-        releaseThreadCaches();
-      });
-    } catch (const std::exception&) {
-      break;  // no thread to be had (no memory for its stack): the others do its share
-    }
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
-  return std::min(next.load(), outcomes.size());
-}
+// A lot ends at this many records or this much of their memory, whichever
+// comes first; and its cases stop once their output holds this much, the
+// records left over making a lot of their own after it.
+constexpr size_t CasesPerLot = 1024;
+constexpr size_t RecordsHeldPerLot = 256 * 1024;
+constexpr size_t OutputHeldPerLot = 256 * 1024;
+// Workers beyond this many would only wait on one another.
+constexpr unsigned MostWorkers = 64;
+
+// The memory of the pipeline is bounded by the lots in flight, at most two
+// more than the workers (one being read, one being written), so at most 66:
+// each holds its records (RecordsHeldPerLot and one more record, a record
+// being at most CsvReader::LongestRecord of a few fields) and its output
+// (OutputHeldPerLot and one more case). A case's output is held whole until
+// it is known to be good, so one case of a long table is the rest: about
+// 16 MiB for the 66 lots' records of ordinary cases, and as much for their
+// output.
+size_t lotsInFlight(size_t workers) { return workers + 2; }
 
 // The memory a record holds, near enough.
 size_t heldBy(const CsvReading& record) {
@@ -235,23 +216,247 @@ size_t heldBy(const CsvReading& record) {
   return held;
 }
 
-// Reads records onto the batch until it holds CasesPerBatch of them, or
-// RecordsHeldPerBatch of memory, or the input ends; gives whether it ended.
-bool readOnto(std::vector<CsvReading>& batch, CsvReader& reader) {
+// A run of records and, once computed, what they write.
+struct Lot {
+  enum class Stage { Read, Computing, Computed } stage = Stage::Read;
+  std::vector<CsvReading> records;
+  int firstCase = 1;  // the number among the cases of records[0]
+  // Each good case's output, a case separator before each, the first of
+  // which is left out when no case was written before the lot.
+  std::string output;
+  bool anyCase = false;
+  std::vector<std::string> problems;  // the lines for stderr, in order
+  // What ended the run at a case of this lot (out of memory): the cases
+  // before it are written, none after it is begun.
+  std::exception_ptr failure;
+};
+
+// Reads records into a new lot until it holds CasesPerLot of them or
+// RecordsHeldPerLot of memory, or the input ends (`ended`). What stops the
+// reading (an unreadable file) is kept in `unread`, the records before it
+// kept in the lot.
+std::unique_ptr<Lot> readLot(CsvReader& reader, int firstCase, bool& ended, std::exception_ptr& unread) {
+  auto lot = std::make_unique<Lot>();
+  lot->firstCase = firstCase;
   size_t held = 0;
-  for (const CsvReading& record : batch) held += heldBy(record);
-  while (batch.size() < CasesPerBatch && held < RecordsHeldPerBatch) {
-    CsvReading record = reader.next();
-    if (record.status == CsvReading::Status::End) return true;
-    held += heldBy(record);
-    batch.push_back(std::move(record));
+  try {
+    while (lot->records.size() < CasesPerLot && held < RecordsHeldPerLot) {
+      CsvReading record = reader.next();
+      if (record.status == CsvReading::Status::End) {
+        ended = true;
+        break;
+      }
+      held += heldBy(record);
+      lot->records.push_back(std::move(record));
+    }
+  } catch (...) {
+    unread = std::current_exception();
+    ended = true;
   }
-  return false;
+  return lot;
 }
+
+// The cases of many, as a pipeline of lots.
+class ManyCases {
+ public:
+  ManyCases(const SubcommandDefinition& command, const CommandRequest& request, const InputColumns& columns,
+            CommandStreams& streams, std::string_view caseSeparator)
+      : command_(command), request_(request), columns_(columns), streams_(streams), separator_(caseSeparator) {}
+
+  // Reads, computes and writes every case on `workers` threads besides the
+  // caller's; gives whether every case was written. Rethrows what ended the
+  // run (out of memory, unreadable input, lost output) once the cases
+  // before it are written.
+  bool run(CsvReader& reader, unsigned workers);
+  bool anyWritten() const { return anyWritten_; }
+
+ private:
+  // Computes the lot's cases; gives the records left once its output
+  // holds OutputHeldPerLot, as a lot to compute next, or none.
+  std::unique_ptr<Lot> compute(Lot& lot);
+  // Takes the first lot not begun among those in flight, computes it and
+  // puts what is left after it; false when none was waiting.
+  bool computeOne(std::unique_lock<std::mutex>& lock);
+  void work();
+  // Writes a computed lot: its problems, then its output in one write.
+  void write(const Lot& lot);
+
+  const SubcommandDefinition& command_;
+  const CommandRequest& request_;
+  const InputColumns& columns_;
+  CommandStreams& streams_;
+  std::string_view separator_;
+  size_t lotsInFlight_ = 2;
+
+  std::mutex mutex_;  // guards what follows
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Lot>> lots_;  // in flight, in their order, the first to be written next
+  bool stopping_ = false;
+  bool anyWritten_ = false;  // only the caller's thread reads and writes this
+};
+
+std::unique_ptr<Lot> ManyCases::compute(Lot& lot) {
+  for (size_t i = 0; i < lot.records.size(); ++i) {
+    const CsvReading& record = lot.records[i];
+    try {
+      CaseOutcome outcome = runCase(command_, request_, columns_, record, lot.firstCase + static_cast<int>(i), streams_);
+      if (!outcome.problem.empty()) {
+        lot.problems.push_back(prefixOf(command_) + "line " + std::to_string(record.line) + ": " + outcome.problem);
+        continue;
+      }
+      lot.output += separator_;
+      lot.output += outcome.output;
+      lot.anyCase = true;
+      if (lot.output.size() >= OutputHeldPerLot && i + 1 < lot.records.size()) {
+        auto rest = std::make_unique<Lot>();
+        rest->firstCase = lot.firstCase + static_cast<int>(i) + 1;
+        rest->records.assign(std::make_move_iterator(lot.records.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                             std::make_move_iterator(lot.records.end()));
+        return rest;
+      }
+    } catch (...) {
+      lot.failure = std::current_exception();
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+bool ManyCases::computeOne(std::unique_lock<std::mutex>& lock) {
+  // Only the lots that may be in flight are begun, so however far reading
+  // is ahead, no more output is held than lotsInFlight_ lots of it.
+  const size_t considered = std::min(lots_.size(), lotsInFlight_);
+  size_t at = 0;
+  while (at < considered && lots_[at]->stage != Lot::Stage::Read) ++at;
+  if (at == considered) return false;
+  Lot& lot = *lots_[at];
+  lot.stage = Lot::Stage::Computing;
+  lock.unlock();
+  std::unique_ptr<Lot> rest;
+  try {
+    rest = compute(lot);
+  } catch (...) {
+    lot.failure = std::current_exception();
+  }
+  // The records are done with; the output waits its turn.
+  std::vector<CsvReading>().swap(lot.records);
+  lock.lock();
+  lot.stage = Lot::Stage::Computed;
+  if (rest) {
+    try {
+      const auto after = std::find_if(lots_.begin(), lots_.end(), [&](const auto& held) { return held.get() == &lot; });
+      lots_.insert(after + 1, std::move(rest));
+    } catch (...) {
+      lot.failure = std::current_exception();
+    }
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void ManyCases::work() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (!computeOne(lock)) changed_.wait(lock);
+  }
+}
+
+void ManyCases::write(const Lot& lot) {
+  for (const std::string& problem : lot.problems) streams_.error(problem);
+  std::string_view output = lot.output;
+  if (!anyWritten_ && lot.anyCase) output.remove_prefix(separator_.size());
+  if (!output.empty()) streams_.write(output);
+  anyWritten_ = anyWritten_ || lot.anyCase;
+}
+
+bool ManyCases::run(CsvReader& reader, unsigned workers) {
+  std::vector<std::thread> threads;
+  // However the run ends, the workers are told and waited for first.
+  const auto stopWorkers = [&] {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads) thread.join();
+  };
+  threads.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i) {
+    try {
+      threads.emplace_back([this] {
+        work();
+        releaseThreadCaches();
+      });
+    } catch (const std::exception&) {
+      break;  // no thread to be had (no memory for its stack): the others do its share
+    }
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    lotsInFlight_ = lotsInFlight(threads.size());
+  }
+
+  bool allWritten = true;
+  bool ended = false;
+  int nextCase = 1;
+  // What stopped the reading, given once the cases read before it are written.
+  std::exception_ptr unread;
+  try {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      // Every lot computed at the front is written, in its order.
+      while (!lots_.empty() && lots_.front()->stage == Lot::Stage::Computed) {
+        const std::unique_ptr<Lot> lot = std::move(lots_.front());
+        lots_.pop_front();
+        // A lot waiting beyond those in flight may now be begun.
+        changed_.notify_all();
+        lock.unlock();
+        write(*lot);
+        allWritten = allWritten && lot->problems.empty();
+        // The run ends there, after the cases before it.
+        if (lot->failure) std::rethrow_exception(lot->failure);
+        lock.lock();
+      }
+      if (!ended && lots_.size() < lotsInFlight_) {
+        lock.unlock();
+        std::unique_ptr<Lot> lot = readLot(reader, nextCase, ended, unread);
+        nextCase += static_cast<int>(lot->records.size());
+        lock.lock();
+        if (!lot->records.empty()) lots_.push_back(std::move(lot));
+        changed_.notify_all();
+        continue;
+      }
+      if (ended && lots_.empty()) break;
+      // With no worker to be had, the cases are computed here.
+      if (threads.empty()) {
+        computeOne(lock);
+      } else {
+        changed_.wait(lock);
+      }
+    }
+  } catch (...) {
+    stopWorkers();
+    throw;
+  }
+  stopWorkers();
+  if (unread) std::rethrow_exception(unread);
+  return allWritten;
+}
+
+// The workers: --jobs, else one a CPU the process may use.
+unsigned workerCount(const CommandRequest& request, const CommandStreams& streams) {
+  return std::min(request.jobs.value_or(streams.processorsAvailable()), MostWorkers);
+}
+
+// A record of input may hold this many times the columns a case can use,
+// so a spreadsheet's empty columns pass; a line of a million commas is
+// refused without its fields ever being held.
+constexpr size_t FieldsPerColumn = 4;
 
 int runManyCases(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {
   const std::unique_ptr<TextSource> input = streams.openInput(*request.inputPath);
-  CsvReader reader(*input);
+  // The entries and the label.
+  CsvReader reader(*input, FieldsPerColumn * (command.entries.size() + 1));
   const CsvReading header = reader.next();
   if (header.status == CsvReading::Status::End) throw UsageError{"--input: there is no header line"};
   if (header.status == CsvReading::Status::Malformed) {
@@ -262,46 +467,9 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
   OutputBuffer out(streams, true);
   CaseWriter writer(command, request, out, true);
   writer.start();
-  bool anyWritten = false;
-  bool allWritten = true;
-  int casesBefore = 0;
-  std::vector<CsvReading> batch;  // the records read and not yet run
-  bool ended = false;
-  // What stopped the reading (an unreadable file, no memory), given once
-  // the cases read before it are written.
-  std::exception_ptr unread;
-  for (;;) {
-    try {
-      if (!ended) ended = readOnto(batch, reader);
-    } catch (...) {
-      unread = std::current_exception();
-      ended = true;
-    }
-    if (batch.empty()) break;
-
-    std::vector<CaseOutcome> outcomes(batch.size());
-    std::vector<std::exception_ptr> failures(batch.size());
-    const size_t ran = runSideBySide(outcomes, failures, [&](size_t i) {
-      return runCase(command, request, columns, batch[i], casesBefore + static_cast<int>(i) + 1, streams);
-    });
-    for (size_t i = 0; i < ran; ++i) {
-      // The run ends there, after the cases before it.
-      if (failures[i]) std::rethrow_exception(failures[i]);
-      if (!outcomes[i].problem.empty()) {
-        streams.error(prefixOf(command) + "line " + std::to_string(batch[i].line) + ": " + outcomes[i].problem);
-        allWritten = false;
-        continue;
-      }
-      if (anyWritten) out.text() += writer.caseSeparator();
-      out.text() += outcomes[i].output;
-      out.commit();
-      anyWritten = true;
-    }
-    batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(ran));
-    casesBefore += static_cast<int>(ran);
-  }
-  if (unread) std::rethrow_exception(unread);
-  writer.finish(anyWritten);
+  ManyCases cases(command, request, columns, streams, writer.caseSeparator());
+  const bool allWritten = cases.run(reader, workerCount(request, streams));
+  writer.finish(cases.anyWritten());
   out.commit();
   return allWritten ? 0 : StatusFailure;
 }
