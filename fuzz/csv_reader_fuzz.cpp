@@ -105,9 +105,14 @@ void checkFieldBound(std::string_view text, const std::vector<CsvReading>& read,
   for (const CsvReading& unbounded : read) {
     const CsvReading bounded = reader.next();
     check(bounded.line == unbounded.line);
+    const std::string tooMany = "a record of more than " + std::to_string(mostFields) + " fields";
     if (unbounded.status == CsvReading::Status::Record && unbounded.fields.size() > mostFields) {
       check(bounded.status == CsvReading::Status::Malformed && bounded.fields.empty());
-      check(bounded.problem == "a record of more than " + std::to_string(mostFields) + " fields");
+      check(bounded.problem == tooMany);
+    } else if (unbounded.status == CsvReading::Status::Malformed) {
+      // Too many fields may come before the fault of the record's end.
+      check(bounded.status == CsvReading::Status::Malformed && bounded.fields.empty());
+      check(bounded.problem == unbounded.problem || bounded.problem == tooMany);
     } else {
       check(bounded.status == unbounded.status && bounded.fields == unbounded.fields &&
             bounded.problem == unbounded.problem);
