@@ -119,7 +119,7 @@ def batch_figures(bench, Figure, reference_dir, loans_path, step, offers_path, r
                "double rate, the lender's cents from an exact Extended one, so some summaries differ by a cent"),
         Figure(f"compare --input on {cpus} CPUs beside one",
                f"{speedup:.1f} x ({statistics.median(all_seconds):.3f} s)",
-               f"one CPU {statistics.median(one_seconds):.3f} s (pairs {spread(speedups, ' x')})",
+               f"one CPU {statistics.median(one_seconds):.3f} s (pairs {spread([1 / r for r in speedups], ' x')})",
                f">= 10 x on {cpus} CPUs", speedup >= 10 and all_same,
                note=f"the default number of jobs (one a CPU the process may use) each time; {same(all_same)}"),
     ]

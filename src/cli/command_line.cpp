@@ -182,13 +182,13 @@ CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& r
 
 // ---- Many cases: a pipeline ---------------------------------------------------
 //
-// The records are read in lots; workers, kept for the whole run, compute
-// each lot's cases into the lot's own output; the lots are written in their
-// order, each in one write with its bad cases named on stderr before it.
-// Reading and writing are the calling thread's, between which it waits for
-// the lot at the front to be computed, so all three go on at once. A lot's
-// bounds depend on its records alone, never on the workers, so the output
-// (and where the messages fall between it) is the same for any number.
+// The calling thread reads the records in lots; workers, kept for the whole
+// run, compute each lot's cases into the lot's own output; a writer writes
+// the lots in their order, each in one write, its bad cases named on stderr
+// before it; so reading, computing and writing go on at once. Without a
+// thread to be had, the calling thread does the writing, or all of it. A
+// lot's bounds depend on its records alone, never on the workers, so the
+// output (and where the messages fall between it) is the same for any number.
 
 // A lot ends at this many records or this much of their memory, whichever
 // comes first; and its cases stop once their output holds this much, the
@@ -199,14 +199,15 @@ constexpr size_t OutputHeldPerLot = 256 * 1024;
 // Workers beyond this many would only wait on one another.
 constexpr unsigned MostWorkers = 64;
 
-// The memory of the pipeline is bounded by the lots in flight, at most two
-// more than the workers (one being read, one being written), so at most 66:
-// each holds its records (RecordsHeldPerLot and one more record, a record
-// being at most CsvReader::LongestRecord of a few fields) and its output
-// (OutputHeldPerLot and one more case). A case's output is held whole until
-// it is known to be good, so one case of a long table is the rest: about
-// 16 MiB for the 66 lots' records of ordinary cases, and as much for their
-// output.
+// The memory of the pipeline is bounded by the lots in flight: no lot is
+// read while they are this many, and only these are computed. Each holds its
+// records (RecordsHeldPerLot and one more record, itself at most
+// CsvReader::LongestRecord of a few fields) or, once computed, its output
+// (OutputHeldPerLot and one more case), and the writer keeps as many spare
+// outputs. For the ordinary cases of a spreadsheet, 66 lots at most hold
+// about 17 MiB of records, 34 MiB of output in the worst case; beyond that
+// only a case's own output, held whole until the case is known to be good,
+// can take more: a long table's.
 size_t lotsInFlight(size_t workers) { return workers + 2; }
 
 // The memory a record holds, near enough.
@@ -278,6 +279,14 @@ class ManyCases {
   // puts what is left after it; false when none was waiting.
   bool computeOne(std::unique_lock<std::mutex>& lock);
   void work();
+  // Reads the next lot and puts it in flight; the lock is held around it.
+  void readOne(std::unique_lock<std::mutex>& lock, CsvReader& reader);
+  // Writes every computed lot at the front, in their order; gives whether
+  // all are written and the input has ended. Rethrows what ended the run at
+  // a lot, once the cases before it are written.
+  bool writeComputed(std::unique_lock<std::mutex>& lock);
+  // The writer's thread: writeComputed until all is written or the run stops.
+  void writeAll();
   // Writes a computed lot: its problems, then its output in one write.
   void write(const Lot& lot);
 
@@ -289,10 +298,23 @@ class ManyCases {
   size_t lotsInFlight_ = 2;
 
   std::mutex mutex_;  // guards what follows
-  std::condition_variable changed_;
+  // Each wakes only those it concerns: a worker for a lot to begin, the
+  // caller for one computed, so a lot read wakes one worker, not all.
+  std::condition_variable lotToBegin_;
+  std::condition_variable progress_;  // a lot read, computed or written, or the run stopped
   std::deque<std::unique_ptr<Lot>> lots_;  // in flight, in their order, the first to be written next
+  // The outputs of lots written, kept for lots to come: memory given back
+  // and taken again a lot at a time costs every thread page faults and the
+  // flushes of the others' address translations.
+  std::vector<std::string> spareOutputs_;
   bool stopping_ = false;
-  bool anyWritten_ = false;  // only the caller's thread reads and writes this
+  bool ended_ = false;            // the input is read to its end
+  int nextCase_ = 1;              // the number of the next case read
+  std::exception_ptr unread_;     // what stopped the reading, given once the cases before are written
+  std::exception_ptr endedBy_;   // what ended the run as the writer wrote (lost output, no memory)
+  // The writer's alone.
+  bool anyWritten_ = false;
+  bool allWritten_ = true;
 };
 
 std::unique_ptr<Lot> ManyCases::compute(Lot& lot) {
@@ -331,6 +353,10 @@ bool ManyCases::computeOne(std::unique_lock<std::mutex>& lock) {
   if (at == considered) return false;
   Lot& lot = *lots_[at];
   lot.stage = Lot::Stage::Computing;
+  if (!spareOutputs_.empty()) {
+    lot.output = std::move(spareOutputs_.back());
+    spareOutputs_.pop_back();
+  }
   lock.unlock();
   std::unique_ptr<Lot> rest;
   try {
@@ -346,18 +372,19 @@ bool ManyCases::computeOne(std::unique_lock<std::mutex>& lock) {
     try {
       const auto after = std::find_if(lots_.begin(), lots_.end(), [&](const auto& held) { return held.get() == &lot; });
       lots_.insert(after + 1, std::move(rest));
+      lotToBegin_.notify_one();
     } catch (...) {
       lot.failure = std::current_exception();
     }
   }
-  changed_.notify_all();
+  progress_.notify_all();
   return true;
 }
 
 void ManyCases::work() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    if (!computeOne(lock)) changed_.wait(lock);
+    if (!computeOne(lock)) lotToBegin_.wait(lock);
   }
 }
 
@@ -369,15 +396,61 @@ void ManyCases::write(const Lot& lot) {
   anyWritten_ = anyWritten_ || lot.anyCase;
 }
 
+bool ManyCases::writeComputed(std::unique_lock<std::mutex>& lock) {
+  while (!lots_.empty() && lots_.front()->stage == Lot::Stage::Computed) {
+    const std::unique_ptr<Lot> lot = std::move(lots_.front());
+    lots_.pop_front();
+    // A lot waiting beyond those in flight may now be begun, and one more read.
+    lotToBegin_.notify_one();
+    progress_.notify_all();
+    lock.unlock();
+    write(*lot);
+    allWritten_ = allWritten_ && lot->problems.empty();
+    // The run ends there, after the cases before it.
+    if (lot->failure) std::rethrow_exception(lot->failure);
+    lot->output.clear();
+    lock.lock();
+    if (spareOutputs_.size() < lotsInFlight_) spareOutputs_.push_back(std::move(lot->output));
+  }
+  return ended_ && lots_.empty();
+}
+
+void ManyCases::writeAll() {
+  std::unique_lock lock(mutex_);
+  try {
+    while (!stopping_ && !writeComputed(lock)) progress_.wait(lock);
+  } catch (...) {
+    if (!lock.owns_lock()) lock.lock();
+    endedBy_ = std::current_exception();
+    stopping_ = true;
+  }
+  progress_.notify_all();
+}
+
+void ManyCases::readOne(std::unique_lock<std::mutex>& lock, CsvReader& reader) {
+  lock.unlock();
+  bool ended = false;
+  std::unique_ptr<Lot> lot = readLot(reader, nextCase_, ended, unread_);
+  nextCase_ += static_cast<int>(lot->records.size());
+  lock.lock();
+  if (!lot->records.empty()) lots_.push_back(std::move(lot));
+  ended_ = ended;
+  lotToBegin_.notify_one();
+  progress_.notify_all();
+}
+
 bool ManyCases::run(CsvReader& reader, unsigned workers) {
   std::vector<std::thread> threads;
-  // However the run ends, the workers are told and waited for first.
-  const auto stopWorkers = [&] {
+  std::optional<std::thread> writer;
+  // However the run ends, the threads are told and waited for first.
+  const auto stopThreads = [&] {
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    lotToBegin_.notify_all();
+    progress_.notify_all();
+    if (writer) writer->join();
     for (std::thread& thread : threads) thread.join();
   };
   threads.reserve(workers);
@@ -395,52 +468,40 @@ bool ManyCases::run(CsvReader& reader, unsigned workers) {
     const std::lock_guard lock(mutex_);
     lotsInFlight_ = lotsInFlight(threads.size());
   }
+  // The writer has a thread of its own, so that the output is written while
+  // the input is read; the reading stays on this one, so that however the
+  // run ends, no thread is left waiting on an input that may never come.
+  if (!threads.empty()) {
+    try {
+      writer.emplace([this] { writeAll(); });
+    } catch (const std::exception&) {
+      // Without it, this thread writes too.
+    }
+  }
 
-  bool allWritten = true;
-  bool ended = false;
-  int nextCase = 1;
-  // What stopped the reading, given once the cases read before it are written.
-  std::exception_ptr unread;
   try {
     std::unique_lock lock(mutex_);
     for (;;) {
-      // Every lot computed at the front is written, in its order.
-      while (!lots_.empty() && lots_.front()->stage == Lot::Stage::Computed) {
-        const std::unique_ptr<Lot> lot = std::move(lots_.front());
-        lots_.pop_front();
-        // A lot waiting beyond those in flight may now be begun.
-        changed_.notify_all();
-        lock.unlock();
-        write(*lot);
-        allWritten = allWritten && lot->problems.empty();
-        // The run ends there, after the cases before it.
-        if (lot->failure) std::rethrow_exception(lot->failure);
-        lock.lock();
-      }
-      if (!ended && lots_.size() < lotsInFlight_) {
-        lock.unlock();
-        std::unique_ptr<Lot> lot = readLot(reader, nextCase, ended, unread);
-        nextCase += static_cast<int>(lot->records.size());
-        lock.lock();
-        if (!lot->records.empty()) lots_.push_back(std::move(lot));
-        changed_.notify_all();
+      if (stopping_) break;
+      if (!writer && writeComputed(lock)) break;
+      if (!ended_ && lots_.size() < lotsInFlight_) {
+        readOne(lock, reader);
         continue;
       }
-      if (ended && lots_.empty()) break;
+      if (writer && ended_) break;
       // With no worker to be had, the cases are computed here.
-      if (threads.empty()) {
-        computeOne(lock);
-      } else {
-        changed_.wait(lock);
-      }
+      if (!(threads.empty() && computeOne(lock))) progress_.wait(lock);
     }
+    // The writer ends once it has written every lot, or on what ended the run.
+    while (writer && !stopping_ && !lots_.empty()) progress_.wait(lock);
   } catch (...) {
-    stopWorkers();
+    stopThreads();
     throw;
   }
-  stopWorkers();
-  if (unread) std::rethrow_exception(unread);
-  return allWritten;
+  stopThreads();
+  if (endedBy_) std::rethrow_exception(endedBy_);
+  if (unread_) std::rethrow_exception(unread_);
+  return allWritten_;
 }
 
 // The workers: --jobs, else one a CPU the process may use.
