@@ -196,18 +196,21 @@ CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& r
 constexpr size_t CasesPerLot = 1024;
 constexpr size_t RecordsHeldPerLot = 256 * 1024;
 constexpr size_t OutputHeldPerLot = 256 * 1024;
-// Workers beyond this many would only wait on one another.
-constexpr unsigned MostWorkers = 64;
+// Workers beyond this many would hold more memory than the bound below
+// allows, and a batch of cases is read and written faster than more compute.
+constexpr unsigned MostWorkers = 32;
+// No lot is read while the lots in flight hold this much of records.
+constexpr size_t RecordsHeldInFlight = 8 * 1024 * 1024;
 
 // The memory of the pipeline is bounded by the lots in flight: no lot is
-// read while they are this many, and only these are computed. Each holds its
-// records (RecordsHeldPerLot and one more record, itself at most
-// CsvReader::LongestRecord of a few fields) or, once computed, its output
-// (OutputHeldPerLot and one more case), and the writer keeps as many spare
-// outputs. For the ordinary cases of a spreadsheet, 66 lots at most hold
-// about 17 MiB of records, 34 MiB of output in the worst case; beyond that
-// only a case's own output, held whole until the case is known to be good,
-// can take more: a long table's.
+// read while they are this many, or while their records hold
+// RecordsHeldInFlight, and only these are computed. So the records held are
+// at most RecordsHeldInFlight and one lot more (RecordsHeldPerLot and one
+// record, itself at most CsvReader::LongestRecord of a few fields): under
+// 10 MiB. Each lot computed holds its output (OutputHeldPerLot and one more
+// case) and the writer keeps as many spare outputs: for 34 lots at most,
+// about 17 MiB. Beyond that only a case's own output, held whole until the
+// case is known to be good, can take more: a long table's.
 size_t lotsInFlight(size_t workers) { return workers + 2; }
 
 // The memory a record holds, near enough.
@@ -222,6 +225,7 @@ struct Lot {
   enum class Stage { Read, Computing, Computed } stage = Stage::Read;
   std::vector<CsvReading> records;
   int firstCase = 1;  // the number among the cases of records[0]
+  size_t recordsHeld = 0;  // the memory of the records, near enough
   // Each good case's output, a case separator before each, the first of
   // which is left out when no case was written before the lot.
   std::string output;
@@ -254,6 +258,7 @@ std::unique_ptr<Lot> readLot(CsvReader& reader, int firstCase, bool& ended, std:
     unread = std::current_exception();
     ended = true;
   }
+  lot->recordsHeld = held;
   return lot;
 }
 
@@ -309,6 +314,7 @@ class ManyCases {
   std::vector<std::string> spareOutputs_;
   bool stopping_ = false;
   bool ended_ = false;            // the input is read to its end
+  size_t recordsHeld_ = 0;        // by the lots in flight
   int nextCase_ = 1;              // the number of the next case read
   std::exception_ptr unread_;     // what stopped the reading, given once the cases before are written
   std::exception_ptr endedBy_;   // what ended the run as the writer wrote (lost output, no memory)
@@ -334,6 +340,9 @@ std::unique_ptr<Lot> ManyCases::compute(Lot& lot) {
         rest->firstCase = lot.firstCase + static_cast<int>(i) + 1;
         rest->records.assign(std::make_move_iterator(lot.records.begin() + static_cast<std::ptrdiff_t>(i) + 1),
                              std::make_move_iterator(lot.records.end()));
+        // The records go on being held, now as the rest's.
+        for (const CsvReading& left : rest->records) rest->recordsHeld += heldBy(left);
+        lot.recordsHeld -= std::min(lot.recordsHeld, rest->recordsHeld);
         return rest;
       }
     } catch (...) {
@@ -367,6 +376,7 @@ bool ManyCases::computeOne(std::unique_lock<std::mutex>& lock) {
   // The records are done with; the output waits its turn.
   std::vector<CsvReading>().swap(lot.records);
   lock.lock();
+  recordsHeld_ -= lot.recordsHeld;
   lot.stage = Lot::Stage::Computed;
   if (rest) {
     try {
@@ -433,7 +443,10 @@ void ManyCases::readOne(std::unique_lock<std::mutex>& lock, CsvReader& reader) {
   std::unique_ptr<Lot> lot = readLot(reader, nextCase_, ended, unread_);
   nextCase_ += static_cast<int>(lot->records.size());
   lock.lock();
-  if (!lot->records.empty()) lots_.push_back(std::move(lot));
+  if (!lot->records.empty()) {
+    recordsHeld_ += lot->recordsHeld;
+    lots_.push_back(std::move(lot));
+  }
   ended_ = ended;
   lotToBegin_.notify_one();
   progress_.notify_all();
@@ -484,7 +497,7 @@ bool ManyCases::run(CsvReader& reader, unsigned workers) {
     for (;;) {
       if (stopping_) break;
       if (!writer && writeComputed(lock)) break;
-      if (!ended_ && lots_.size() < lotsInFlight_) {
+      if (!ended_ && lots_.size() < lotsInFlight_ && recordsHeld_ < RecordsHeldInFlight) {
         readOne(lock, reader);
         continue;
       }
