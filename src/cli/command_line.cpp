@@ -269,8 +269,8 @@ class ManyCases {
             CommandStreams& streams, std::string_view caseSeparator)
       : command_(command), request_(request), columns_(columns), streams_(streams), separator_(caseSeparator) {}
 
-  // Reads, computes and writes every case on `workers` threads besides the
-  // caller's; gives whether every case was written. Rethrows what ended the
+  // Reads, computes and writes every case on `workers` threads and a
+  // writer's besides the caller's; gives whether every case was written. Rethrows what ended the
   // run (out of memory, unreadable input, lost output) once the cases
   // before it are written.
   bool run(CsvReader& reader, unsigned workers);
@@ -278,7 +278,8 @@ class ManyCases {
 
  private:
   // Computes the lot's cases; gives the records left once its output
-  // holds OutputHeldPerLot, as a lot to compute next, or none.
+  // holds OutputHeldPerLot, as a lot to compute next, or none. What a case
+  // throws beyond its own faults is kept in the lot, never thrown.
   std::unique_ptr<Lot> compute(Lot& lot);
   // Takes the first lot not begun among those in flight, computes it and
   // puts what is left after it; false when none was waiting.
@@ -304,7 +305,7 @@ class ManyCases {
 
   std::mutex mutex_;  // guards what follows
   // Each wakes only those it concerns: a worker for a lot to begin, the
-  // caller for one computed, so a lot read wakes one worker, not all.
+  // reader and the writer for the rest, so a lot read wakes one worker, not all.
   std::condition_variable lotToBegin_;
   std::condition_variable progress_;  // a lot read, computed or written, or the run stopped
   std::deque<std::unique_ptr<Lot>> lots_;  // in flight, in their order, the first to be written next
@@ -313,11 +314,12 @@ class ManyCases {
   // flushes of the others' address translations.
   std::vector<std::string> spareOutputs_;
   bool stopping_ = false;
-  bool ended_ = false;            // the input is read to its end
-  size_t recordsHeld_ = 0;        // by the lots in flight
-  int nextCase_ = 1;              // the number of the next case read
-  std::exception_ptr unread_;     // what stopped the reading, given once the cases before are written
-  std::exception_ptr endedBy_;   // what ended the run as the writer wrote (lost output, no memory)
+  bool ended_ = false;           // the input is read to its end
+  size_t recordsHeld_ = 0;       // by the lots in flight
+  std::exception_ptr endedBy_;  // what ended the run as the writer wrote (lost output, no memory)
+  // The reader's alone.
+  int nextCase_ = 1;           // the number of the next case read
+  std::exception_ptr unread_;  // what stopped the reading, given once the cases before are written
   // The writer's alone.
   bool anyWritten_ = false;
   bool allWritten_ = true;
@@ -367,12 +369,7 @@ bool ManyCases::computeOne(std::unique_lock<std::mutex>& lock) {
     spareOutputs_.pop_back();
   }
   lock.unlock();
-  std::unique_ptr<Lot> rest;
-  try {
-    rest = compute(lot);
-  } catch (...) {
-    lot.failure = std::current_exception();
-  }
+  std::unique_ptr<Lot> rest = compute(lot);
   // The records are done with; the output waits its turn.
   std::vector<CsvReading>().swap(lot.records);
   lock.lock();
