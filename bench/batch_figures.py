@@ -52,6 +52,29 @@ def differing_lines(path, other):
         return sum(1 for a, b in zip(ours, theirs) if a != b)
 
 
+def split_loans(loans_path, parts, directory):
+    """The loans dealt into `parts` files in turn, each with the header."""
+    with open(loans_path) as file:
+        header, *rows = file.read().splitlines()
+    paths = [os.path.join(directory, f"batch-loans-{part}.csv") for part in range(parts)]
+    for part, path in enumerate(paths):
+        with open(path, "w") as file:
+            file.write("\n".join([header] + rows[part::parts]) + "\n")
+    return paths
+
+
+def all_at_once(argvs, environment):
+    """Wall seconds of the programs started together, each with one job,
+    until the last ends: what the machine gives to independent work."""
+    started = time.perf_counter()
+    runs = [subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=environment)
+            for argv in argvs]
+    for run in runs:
+        if run.wait() != 0:
+            raise RuntimeError(f"{' '.join(run.args)} failed:\n{run.stderr.read().decode(errors='replace')}")
+    return time.perf_counter() - started
+
+
 def side_by_side(ours, theirs, runs):
     """Runs the two, one after the other, `runs` times: their seconds and the
     ratio of each pair, so a burst of another load touches both alike."""
@@ -102,6 +125,11 @@ def batch_figures(bench, Figure, reference_dir, loans_path, step, offers_path, r
         runs)
     speedup = statistics.median(one_seconds) / statistics.median(all_seconds)
     all_same = digest(compare_out) == EXPECTED_DIGESTS["compare"]
+    # The ceiling the machine allows just then: as many separate one-job
+    # runs as CPUs, each on its share of the loans, all at once.
+    parts = [compare[:3] + [part] + compare[4:] + ["--jobs", "1"] for part in split_loans(loans_path, cpus, directory)]
+    ceiling = statistics.median(one_seconds) / statistics.median(
+        [all_at_once(parts, environment) for _ in range(runs)])
 
     same = lambda flag: "the same bytes as before" if flag else "OUTPUT CHANGED"  # noqa: E731
     return [
@@ -121,5 +149,7 @@ def batch_figures(bench, Figure, reference_dir, loans_path, step, offers_path, r
                f"{speedup:.1f} x ({statistics.median(all_seconds):.3f} s)",
                f"one CPU {statistics.median(one_seconds):.3f} s (pairs {spread([1 / r for r in speedups], ' x')})",
                f">= 10 x on {cpus} CPUs", speedup >= 10 and all_same,
-               note=f"the default number of jobs (one a CPU the process may use) each time; {same(all_same)}"),
+               note=f"the default number of jobs (one a CPU the process may use) each time; {same(all_same)}; "
+               f"{cpus} separate one-job runs of a {cpus}th of the loans each, all at once, came to {ceiling:.1f} x "
+               "the one-CPU time in the same run: the most the machine then gave to any division of the work"),
     ]
