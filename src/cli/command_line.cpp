@@ -193,7 +193,7 @@ CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& r
 // A lot ends at this many records or this much of their memory, whichever
 // comes first; and its cases stop once their output holds this much, the
 // records left over making a lot of their own after it.
-constexpr size_t CasesPerLot = 1024;
+constexpr size_t CasesPerLot = 256;
 constexpr size_t RecordsHeldPerLot = 256 * 1024;
 constexpr size_t OutputHeldPerLot = 256 * 1024;
 // Workers beyond this many would hold more memory than the bound below
