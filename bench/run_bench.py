@@ -16,6 +16,9 @@ LC_ALL=C.UTF-8), as a user's terminal would, and measures:
     comparisons beside gnumeric's ssconvert recalculating the same payments;
   - the HTML report: the 2,730-year schedule as a page, its time and peak
     memory beside a 100-year one (bench/html_figures.py);
+  - the batch runs beside plain C (bench/batch_figures.py): compare --input
+    beside powl + printf and mortgage --input --summary beside a C loop, on
+    one CPU, and compare --input on all the run may use beside one;
   - the lender's mortgage: a 40-year weekly schedule with prepayments as CSV,
     rows a second; 100,000 random offers' summaries through --input, offers
     a second and peak memory beside a tenth as many;
@@ -49,6 +52,7 @@ from dataclasses import dataclass
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from formula_sheet import find_ssconvert, number, read_sheet, recalculation, write_formula_sheet  # noqa: E402
+from batch_figures import batch_figures  # noqa: E402
 from pty_program import PtyProgram, WaitTimedOut, clock  # noqa: E402
 from vt_screen import VtScreen  # noqa: E402
 import html_figures  # noqa: E402
@@ -668,6 +672,13 @@ def cli_mortgage_figures(bench, runs):
     ]
 
 
+def batch_run_figures(bench, build, runs):
+    loans, offers = os.path.join(bench.directory, "batch-loans.csv"), os.path.join(bench.directory, "batch-offers.csv")
+    write_loans(loans, COMPARE_LOANS)
+    write_offers(offers, MORTGAGE_OFFERS)
+    return batch_figures(bench, Figure, os.path.join(build, "bench"), loans, COMPARE_STEP, offers, runs)
+
+
 # ---- formatField and snprintf ----------------------------------------------------
 
 def google_benchmark(program, directory):
@@ -723,6 +734,7 @@ MEASURES = {
     "cli-compare": "quorvel compare --format csv beside a spreadsheet",
     "cli-mortgage": "quorvel mortgage: a weekly schedule, and many offers' summaries",
     "cli-html": html_figures.DESCRIPTION,
+    "batch": "the batch runs beside plain C, on one CPU and on all",
     "pictures": "formatField beside snprintf",
     "extended": "the Extended operations beside long double",
 }
@@ -762,6 +774,7 @@ def main():
     parser.add_argument("--keys", type=int, default=1000, help="keys timed for the echo")
     parser.add_argument("--cli-runs", type=int, default=9, help="runs of the command line's 2,730-year schedule")
     parser.add_argument("--compare-runs", type=int, default=3, help="runs of the command line's 100,000 comparisons")
+    parser.add_argument("--batch-runs", type=int, default=5, help="runs of each batch beside its C reference")
     parser.add_argument("--sheet-loans", type=int, default=COMPARE_LOANS,
                         help="loans the spreadsheet recalculates, ten payments each (all of them unless told)")
     parser.add_argument("--only", help="measure only these, comma-separated: " + ",".join(MEASURES))
@@ -787,6 +800,7 @@ def main():
             "cli-compare": lambda: cli_compare_figures(bench, arguments.compare_runs, arguments.sheet_loans),
             "cli-mortgage": lambda: cli_mortgage_figures(bench, arguments.cli_runs),
             "cli-html": lambda: html_figures.html_figures(bench, arguments.cli_runs),
+            "batch": lambda: batch_run_figures(bench, build, arguments.batch_runs),
             "pictures": lambda: picture_figures(picture_bench, directory),
             "extended": lambda: extended_figures(extended_bench, directory),
         }

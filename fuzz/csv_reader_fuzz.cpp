@@ -97,6 +97,30 @@ void checkPiecesReadAsWhole(std::string_view text, const std::vector<CsvReading>
   check(reader.next().status == CsvReading::Status::End);
 }
 
+// With a bound on the fields, a record of more is refused where it stands
+// and every other reading is the same: the records after it still read.
+void checkFieldBound(std::string_view text, const std::vector<CsvReading>& read, size_t mostFields) {
+  Pieces source(text);
+  CsvReader reader(source, mostFields);
+  for (const CsvReading& unbounded : read) {
+    const CsvReading bounded = reader.next();
+    check(bounded.line == unbounded.line);
+    const std::string tooMany = "a record of more than " + std::to_string(mostFields) + " fields";
+    if (unbounded.status == CsvReading::Status::Record && unbounded.fields.size() > mostFields) {
+      check(bounded.status == CsvReading::Status::Malformed && bounded.fields.empty());
+      check(bounded.problem == tooMany);
+    } else if (unbounded.status == CsvReading::Status::Malformed) {
+      // Too many fields may come before the fault of the record's end.
+      check(bounded.status == CsvReading::Status::Malformed && bounded.fields.empty());
+      check(bounded.problem == unbounded.problem || bounded.problem == tooMany);
+    } else {
+      check(bounded.status == unbounded.status && bounded.fields == unbounded.fields &&
+            bounded.problem == unbounded.problem);
+    }
+  }
+  check(reader.next().status == CsvReading::Status::End);
+}
+
 // Without a quote, records are the non-empty lines and fields what lies
 // between the commas.
 void checkPlainSplit(std::string_view text, const std::vector<CsvReading>& read) {
@@ -134,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<CsvReading> read = readAll(text);
   checkPiecesReadAsWhole(text, read);
+  if (size > 0) checkFieldBound(text, read, 1 + data[0] % 8);
   if (text.find('"') == std::string_view::npos) checkPlainSplit(text, read);
 
   const std::string_view lineEnds[] = {"\r\n", "\n", "\r"};

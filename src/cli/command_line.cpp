@@ -1,10 +1,13 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -194,56 +197,38 @@ CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& r
   return {std::move(out.text()), std::move(problem)};
 }
 
-// Cases are run this many at a time, side by side, and written in their
-// order; a lot ends sooner once its records, or the output of the cases run,
-// hold this much memory, so that a run of long records or of long tables
-// takes no more than one does.
-constexpr size_t CasesPerBatch = 1024;
-constexpr size_t RecordsHeldPerBatch = 8 * 1024 * 1024;
-constexpr size_t OutputHeldPerBatch = 32 * 1024 * 1024;
+// ---- Many cases: a pipeline ---------------------------------------------------
+//
+// The calling thread reads the records in lots; workers, kept for the whole
+// run, compute each lot's cases into the lot's own output; a writer writes
+// the lots in their order, each in one write, its bad cases named on stderr
+// before it; so reading, computing and writing go on at once. Without a
+// thread to be had, the calling thread does the writing, or all of it. A
+// lot's bounds depend on its records alone, never on the workers, so the
+// output (and where the messages fall between it) is the same for any number.
 
-// Runs outcomes[i] = run(i) on all the machine's cores, in the order of i,
-// until each has run, their output holds OutputHeldPerBatch or a case has
-// thrown; gives how many ran, from the first on. What a case throws (out of
-// memory) is kept in failures[i], so no exception leaves a thread; the run
-// ends at that case, so no case after it is begun. That also keeps to one
-// the exceptions a thread holds: with no memory left, the runtime makes each
-// from a small reserve, and with that gone it can only terminate.
-template <class RunCase>
-size_t runSideBySide(std::vector<CaseOutcome>& outcomes, std::vector<std::exception_ptr>& failures, RunCase run) {
-  std::atomic<size_t> next = 0;
-  std::atomic<size_t> held = 0;
-  std::atomic<bool> failed = false;
-  const auto work = [&] {
-    while (held < OutputHeldPerBatch && !failed) {
-      const size_t i = next++;
-      if (i >= outcomes.size()) return;
-      try {
-        outcomes[i] = run(i);
-        held += outcomes[i].output.size();
-      } catch (...) {
-        failures[i] = std::current_exception();
-        failed = true;
-      }
-    }
-  };
-  const size_t helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), outcomes.size()) - 1;
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (size_t i = 0; i < helpers; ++i) {
-    try {
-      threads.emplace_back([&] {
-        work();
-        releaseThreadCaches();
-      });
-    } catch (const std::exception&) {
-      break;  // no thread to be had (no memory for its stack): the others do its share
-    }
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
-  return std::min(next.load(), outcomes.size());
-}
+// A lot ends at this many records or this much of their memory, whichever
+// comes first; and its cases stop once their output holds this much, the
+// records left over making a lot of their own after it.
+constexpr size_t CasesPerLot = 256;
+constexpr size_t RecordsHeldPerLot = 256 * 1024;
+constexpr size_t OutputHeldPerLot = 256 * 1024;
+// Workers beyond this many would hold more memory than the bound below
+// allows, and a batch of cases is read and written faster than more compute.
+constexpr unsigned MostWorkers = 32;
+// No lot is read while the lots in flight hold this much of records.
+constexpr size_t RecordsHeldInFlight = 8 * 1024 * 1024;
+
+// The memory of the pipeline is bounded by the lots in flight: no lot is
+// read while they are this many, or while their records hold
+// RecordsHeldInFlight, and only these are computed. So the records held are
+// at most RecordsHeldInFlight and one lot more (RecordsHeldPerLot and one
+// record, itself at most CsvReader::LongestRecord of a few fields): under
+// 10 MiB. Each lot computed holds its output (OutputHeldPerLot and one more
+// case) and the writer keeps as many spare outputs: for 34 lots at most,
+// about 17 MiB. Beyond that only a case's own output, held whole until the
+// case is known to be good, can take more: a long table's.
+size_t lotsInFlight(size_t workers) { return workers + 2; }
 
 // The memory a record holds, near enough.
 size_t heldBy(const CsvReading& record) {
@@ -252,23 +237,315 @@ size_t heldBy(const CsvReading& record) {
   return held;
 }
 
-// Reads records onto the batch until it holds CasesPerBatch of them, or
-// RecordsHeldPerBatch of memory, or the input ends; gives whether it ended.
-bool readOnto(std::vector<CsvReading>& batch, CsvReader& reader) {
+// A run of records and, once computed, what they write.
+struct Lot {
+  enum class Stage { Read, Computing, Computed } stage = Stage::Read;
+  std::vector<CsvReading> records;
+  int firstCase = 1;  // the number among the cases of records[0]
+  size_t recordsHeld = 0;  // the memory of the records, near enough
+  // Each good case's output, a case separator before each, the first of
+  // which is left out when no case was written before the lot.
+  std::string output;
+  bool anyCase = false;
+  std::vector<std::string> problems;  // the lines for stderr, in order
+  // What ended the run at a case of this lot (out of memory): the cases
+  // before it are written, none after it is begun.
+  std::exception_ptr failure;
+};
+
+// Reads records into a new lot until it holds CasesPerLot of them or
+// RecordsHeldPerLot of memory, or the input ends (`ended`). What stops the
+// reading (an unreadable file) is kept in `unread`, the records before it
+// kept in the lot.
+std::unique_ptr<Lot> readLot(CsvReader& reader, int firstCase, bool& ended, std::exception_ptr& unread) {
+  auto lot = std::make_unique<Lot>();
+  lot->firstCase = firstCase;
   size_t held = 0;
-  for (const CsvReading& record : batch) held += heldBy(record);
-  while (batch.size() < CasesPerBatch && held < RecordsHeldPerBatch) {
-    CsvReading record = reader.next();
-    if (record.status == CsvReading::Status::End) return true;
-    held += heldBy(record);
-    batch.push_back(std::move(record));
+  try {
+    while (lot->records.size() < CasesPerLot && held < RecordsHeldPerLot) {
+      CsvReading record = reader.next();
+      if (record.status == CsvReading::Status::End) {
+        ended = true;
+        break;
+      }
+      held += heldBy(record);
+      lot->records.push_back(std::move(record));
+    }
+  } catch (...) {
+    unread = std::current_exception();
+    ended = true;
   }
-  return false;
+  lot->recordsHeld = held;
+  return lot;
 }
+
+// The cases of many, as a pipeline of lots.
+class ManyCases {
+ public:
+  ManyCases(const SubcommandDefinition& command, const CommandRequest& request, const InputColumns& columns,
+            CommandStreams& streams, std::string_view caseSeparator)
+      : command_(command), request_(request), columns_(columns), streams_(streams), separator_(caseSeparator) {}
+
+  // Reads, computes and writes every case on `workers` threads and a
+  // writer's besides the caller's; gives whether every case was written. Rethrows what ended the
+  // run (out of memory, unreadable input, lost output) once the cases
+  // before it are written.
+  bool run(CsvReader& reader, unsigned workers);
+  bool anyWritten() const { return anyWritten_; }
+
+ private:
+  // Computes the lot's cases; gives the records left once its output
+  // holds OutputHeldPerLot, as a lot to compute next, or none. What a case
+  // throws beyond its own faults is kept in the lot, never thrown.
+  std::unique_ptr<Lot> compute(Lot& lot);
+  // Takes the first lot not begun among those in flight, computes it and
+  // puts what is left after it; false when none was waiting.
+  bool computeOne(std::unique_lock<std::mutex>& lock);
+  void work();
+  // Reads the next lot and puts it in flight; the lock is held around it.
+  void readOne(std::unique_lock<std::mutex>& lock, CsvReader& reader);
+  // Writes every computed lot at the front, in their order; gives whether
+  // all are written and the input has ended. Rethrows what ended the run at
+  // a lot, once the cases before it are written.
+  bool writeComputed(std::unique_lock<std::mutex>& lock);
+  // The writer's thread: writeComputed until all is written or the run stops.
+  void writeAll();
+  // Writes a computed lot: its problems, then its output in one write.
+  void write(const Lot& lot);
+
+  const SubcommandDefinition& command_;
+  const CommandRequest& request_;
+  const InputColumns& columns_;
+  CommandStreams& streams_;
+  std::string_view separator_;
+  size_t lotsInFlight_ = 2;
+
+  std::mutex mutex_;  // guards what follows
+  // Each wakes only those it concerns: a worker for a lot to begin, the
+  // reader and the writer for the rest, so a lot read wakes one worker, not all.
+  std::condition_variable lotToBegin_;
+  std::condition_variable progress_;  // a lot read, computed or written, or the run stopped
+  std::deque<std::unique_ptr<Lot>> lots_;  // in flight, in their order, the first to be written next
+  // The outputs of lots written, kept for lots to come: memory given back
+  // and taken again a lot at a time costs every thread page faults and the
+  // flushes of the others' address translations.
+  std::vector<std::string> spareOutputs_;
+  bool stopping_ = false;
+  bool ended_ = false;           // the input is read to its end
+  size_t recordsHeld_ = 0;       // by the lots in flight
+  std::exception_ptr endedBy_;  // what ended the run as the writer wrote (lost output, no memory)
+  // The reader's alone.
+  int nextCase_ = 1;           // the number of the next case read
+  std::exception_ptr unread_;  // what stopped the reading, given once the cases before are written
+  // The writer's alone.
+  bool anyWritten_ = false;
+  bool allWritten_ = true;
+};
+
+std::unique_ptr<Lot> ManyCases::compute(Lot& lot) {
+  for (size_t i = 0; i < lot.records.size(); ++i) {
+    const CsvReading& record = lot.records[i];
+    try {
+      CaseOutcome outcome = runCase(command_, request_, columns_, record, lot.firstCase + static_cast<int>(i), streams_);
+      if (!outcome.problem.empty()) {
+        lot.problems.push_back(prefixOf(command_) + "line " + std::to_string(record.line) + ": " + outcome.problem);
+      }
+      // A case that failed may still have its say (JSON's error member).
+      if (outcome.output.empty()) continue;
+      lot.output += separator_;
+      lot.output += outcome.output;
+      lot.anyCase = true;
+      if (lot.output.size() >= OutputHeldPerLot && i + 1 < lot.records.size()) {
+        auto rest = std::make_unique<Lot>();
+        rest->firstCase = lot.firstCase + static_cast<int>(i) + 1;
+        rest->records.assign(std::make_move_iterator(lot.records.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                             std::make_move_iterator(lot.records.end()));
+        // The records go on being held, now as the rest's.
+        for (const CsvReading& left : rest->records) rest->recordsHeld += heldBy(left);
+        lot.recordsHeld -= std::min(lot.recordsHeld, rest->recordsHeld);
+        return rest;
+      }
+    } catch (...) {
+      lot.failure = std::current_exception();
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+bool ManyCases::computeOne(std::unique_lock<std::mutex>& lock) {
+  // Only the lots that may be in flight are begun, so however far reading
+  // is ahead, no more output is held than lotsInFlight_ lots of it.
+  const size_t considered = std::min(lots_.size(), lotsInFlight_);
+  size_t at = 0;
+  while (at < considered && lots_[at]->stage != Lot::Stage::Read) ++at;
+  if (at == considered) return false;
+  Lot& lot = *lots_[at];
+  lot.stage = Lot::Stage::Computing;
+  if (!spareOutputs_.empty()) {
+    lot.output = std::move(spareOutputs_.back());
+    spareOutputs_.pop_back();
+  }
+  lock.unlock();
+  std::unique_ptr<Lot> rest = compute(lot);
+  // The records are done with; the output waits its turn.
+  std::vector<CsvReading>().swap(lot.records);
+  lock.lock();
+  recordsHeld_ -= lot.recordsHeld;
+  lot.stage = Lot::Stage::Computed;
+  if (rest) {
+    try {
+      const auto after = std::find_if(lots_.begin(), lots_.end(), [&](const auto& held) { return held.get() == &lot; });
+      lots_.insert(after + 1, std::move(rest));
+      lotToBegin_.notify_one();
+    } catch (...) {
+      lot.failure = std::current_exception();
+    }
+  }
+  progress_.notify_all();
+  return true;
+}
+
+void ManyCases::work() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (!computeOne(lock)) lotToBegin_.wait(lock);
+  }
+}
+
+void ManyCases::write(const Lot& lot) {
+  for (const std::string& problem : lot.problems) streams_.error(problem);
+  std::string_view output = lot.output;
+  if (!anyWritten_ && lot.anyCase) output.remove_prefix(separator_.size());
+  if (!output.empty()) streams_.write(output);
+  anyWritten_ = anyWritten_ || lot.anyCase;
+}
+
+bool ManyCases::writeComputed(std::unique_lock<std::mutex>& lock) {
+  while (!lots_.empty() && lots_.front()->stage == Lot::Stage::Computed) {
+    const std::unique_ptr<Lot> lot = std::move(lots_.front());
+    lots_.pop_front();
+    // A lot waiting beyond those in flight may now be begun, and one more read.
+    lotToBegin_.notify_one();
+    progress_.notify_all();
+    lock.unlock();
+    write(*lot);
+    allWritten_ = allWritten_ && lot->problems.empty();
+    // The run ends there, after the cases before it.
+    if (lot->failure) std::rethrow_exception(lot->failure);
+    lot->output.clear();
+    lock.lock();
+    if (spareOutputs_.size() < lotsInFlight_) spareOutputs_.push_back(std::move(lot->output));
+  }
+  return ended_ && lots_.empty();
+}
+
+void ManyCases::writeAll() {
+  std::unique_lock lock(mutex_);
+  try {
+    while (!stopping_ && !writeComputed(lock)) progress_.wait(lock);
+  } catch (...) {
+    if (!lock.owns_lock()) lock.lock();
+    endedBy_ = std::current_exception();
+    stopping_ = true;
+  }
+  progress_.notify_all();
+}
+
+void ManyCases::readOne(std::unique_lock<std::mutex>& lock, CsvReader& reader) {
+  lock.unlock();
+  bool ended = false;
+  std::unique_ptr<Lot> lot = readLot(reader, nextCase_, ended, unread_);
+  nextCase_ += static_cast<int>(lot->records.size());
+  lock.lock();
+  if (!lot->records.empty()) {
+    recordsHeld_ += lot->recordsHeld;
+    lots_.push_back(std::move(lot));
+  }
+  ended_ = ended;
+  lotToBegin_.notify_one();
+  progress_.notify_all();
+}
+
+bool ManyCases::run(CsvReader& reader, unsigned workers) {
+  std::vector<std::thread> threads;
+  std::optional<std::thread> writer;
+  // However the run ends, the threads are told and waited for first.
+  const auto stopThreads = [&] {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    lotToBegin_.notify_all();
+    progress_.notify_all();
+    if (writer) writer->join();
+    for (std::thread& thread : threads) thread.join();
+  };
+  threads.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i) {
+    try {
+      threads.emplace_back([this] {
+        work();
+        releaseThreadCaches();
+      });
+    } catch (const std::exception&) {
+      break;  // no thread to be had (no memory for its stack): the others do its share
+    }
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    lotsInFlight_ = lotsInFlight(threads.size());
+  }
+  // The writer has a thread of its own, so that the output is written while
+  // the input is read; the reading stays on this one, so that however the
+  // run ends, no thread is left waiting on an input that may never come.
+  if (!threads.empty()) {
+    try {
+      writer.emplace([this] { writeAll(); });
+    } catch (const std::exception&) {
+      // Without it, this thread writes too.
+    }
+  }
+
+  try {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (stopping_) break;
+      if (!writer && writeComputed(lock)) break;
+      if (!ended_ && lots_.size() < lotsInFlight_ && recordsHeld_ < RecordsHeldInFlight) {
+        readOne(lock, reader);
+        continue;
+      }
+      if (writer && ended_) break;
+      // With no worker to be had, the cases are computed here.
+      if (!(threads.empty() && computeOne(lock))) progress_.wait(lock);
+    }
+    // The writer ends once it has written every lot, or on what ended the run.
+    while (writer && !stopping_ && !lots_.empty()) progress_.wait(lock);
+  } catch (...) {
+    stopThreads();
+    throw;
+  }
+  stopThreads();
+  if (endedBy_) std::rethrow_exception(endedBy_);
+  if (unread_) std::rethrow_exception(unread_);
+  return allWritten_;
+}
+
+// The workers: --jobs, else one a CPU the process may use.
+unsigned workerCount(const CommandRequest& request, const CommandStreams& streams) {
+  return std::min(request.jobs.value_or(streams.processorsAvailable()), MostWorkers);
+}
+
+// A record of input may hold this many times the columns a case can use,
+// so a spreadsheet's empty columns pass; a line of a million commas is
+// refused without its fields ever being held.
+constexpr size_t FieldsPerColumn = 4;
 
 int runManyCases(const SubcommandDefinition& command, const CommandRequest& request, CommandStreams& streams) {
   const std::unique_ptr<TextSource> input = streams.openInput(*request.inputPath);
-  CsvReader reader(*input);
+  // The entries and the label.
+  CsvReader reader(*input, FieldsPerColumn * (command.entries.size() + 1));
   const CsvReading header = reader.next();
   if (header.status == CsvReading::Status::End) throw UsageError{"--input: there is no header line"};
   if (header.status == CsvReading::Status::Malformed) {
@@ -279,52 +556,19 @@ int runManyCases(const SubcommandDefinition& command, const CommandRequest& requ
   OutputBuffer out(streams, true);
   CaseWriter writer(command, request, out, true);
   writer.start();
-  bool anyWritten = false;
-  bool allWritten = true;
-  int casesBefore = 0;
-  std::vector<CsvReading> batch;  // the records read and not yet run
-  bool ended = false;
-  // What stopped the reading (an unreadable file, no memory), given once
-  // the cases read before it are written.
-  std::exception_ptr unread;
-  // What ends the run early is given once the document is whole.
-  const auto endWith = [&](std::exception_ptr cause) {
-    writer.finish(anyWritten);
+  // The header goes first: the lots are written past this buffer.
+  out.commit();
+  ManyCases cases(command, request, columns, streams, writer.caseSeparator());
+  bool allWritten = false;
+  try {
+    allWritten = cases.run(reader, workerCount(request, streams));
+  } catch (...) {
+    // What ends the run early is given once the document is whole.
+    writer.finish(cases.anyWritten());
     out.commit();
-    std::rethrow_exception(cause);
-  };
-  for (;;) {
-    try {
-      if (!ended) ended = readOnto(batch, reader);
-    } catch (...) {
-      unread = std::current_exception();
-      ended = true;
-    }
-    if (batch.empty()) break;
-
-    std::vector<CaseOutcome> outcomes(batch.size());
-    std::vector<std::exception_ptr> failures(batch.size());
-    const size_t ran = runSideBySide(outcomes, failures, [&](size_t i) {
-      return runCase(command, request, columns, batch[i], casesBefore + static_cast<int>(i) + 1, streams);
-    });
-    for (size_t i = 0; i < ran; ++i) {
-      // The run ends there, after the cases before it.
-      if (failures[i]) endWith(failures[i]);
-      if (!outcomes[i].problem.empty()) {
-        streams.error(prefixOf(command) + "line " + std::to_string(batch[i].line) + ": " + outcomes[i].problem);
-        allWritten = false;
-      }
-      if (outcomes[i].output.empty()) continue;
-      if (anyWritten) out.text() += writer.caseSeparator();
-      out.text() += outcomes[i].output;
-      out.commit();
-      anyWritten = true;
-    }
-    batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(ran));
-    casesBefore += static_cast<int>(ran);
+    throw;
   }
-  if (unread) endWith(unread);
-  writer.finish(anyWritten);
+  writer.finish(cases.anyWritten());
   out.commit();
   return allWritten ? 0 : StatusFailure;
 }

@@ -38,6 +38,9 @@ class CommandStreams {
   // The text of the file, or of standard input for "-", a piece at a time.
   // Opening it, and reading it, throw InputUnreadable.
   virtual std::unique_ptr<TextSource> openInput(std::string_view path) = 0;
+  // How many CPUs the process may run on (its affinity, so `taskset`
+  // counts); a stream without a machine behind it has one.
+  virtual unsigned processorsAvailable() const { return 1; }
 };
 
 }  // namespace quorvel

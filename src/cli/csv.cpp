@@ -30,6 +30,11 @@ void appendCsvRow(std::string& out, std::string_view prefix, std::span<const Cel
   out += "\r\n";
 }
 
+// Made once per reader, not per record.
+std::string tooManyFieldsProblem(size_t mostFields) {
+  return "a record of more than " + std::to_string(mostFields) + " fields";
+}
+
 }  // namespace
 
 // What has been read is dropped once this much of it lies behind the
@@ -37,9 +42,11 @@ void appendCsvRow(std::string& out, std::string_view prefix, std::span<const Cel
 // stays that of a piece and, at most, about the longest record.
 constexpr size_t KeptBehind = 64 * 1024;
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {}
+CsvReader::CsvReader(std::string_view text, size_t mostFields)
+    : text_(text), mostFields_(mostFields), tooManyFields_(tooManyFieldsProblem(mostFields)) {}
 
-CsvReader::CsvReader(TextSource& source) : source_(&source) {}
+CsvReader::CsvReader(TextSource& source, size_t mostFields)
+    : source_(&source), mostFields_(mostFields), tooManyFields_(tooManyFieldsProblem(mostFields)) {}
 
 bool CsvReader::available(size_t count) {
   while (base_ + text_.size() - position_ < count) {
@@ -87,20 +94,23 @@ CsvReading CsvReader::next() {
     if (problem == nullptr) problem = what;
   };
   std::vector<std::string> fields;
-  // Past the longest record, the rest is read only to find its end, by the
-  // same rules: a quoted field too, to its closing quote.
+  // Past the longest record, or past the most fields, the rest is read only
+  // to find its end, by the same rules: a quoted field too, to its closing
+  // quote. Nothing more of it is kept, so its memory stays that of a record.
   const size_t recordStart = position_;
-  bool tooLong = false;
+  bool refused = false;
+  const auto refuse = [&](const char* why) {
+    if (refused) return;
+    refused = true;
+    noteProblem(why);
+    fields = {};
+  };
   const auto more = [&] {
-    if (!tooLong && position_ - recordStart > LongestRecord) {
-      tooLong = true;
-      noteProblem("a record longer than 1 MiB");
-      fields = {};
-    }
+    if (position_ - recordStart > LongestRecord) refuse("a record longer than 1 MiB");
     return available(1);
   };
   const auto keep = [&](std::string& field, auto characters) {
-    if (!tooLong) field += characters;
+    if (!refused) field += characters;
   };
   for (;;) {
     std::string field;
@@ -160,7 +170,8 @@ CsvReading CsvReader::next() {
         keep(field, at(position_++));
       }
     }
-    if (!tooLong) fields.push_back(std::move(field));
+    if (!refused && fields.size() == mostFields_) refuse(tooManyFields_.c_str());
+    if (!refused) fields.push_back(std::move(field));
     if (more() && at(position_) == ',') {
       ++position_;
       continue;

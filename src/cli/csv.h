@@ -40,6 +40,7 @@ struct CsvReading {
 //   a quote inside an unquoted field   ab"c        the record ends at the next
 //   text after a closing quote         "ab"c        line end outside quotes
 //   a record longer than 1 MiB         (the same)  and nothing more of it is kept
+//   more fields than the reader's most  (the same)
 //   a quote left open at the end of text  "ab...   the record ends at the
 //                                                  first line end after that quote
 // A quoted field is read by its quotes however long, so a record too long
@@ -54,10 +55,13 @@ class CsvReader {
  public:
   // The longest record read, and the furthest a quote may be from its close.
   static constexpr std::size_t LongestRecord = 1024 * 1024;
+  static constexpr std::size_t NoMostFields = static_cast<std::size_t>(-1);
 
-  explicit CsvReader(std::string_view text);
+  // No record is kept with more than `mostFields` fields: a line of a
+  // million commas is refused as one too long is, its fields never held.
+  explicit CsvReader(std::string_view text, std::size_t mostFields = NoMostFields);
   // The source must outlive the reader.
-  explicit CsvReader(TextSource& source);
+  explicit CsvReader(TextSource& source, std::size_t mostFields = NoMostFields);
 
   CsvReading next();
 
@@ -77,6 +81,8 @@ class CsvReader {
   std::size_t position_ = 0;        // the offset of the first character not yet read
   std::size_t keptFrom_ = NoRewind;  // an open quote's offset, which may be read again
   std::size_t line_ = 1;            // the line `position_` is on
+  std::size_t mostFields_;          // the most fields a record may have
+  std::string tooManyFields_;       // the problem of a record with more
   bool started_ = false;            // the byte-order mark has been looked for
 };
 

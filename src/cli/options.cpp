@@ -187,7 +187,7 @@ constexpr std::array<SubcommandDefinition, 7> Subcommands = {{
 
 // ---- Options that are no entry -------------------------------------------
 
-enum class Control { PrintTo, Help, Version, Format, Input };
+enum class Control { PrintTo, Help, Version, Format, Input, Jobs };
 
 struct ControlOption {
   std::string_view name;
@@ -195,6 +195,7 @@ struct ControlOption {
   std::string_view valueName;  // empty for an option without a value
   std::string_view help;       // its lines after the first indented under it
   std::span<const std::string_view> choices = {};
+  char letter = 0;  // its one-letter form after one dash, if any: 'h' for -h
 };
 
 constexpr std::array<std::string_view, 4> FormatNames = {"text", "csv", "json", "html"};
@@ -203,18 +204,20 @@ constexpr std::array<std::string_view, 4> FormatNames = {"text", "csv", "json", 
 constexpr std::array<ControlOption, 3> ProgramOptions = {{
     {"print-to", Control::PrintTo, "FILE",
      "append every printout to FILE instead of printing it;\nFILE is created when missing and never truncated"},
-    {"help", Control::Help, "", "show this text and exit"},
+    {"help", Control::Help, "", "show this text and exit", {}, 'h'},
     {"version", Control::Version, "", "show the version and exit"},
 }};
 
 // Every subcommand's besides its entries and flags.
-constexpr std::array<ControlOption, 3> CaseOptions = {{
+constexpr std::array<ControlOption, 4> CaseOptions = {{
     {"format", Control::Format, "",
      "what to write: text (the default), CSV, JSON\nor HTML (a page with a chart, for project,\nschedule and mortgage)",
      FormatNames},
     {"input", Control::Input, "FILE",
      "many cases from a CSV file (- for standard input)\nwhose header names the options, one case a row"},
-    {"help", Control::Help, "", "show this text and exit"},
+    {"jobs", Control::Jobs, "N",
+     "compute N cases of --input at a time; the default\nis one for each CPU the program may use", {}, 'j'},
+    {"help", Control::Help, "", "show this text and exit", {}, 'h'},
 }};
 
 // ---- Reading the arguments -------------------------------------------------
@@ -265,11 +268,30 @@ struct OptionArgument {
   std::optional<std::string_view> value;
 };
 
+// The option of ours that `letter` after one dash stands for: -h, -j.
+const ControlOption* letterOption(char letter) {
+  using Options = std::span<const ControlOption>;
+  for (const Options options : {Options(ProgramOptions), Options(CaseOptions)}) {
+    for (const ControlOption& option : options) {
+      if (option.letter == letter) return &option;
+    }
+  }
+  return nullptr;
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 OptionArgument optionArgument(std::string_view argument) {
-  if (argument == "-h") return {argument, "help", std::nullopt};
-  // Any other letter after one dash is an option we do not have; "-5" is no option at all.
-  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (argument.size() == 2 && argument[0] == '-' && isLetter(argument[1])) return {argument, argument, std::nullopt};
+  if (argument.size() >= 2 && argument[0] == '-' && isLetter(argument[1])) {
+    const std::string_view written = argument.substr(0, 2);
+    const ControlOption* option = letterOption(argument[1]);
+    // As GNU tools read them, a letter that takes a value may have it
+    // joined on: -j4 is -j 4.
+    if (option != nullptr && argument.size() == 2) return {written, option->name, std::nullopt};
+    if (option != nullptr && !option->valueName.empty()) return {written, option->name, argument.substr(2)};
+    // Any other letter after one dash is an option we do not have; "-5" is no option at all.
+    if (argument.size() == 2) return {argument, argument, std::nullopt};
+  }
   if (!argument.starts_with("--") || argument.size() == 2) {
     throw UsageError{"unexpected argument " + quoted(argument)};
   }
@@ -280,7 +302,9 @@ OptionArgument optionArgument(std::string_view argument) {
 
 // A word that is an option, so never the value of the one before it; a
 // negative number ("-5") is a value.
-bool isOptionWord(std::string_view word) { return word.starts_with("--") || word == "-h"; }
+bool isOptionWord(std::string_view word) {
+  return word.starts_with("--") || (word.size() == 2 && word[0] == '-' && letterOption(word[1]) != nullptr);
+}
 
 std::string optionName(std::string_view name) { return "--" + std::string(name); }
 
@@ -316,6 +340,24 @@ void addNames(std::vector<std::string>& names, std::span<const Option> options) 
 std::string fileName(const OptionArgument& option, std::string_view value) {
   if (value.empty()) throw UsageError{optionName(option.name) + ": the file name is empty"};
   return std::string(value);
+}
+
+// The count of --jobs: a whole number from 1 on, digits only, as GNU tools
+// take it ("4"; not "0", "-2", "4.5" or "four").
+unsigned jobCount(const OptionArgument& option, std::string_view value) {
+  const std::string name = optionName(option.name);
+  if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    throw UsageError{name + ": " + quoted(value) + " is not a whole number of jobs"};
+  }
+  // Beyond this many digits only the bound matters, and it is far below.
+  constexpr unsigned MostJobs = 1000000;
+  unsigned count = 0;
+  for (const char digit : value) {
+    count = count * 10 + static_cast<unsigned>(digit - '0');
+    if (count > MostJobs) throw UsageError{name + ": " + quoted(value) + " is more jobs than can run"};
+  }
+  if (count == 0) throw UsageError{name + ": there must be at least one job"};
+  return count;
 }
 
 void setEntry(const EntryOption& entry, std::optional<std::string>& text, std::string_view value) {
@@ -526,6 +568,9 @@ CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<c
         break;
       case Control::Input:
         request.inputPath = fileName(option, optionValue(option, arguments, i));
+        break;
+      case Control::Jobs:
+        request.jobs = jobCount(option, optionValue(option, arguments, i));
         break;
       default:
         // As at the top level: once help is asked for, what follows is not read.
@@ -745,7 +790,7 @@ std::string optionLine(std::string left, std::string_view help, size_t helpColum
 
 std::string controlLeft(const ControlOption& option) {
   const std::string left = optionWithValue(option.name, valueNameOf(option.valueName, option.choices));
-  return option.action == Control::Help ? "-h, " + left : left;
+  return option.letter != 0 ? "-" + std::string(1, option.letter) + ", " + left : left;
 }
 
 std::string entryLeft(const EntryOption& option) {

@@ -186,6 +186,9 @@ struct CommandRequest {
   bool help = false;
   OutputFormat format = OutputFormat::Text;
   std::optional<std::string> inputPath;  // "-" for standard input
+  // The cases of --input computed at a time (--jobs); none for one a CPU
+  // the process may use.
+  std::optional<unsigned> jobs;
   // The text given for each entry, in the order of the form; nothing when left out.
   std::vector<std::optional<std::string>> entryTexts;
   std::vector<std::string_view> flags;  // the names of the flags given
@@ -193,7 +196,7 @@ struct CommandRequest {
   bool hasFlag(std::string_view name) const;
 };
 
-// "--name value" and "--name=value", "--flag"; -h and --help, after which nothing more is read. Throws
+// "--name value" and "--name=value", "--flag"; -j N, -jN and --jobs=N; -h and --help, after which nothing more is read. Throws
 // UsageError for an unknown option, a missing value (the next argument is
 // another option: "--rate --years 25") or an argument that is no option.
 CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<const std::string_view> arguments);

@@ -1,8 +1,10 @@
 #include "platform/standard_streams.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -74,6 +76,15 @@ class StandardStreams : public CommandStreams {
     const int descriptor = standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) throw InputUnreadable{"cannot open " + quoted(name) + ": " + std::strerror(errno)};
     return std::make_unique<FileText>(descriptor, name, !standardInput);
+  }
+
+  unsigned processorsAvailable() const override {
+    // The affinity mask, not the machine's count: under taskset, or in a
+    // container given a few CPUs, more workers would only wait their turn.
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&usable)));
   }
 };
 

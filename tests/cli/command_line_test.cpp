@@ -39,6 +39,7 @@ class StringStreams : public CommandStreams {
   std::string err;
   std::string input;
   std::optional<OutputLost> failWrites;
+  unsigned processors = 1;
 
   void write(std::string_view bytes) override {
     if (failWrites) throw *failWrites;
@@ -52,6 +53,7 @@ class StringStreams : public CommandStreams {
     if (path != "-") throw InputUnreadable{"cannot open \"" + std::string(path) + "\": No such file or directory"};
     return std::make_unique<WholeText>(input);
   }
+  unsigned processorsAvailable() const override { return processors; }
 };
 
 struct Outcome {
@@ -60,9 +62,10 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run(std::vector<std::string_view> arguments, std::string input = "") {
+Outcome run(std::vector<std::string_view> arguments, std::string input = "", unsigned processors = 1) {
   StringStreams streams;
   streams.input = std::move(input);
+  streams.processors = processors;
   const int status = runCommandLine(arguments, streams);
   return {status, streams.out, streams.err};
 }
@@ -77,6 +80,13 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
       {{"compare", "--rate=5,5"}, "quorvel: compare: --rate: \"5,5\" is not a number"},
       // A value left out names its option, also when another option follows; a negative number is a value.
       {{"compare", "--rate"}, "quorvel: compare: --rate needs a value"},
+      {{"compare", "--jobs", "0"}, "quorvel: compare: --jobs: there must be at least one job"},
+      {{"compare", "-j", "-2"}, "quorvel: compare: --jobs: \"-2\" is not a whole number of jobs"},
+      {{"compare", "-j2.5"}, "quorvel: compare: --jobs: \"2.5\" is not a whole number of jobs"},
+      {{"compare", "--jobs=four"}, "quorvel: compare: --jobs: \"four\" is not a whole number of jobs"},
+      {{"compare", "--jobs="}, "quorvel: compare: --jobs: \"\" is not a whole number of jobs"},
+      {{"compare", "--jobs", "99999999999"}, "quorvel: compare: --jobs: \"99999999999\" is more jobs than can run"},
+      {{"compare", "--input", "-", "-j"}, "quorvel: compare: --jobs needs a value"},
       {{"compare", "--rate", "--years", "25"}, "quorvel: compare: --rate needs a value"},
       {{"mortgage", "--amount", "1000", "--rate", "-h"}, "quorvel: mortgage: --rate needs a value"},
       {{"compare", "--help=yes"}, "quorvel: compare: --help takes no value"},
@@ -423,6 +433,47 @@ TEST(CommandLine, ManyCasesComeOutInTheirOrderWhateverRunsThemSideBySide) {
     EXPECT_TRUE(lines[line++].starts_with(std::to_string(i) + "," + std::to_string(i) + ".00,2000.00,5.00,")) << i;
   }
   EXPECT_EQ(lines[1000], "1000,1000.00,2000.00,5.00,14.8698");
+}
+
+TEST(CommandLine, ManyCasesWriteTheSameBytesWhateverTheNumberOfJobs) {
+  // Good cases among bad ones (a negative cost, a field short), faults
+  // (years so small the growth overflows) and labels; and schedules long
+  // enough that a lot's output fills before its records are done.
+  std::string growths = "cost,value,years,case\n";
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string cost = i % 97 == 0 ? "-1" : std::to_string(i);
+    const std::string years = i % 89 == 0 ? "1e-45" : std::to_string(1 + i % 30);
+    growths += i % 83 == 0 ? cost + ",2000\n" : cost + ",2000," + years + "," + (i % 7 == 0 ? "L" + cost : "") + "\n";
+  }
+  std::string schedules = "amount,years\n";
+  for (int i = 1; i <= 400; ++i) schedules += std::to_string(1000 * i) + "," + (i % 61 == 0 ? "0" : std::to_string(i % 40)) + "\n";
+  const struct {
+    std::vector<std::string_view> arguments;
+    const std::string& input;
+  } cases[] = {
+      {{"growth", "--input", "-", "--format", "csv"}, growths},
+      {{"growth", "--input", "-", "--format", "json"}, growths},
+      {{"growth", "--input", "-"}, growths},
+      {{"schedule", "--input", "-", "--rate", "7", "--format", "csv"}, schedules},
+      {{"schedule", "--input", "-", "--rate", "7", "--format", "json"}, schedules},
+  };
+  for (const auto& c : cases) {
+    const Outcome one = run(c.arguments, c.input);
+    // Some cases bad, the rest written.
+    ASSERT_EQ(one.status, 1) << c.arguments[0];
+    ASSERT_FALSE(one.err.empty() || one.out.empty()) << c.arguments[0];
+    const auto withJobs = [&](std::vector<std::string_view> jobs) {
+      std::vector<std::string_view> arguments = c.arguments;
+      arguments.insert(arguments.end(), jobs.begin(), jobs.end());
+      return run(arguments, c.input);
+    };
+    for (const Outcome& other : {withJobs({"--jobs", "2"}), withJobs({"-j", "3"}), withJobs({"-j7"}),
+                                 withJobs({"--jobs=16"}), run(c.arguments, c.input, 5)}) {
+      EXPECT_EQ(other.status, one.status) << c.arguments[0];
+      EXPECT_TRUE(other.out == one.out) << c.arguments[0] << " " << c.arguments.back() << ": the output differs";
+      EXPECT_EQ(other.err, one.err) << c.arguments[0];
+    }
+  }
 }
 
 TEST(CommandLine, AnInputThatCannotRunAtAllIsOneError) {

@@ -182,6 +182,24 @@ TEST(CsvReader, ARecordPastTheLongestIsRefusedAndTheNextOnesStillRead) {
   }
 }
 
+TEST(CsvReader, ARecordOfMoreThanTheMostFieldsIsRefusedAndTheNextOnesStillRead) {
+  constexpr size_t most = 3;
+  const std::string tooMany = " ! a record of more than 3 fields";
+  const TextCase cases[] = {
+      {"a,b,c\nd,e,f,g\nh", {"1 <a><b><c>", "2" + tooMany, "3 <h>"}},
+      {",,\n,,,\n,\"x\ny\",,,\nz", {"1 <><><>", "2" + tooMany, "3" + tooMany, "5 <z>"}},
+      // The first thing wrong is the one named.
+      {"a\"b,c,d,e\nf", {"1 ! a quote inside an unquoted field", "2 <f>"}},
+  };
+  for (const TextCase& c : cases) {
+    CsvReader whole(c.text, most);
+    EXPECT_EQ(readAllOf(whole, c.text), c.readings) << testing::PrintToString(std::string(c.text));
+    ByteAtATime source(c.text);
+    CsvReader pieces(source, most);
+    EXPECT_EQ(readAllOf(pieces, c.text), c.readings) << testing::PrintToString(std::string(c.text));
+  }
+}
+
 // A record of `length` characters of `filler` after `start`, made up as it
 // is read, in pieces of 64 KiB; it keeps the most text a reader held.
 class LongRecord : public TextSource {

@@ -4,6 +4,9 @@ record past 1 MiB is refused by its line while the cases around it are
 written, and however long it is the memory stays that of a record; out of
 memory ends the run in one line, status 1, after the cases before it,
 never by an abort; and with no memory for threads, the cases still run.
+Any number of jobs writes the same bytes; a line of a gigabyte of digits
+and one of a million commas are refused by their line under a 512 MiB
+address space, the case before written, in a few tens of MiB.
 """
 
 import csv
@@ -215,6 +218,107 @@ def with_no_memory_for_threads_every_case_still_runs():
     assert (status, err) == (0, ""), (status, err)
     lines = out.split("\r\n")[1:-1]
     assert [line.split(",")[:2] for line in lines] == [[str(i + 1), f"{1000 + i}.00"] for i in range(100)], out[:400]
+
+
+def peak_of(process):
+    """The peak resident memory (VmHWM, KiB) of a running process, or None
+    once it has ended. Its own, unlike the wait4 of a child this script
+    forked, which would carry this script's peak."""
+    try:
+        with open(f"/proc/{process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except (FileNotFoundError, ProcessLookupError):
+        pass
+    return None
+
+
+def run_watched(arguments, chunks, address_space):
+    """(status, stdout, stderr, peak KiB) of a run fed `chunks` on standard
+    input under the address space given; the peak read while it runs and
+    once more after the last chunk, before its input closes, so the end of
+    the input, the run's largest step, is counted."""
+    limit = None
+    if not sanitizer_build(ARGUMENTS.binary):
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+    process = subprocess.Popen([ARGUMENTS.binary, *arguments], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, preexec_fn=limit)
+    peaks = []
+    done = threading.Event()
+
+    def watch():
+        while not done.wait(0.005):
+            peak = peak_of(process)
+            if peak is not None:
+                peaks.append(peak)
+
+    def feed():
+        try:
+            for chunk in chunks:
+                process.stdin.write(chunk)
+            process.stdin.flush()
+            peak = peak_of(process)
+            if peak is not None:
+                peaks.append(peak)
+        except BrokenPipeError:
+            pass
+        finally:
+            process.stdin.close()
+
+    outputs = {}
+    threads = [threading.Thread(target=watch), threading.Thread(target=feed),
+               threading.Thread(target=lambda: outputs.update(err=process.stderr.read()))]
+    for thread in threads:
+        thread.start()
+    out = process.stdout.read()
+    status = process.wait(timeout=120)
+    done.set()
+    for thread in threads:
+        thread.join()
+    return status, out.decode(), outputs["err"].decode(), max(peaks, default=0)
+
+
+@cases.case
+def a_gigabyte_of_digits_and_a_million_commas_are_refused_in_bounded_memory():
+    def gigabyte_of_digits():
+        yield b"cost,value,years\n1000,2000,5\n"
+        piece = b"9" * MIB
+        for _ in range(1024):
+            yield piece
+        yield b",2000,5\n"
+
+    def million_commas():
+        yield b"cost,value,years\n1000,2000,5\n" + b"," * 1000000 + b"\n"
+
+    for name, chunks, problem in (("digits", gigabyte_of_digits, "a record longer than 1 MiB"),
+                                  ("commas", million_commas, "a record of more than 16 fields")):
+        status, out, err, peak = run_watched(["growth", "--input", "-", "--format", "csv"], chunks(), 512 * MIB)
+        assert status == 1, (name, status, err[:200])
+        assert err == f"quorvel: growth: line 3: {problem}\n", (name, err[:200])
+        assert out == "case,cost,value,years,growth_percent\r\n1,1000.00,2000.00,5.00,14.8698\r\n", (name, out[:200])
+        if not sanitizer_build(ARGUMENTS.binary):
+            assert 0 < peak < 64 * 1024, (name, f"{peak} KiB")
+
+
+@cases.case
+def any_number_of_jobs_writes_the_same_bytes():
+    # Few thousand cases, a bad one (a negative cost) or a fault (years so
+    # small the growth overflows) now and then, in each format.
+    records = "".join(f"{-1 if i % 97 == 0 else 1000 + i},2000,{'1e-45' if i % 89 == 0 else 1 + i % 30}\n"
+                      for i in range(4000))
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "growth.csv")
+        with open(path, "w") as f:
+            f.write("cost,value,years\n" + records)
+        for form in ("csv", "json", "text"):
+            outcomes = {jobs: quorvel("growth", "--input", path, "--format", form, *jobs)
+                        for jobs in ((), ("--jobs", "1"), ("-j", "2"), ("--jobs=3",))}
+            default = outcomes[()]
+            assert default[0] == 1 and "line 2: Illegal function call" in default[2], (form, default[0], default[2][:200])
+            for jobs, outcome in outcomes.items():
+                assert outcome == default, (form, jobs, "differs from the default's")
 
 
 if __name__ == "__main__":

@@ -123,7 +123,7 @@ def the_help_lists_what_the_completion_is_checked_against():
     assert {"project", "growth", "compare", "schedule", "mortgage", "tvm", "rate"} <= set(SUBCOMMANDS), SUBCOMMANDS
     assert MENU_OPTIONS == ["--print-to", "--help", "--version"], MENU_OPTIONS
     assert OPTIONS["compare"] == ["--amount", "--rate", "--years", "--vary", "--step",
-                                  "--format", "--input", "--help"], OPTIONS["compare"]
+                                  "--format", "--input", "--jobs", "--help"], OPTIONS["compare"]
 
 
 @cases.case
