@@ -709,7 +709,7 @@ void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
                            std::to_string(mortgageCase.terms.paymentsPerYear) + " payments a year)";
   line(out, "Amortization", mortgage.amortizationYears > 0
                                 ? plural(mortgage.amortizationYears, "year", "years") + ", " + paid
-                                : dollars(mortgageCase.askedPayment) + " a payment until paid off, " + paid);
+                                : "until paid off, " + paid);
   if (mortgage.termYears) line(out, "Term", plural(*mortgage.termYears, "year", "years"));
   const std::vector<std::string> renewals = renewalItems(mortgageCase);
   for (size_t k = 0; k < renewals.size(); ++k) {

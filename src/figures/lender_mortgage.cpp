@@ -184,6 +184,25 @@ MortgageTerms lenderTerms(const LenderMortgage& mortgage) {
   return terms;
 }
 
+namespace {
+
+// The largest amount from `least` to `most` for which `holds` is true,
+// where it holds for all amounts up to some one and none after: halving
+// keeps `holding` where it holds and `above` past where it stops.
+// `least - 1` where it holds for none.
+template <class Holds>
+Cents largestWhere(Cents least, Cents most, const Holds& holds) {
+  Cents holding = least - 1;
+  Cents above = most + 1;
+  while (above - holding > 1) {
+    const Cents middle = holding + (above - holding) / 2;
+    (holds(middle) ? holding : above) = middle;
+  }
+  return holding;
+}
+
+}  // namespace
+
 Affordability largestAmountFor(const LenderMortgage& offer, Cents payment) {
   const LenderPayment lender(offer.ratePercent, offer.compounding, offer.frequency, offer.amortizationYears);
   Affordability answer;
@@ -197,23 +216,22 @@ Affordability largestAmountFor(const LenderMortgage& offer, Cents payment) {
   // cent, divided by 2 or 4 and rounded again) is a correctly rounded
   // operation with a positive constant, and rounding never reverses an
   // order. So the amounts whose payment is at most the one given are all
-  // those from 0 up to one largest, which halving finds: 0 always pays at
-  // most the payment, and `above` (beyond the largest amount at first)
-  // never does.
-  Cents atMost = 0;
-  Cents above = MaxMortgageCents + 1;
-  while (above - atMost > 1) {
-    const Cents middle = atMost + (above - atMost) / 2;
-    (lender.of(middle) <= payment ? atMost : above) = middle;
-  }
-  LenderMortgage mortgage = offer;
-  mortgage.amount = atMost;
-  mortgage.chosenPayment = 0;
-  if (atMost == 0 || lenderTerms(mortgage).problem != MortgageProblem::None) {
+  // those from 0 up to one largest.
+  const Cents largest = largestWhere(0, MaxMortgageCents, [&](Cents amount) { return lender.of(amount) <= payment; });
+  // The first interest never falls as the amount grows either. Where the
+  // payment does not exceed it, the loan would never be paid off: the most
+  // that can be borrowed is then the largest amount of those with the same
+  // payment whose interest is less; below them the payment is less too, and
+  // as little as the interest on all of them.
+  const Extended rate = periodicRate(offer.ratePercent, offer.compounding, paymentsPerYear(offer.frequency));
+  const Cents top = lender.of(largest);
+  const Cents samePayment = largestWhere(0, largest, [&](Cents amount) { return lender.of(amount) < top; }) + 1;
+  const Cents paysOff = largestWhere(samePayment, largest, [&](Cents amount) { return interestOn(amount, rate) < top; });
+  if (paysOff < samePayment || paysOff == 0) {
     answer.problem = AffordabilityProblem::NoLoan;
     return answer;
   }
-  answer.amount = atMost;
+  answer.amount = paysOff;
   return answer;
 }
 

@@ -212,7 +212,13 @@ def largest_amount(m, payment):
         amount -= 1
     while pays(amount + 1) <= payment:
         amount += 1
-    return amount
+    # The most that is paid off: of the amounts with that payment, stepping
+    # down to one whose first interest is less than it.
+    i = periodic_rate(m.rate, m.compounding, n)
+    top = pays(amount)
+    while amount > 0 and pays(amount) == top and cent(extended(amount * i)) >= top:
+        amount -= 1
+    return amount if amount > 0 and pays(amount) == top else None
 
 
 def decimal_text(d):

@@ -82,7 +82,7 @@ def money_columns(values, money):
     return [dollars(v) if i in money and v is not None else v for i, v in enumerate(values)]
 
 
-SUMMARY_MONEY = {0, 1, 5, 6, 7, 8, 9}
+SUMMARY_MONEY = {0, 1, 5, 6, 7, 8, 9, 14}
 OFFER_COLUMNS = "amount,rate,amortization,frequency,compounding,term".split(",")
 
 
@@ -118,7 +118,9 @@ def every_row_year_and_summary_is_the_models():
         document = json.loads(quorvel(*words, "--format", "json"), parse_float=str, parse_int=str)
         assert [[row[c] for c in rows[0]] for row in document["rows"]] == rows[1:], words
         shown = {k: "" if v is None else v for k, v in document["summary"].items()}
-        assert list(shown) == summary[0][6:] and list(shown.values()) == summary_row(m)[6:], (words, shown)
+        # The summary names the amount too, which its CSV row has among the offer's entries.
+        assert list(shown) == ["amount"] + summary[0][6:], (words, shown)
+        assert list(shown.values()) == [dollars(m.amount)] + summary_row(m)[6:], (words, shown)
         assert document["entries"]["lump_sums"] == [f"{dollars(x)}@{k}" for x, k in m.lumps], document["entries"]
 
 
