@@ -26,18 +26,19 @@ def dollars(cents):
 
 
 def run(*words, stdin=None):
+    """The mortgage subcommand's run, whatever its status."""
     return subprocess.run([ARGUMENTS.binary, "mortgage", *words], input=stdin, capture_output=True, text=True,
                           timeout=60)
 
 
 def quorvel(*words, stdin=None):
+    """Its output, of a run that must succeed."""
     result = run(*words, stdin=stdin)
     assert (result.returncode, result.stderr) == (0, ""), (words, result.returncode, result.stderr)
     return result.stdout
 
 
-def csv_rows(text):
-    return list(csv.reader(io.StringIO(text)))
+csv_rows = lambda text: list(csv.reader(io.StringIO(text)))  # noqa: E731
 
 
 def summary_of(*words):
