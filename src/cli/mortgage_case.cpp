@@ -421,9 +421,12 @@ constexpr std::array<std::string_view, 15> SummaryFigureColumns = {
     "payment",        "last_payment",   "payments",       "payoff_years",          "payoff_periods",
     "total_interest", "total_paid",     "term_balance",   "term_interest",         "interest_saved",
     "payments_saved", "effective_annual_rate", "periodic_rate", "qualifying_rate", "qualifying_payment"};
-// The amount first, solved or given, so a summary alone names it.
+// The amount first, solved or given, so a summary alone names it; the
+// terms last, a record each, where there is room for them (JSON).
 constexpr std::array<std::string_view, 1> AmountColumn = {"amount"};
-constexpr std::array<std::string_view, 16> SummaryColumns = joined(AmountColumn, SummaryFigureColumns);
+constexpr std::array<std::string_view, 1> TermsColumn = {"terms"};
+constexpr std::array<std::string_view, 17> SummaryColumns =
+    joined(joined(AmountColumn, SummaryFigureColumns), TermsColumn);
 // A summary's CSV row begins with its offer, so offers read side by side.
 constexpr std::array<std::string_view, 21> SummaryRowColumns = joined(OfferColumns, SummaryFigureColumns);
 constexpr std::array<std::string_view, 9> TermColumns = {"term",     "start_payment", "rate",
@@ -495,6 +498,32 @@ Cell effectiveRateCell(const LenderMortgage& mortgage) {
   return Cell::percent(effectiveAnnualRate(mortgage.ratePercent, compoundingsPerYear(mortgage.compounding)));
 }
 
+// The rate of a term: the first's, a renewal's, or for the rest the last of them.
+const std::string& termRateText(const MortgageCase& mortgageCase, int term) {
+  const std::vector<std::string>& renewals = mortgageCase.renewalRateTexts;
+  if (term == 1 || renewals.empty()) return mortgageCase.rateText;
+  return renewals[std::min(static_cast<size_t>(term - 2), renewals.size() - 1)];
+}
+
+std::array<Cell, TermColumns.size()> termCells(const MortgageCase& mortgageCase, const MortgageTermSummary& term) {
+  return {Cell::whole(term.term),       Cell::whole(term.firstPayment),
+          Cell{Cell::Kind::Number, termRateText(mortgageCase, term.term)},
+          Cell::whole(term.years),      Cell::cents(term.payment),
+          Cell::cents(term.interest),   Cell::cents(term.principal),
+          Cell::cents(term.prepayment), Cell::cents(term.balance)};
+}
+
+// Each term a record of the term columns.
+Cell termRecords(const MortgageCase& mortgageCase, const MortgageSummary& summary) {
+  std::vector<Cell> items;
+  items.reserve(summary.terms.size() * TermColumns.size());
+  for (const MortgageTermSummary& term : summary.terms) {
+    const std::array<Cell, TermColumns.size()> cells = termCells(mortgageCase, term);
+    items.insert(items.end(), cells.begin(), cells.end());
+  }
+  return Cell::records(TermColumns, std::move(items));
+}
+
 // The rate the borrower is tested at (mortgageCase checked it has one).
 QualifyingRate qualifyingRateOf(const MortgageCase& mortgageCase) { return qualifyingRate(mortgageCase).value(); }
 
@@ -517,7 +546,8 @@ std::array<Cell, SummaryColumns.size()> summaryCells(const MortgageCase& mortgag
           wholeOrNothing(summary.paymentsSaved), effectiveRateCell(mortgageCase.mortgage),
           Cell::percent(mortgageCase.terms.periodicRate),
           Cell{Cell::Kind::Number, qualifyingRateOf(mortgageCase).text},
-          centsOrNothing(qualifyingPayment(mortgageCase))};
+          centsOrNothing(qualifyingPayment(mortgageCase)),
+          termRecords(mortgageCase, summary)};
 }
 
 template <size_t Count>
@@ -531,7 +561,7 @@ std::array<Cell, SummaryRowColumns.size()> summaryRow(const std::array<Cell, Ent
                                                       const std::array<Cell, SummaryColumns.size()>& figures) {
   std::array<Cell, SummaryRowColumns.size()> row;
   std::copy_n(entries.begin(), OfferColumns.size(), row.begin());
-  std::copy(figures.begin() + AmountColumn.size(), figures.end(), row.begin() + OfferColumns.size());
+  std::copy_n(figures.begin() + AmountColumn.size(), SummaryFigureColumns.size(), row.begin() + OfferColumns.size());
   return row;
 }
 
@@ -551,21 +581,6 @@ std::array<Cell, OfferLineColumns.size()> offerLine(const MortgageCase& mortgage
           Cell::cents(summary.payment),
           Cell::whole(summary.payments),
           Cell::cents(summary.totalInterest)};
-}
-
-// The rate of a term: the first's, a renewal's, or for the rest the last of them.
-const std::string& termRateText(const MortgageCase& mortgageCase, int term) {
-  const std::vector<std::string>& renewals = mortgageCase.renewalRateTexts;
-  if (term == 1 || renewals.empty()) return mortgageCase.rateText;
-  return renewals[std::min(static_cast<size_t>(term - 2), renewals.size() - 1)];
-}
-
-std::array<Cell, TermColumns.size()> termCells(const MortgageCase& mortgageCase, const MortgageTermSummary& term) {
-  return {Cell::whole(term.term),       Cell::whole(term.firstPayment),
-          Cell{Cell::Kind::Number, termRateText(mortgageCase, term.term)},
-          Cell::whole(term.years),      Cell::cents(term.payment),
-          Cell::cents(term.interest),   Cell::cents(term.principal),
-          Cell::cents(term.prepayment), Cell::cents(term.balance)};
 }
 
 // The end of a case of rows, with their summary where the table has room for it.

@@ -482,7 +482,11 @@ TEST(CommandLine, AMortgagesLumpSumsAddUpAndItsFlagsShapeTheOutput) {
             "\"payoff_periods\": 0, \"total_interest\": 91940.85, \"total_paid\": 191940.85, "
             "\"term_balance\": 89836.47, \"term_interest\": 28225.07, \"interest_saved\": null, "
             "\"payments_saved\": null, \"effective_annual_rate\": 6.090000, \"periodic_rate\": 0.493862, "
-            "\"qualifying_rate\": 8, \"qualifying_payment\": 763.21}}\n");
+            "\"qualifying_rate\": 8, \"qualifying_payment\": 763.21, \"terms\": [{\"term\": 1, \"start_payment\": 1, "
+            "\"rate\": 6, \"years\": 5, \"payment\": 639.81, \"interest\": 28225.07, \"principal\": 10163.53, "
+            "\"prepayment\": 0.00, \"balance\": 89836.47}, {\"term\": 2, \"start_payment\": 61, \"rate\": 6, "
+            "\"years\": 20, \"payment\": 639.81, \"interest\": 63715.78, \"principal\": 89836.47, "
+            "\"prepayment\": 0.00, \"balance\": 0.00}]}}\n");
 }
 
 TEST(CommandLine, ManyMortgageOffersGiveASummaryRowEachAndNameTheBadOnes) {

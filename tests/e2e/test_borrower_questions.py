@@ -6,6 +6,7 @@ qualifying payment; the refusals; the new columns through --input.
 
 import csv
 import io
+import json
 import os
 import subprocess
 import sys
@@ -176,6 +177,8 @@ def at_each_renewal_the_payment_is_worked_out_again_over_the_years_left():
         expected = [[str(t), str(start), rate, str(years)] + [dollars(x) for x in figures]
                     for t, start, rate, years, *figures in model.terms(m)]
         assert terms[1:] == expected, (words, terms[1:], expected)
+        document = json.loads(quorvel(*words, "--summary", "--format", "json"), parse_float=str, parse_int=str)
+        assert document["summary"]["terms"] == [dict(zip(terms[0], row)) for row in expected], words
         # The terms add up to the whole.
         summary = summary_of(*words)
         assert sum(int(t[5].replace(".", "")) for t in terms[1:]) == int(summary["total_interest"].replace(".", ""))

@@ -91,6 +91,17 @@ def offer(m):
     return [dollars(m.amount), m.rate, str(m.years), m.frequency, m.compounding, "" if m.term is None else str(m.term)]
 
 
+TERM_COLUMNS = "term,start_payment,rate,years,payment,interest,principal,prepayment,balance".split(",")
+
+
+def term_rows(m):
+    """The model's terms as the CSV of --terms writes them; none without a term."""
+    if m.term is None:
+        return []
+    return [[str(t), str(start), rate, str(years)] + [dollars(x) for x in figures]
+            for t, start, rate, years, *figures in model.terms(m)]
+
+
 def summary_row(m):
     return offer(m) + cells(money_columns(list(model.summary(m)), SUMMARY_MONEY))
 
@@ -117,6 +128,8 @@ def every_row_year_and_summary_is_the_models():
         # Numbers kept as the digits written.
         document = json.loads(quorvel(*words, "--format", "json"), parse_float=str, parse_int=str)
         assert [[row[c] for c in rows[0]] for row in document["rows"]] == rows[1:], words
+        terms = document["summary"].pop("terms")
+        assert terms == [dict(zip(TERM_COLUMNS, row)) for row in term_rows(m)], (words, terms)
         shown = {k: "" if v is None else v for k, v in document["summary"].items()}
         # The summary names the amount too, which its CSV row has among the offer's entries.
         assert list(shown) == ["amount"] + summary[0][6:], (words, shown)
