@@ -93,10 +93,7 @@ class MortgagePeriods {
 // Whether a chosen payment pays the loan off within the longest amortization.
 bool paysOffInTime(const LenderMortgage& mortgage, const MortgageTerms& terms) {
   MortgagePeriods periods(mortgage, terms);
-  for (int payment = 0; payment < terms.paymentsPerYear * MaxAmortizationYears; ++payment) {
-    if (periods.done()) return true;
-    periods.next();
-  }
+  for (int paid = 0; !periods.done() && paid < terms.paymentsPerYear * MaxAmortizationYears; ++paid) periods.next();
   return periods.done();
 }
 
@@ -294,6 +291,10 @@ MortgageSummary MortgageTally::summary() const {
     without.extraEachPayment = 0;
     without.annualLumpSum = 0;
     without.lumpSums.clear();
+    // A chosen payment may pay off only with the prepayments: without them
+    // it is not run past the longest amortization, and nothing is saved
+    // against a loan that is not paid off.
+    if (mortgage_.chosenPayment > 0 && !paysOffInTime(without, terms_)) return summary;
     const MortgageSummary plain = summarizeMortgage(without, terms_);
     summary.interestSaved = plain.totalInterest - summary.totalInterest;
     summary.paymentsSaved = plain.payments - summary.payments;

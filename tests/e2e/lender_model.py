@@ -120,6 +120,10 @@ def level_payment(amount, i, count):
     return cent(extended(extended(amount * i) / share))
 
 
+class PastLongestAmortization(Exception):
+    """A chosen payment that takes more than 100 years to pay the loan off."""
+
+
 def lender_payment(amount, rate, compounding, frequency, years):
     n = PER_YEAR[frequency]
     if frequency in ACCELERATED_SHARE:
@@ -168,7 +172,8 @@ def payments(m):
         balance -= prepayment
         rows.append(Period(number, (number - 1) // n + 1, payment, interest, payment - interest, prepayment, balance))
         rows[-1].regular = regular
-        assert number <= 100 * n, "runs past the longest amortization"
+        if number > 100 * n:
+            raise PastLongestAmortization(m)
     return rows
 
 
@@ -255,10 +260,13 @@ def summary(m):
         term_balance = in_term[-1].balance if in_term else m.amount
         term_interest = sum(p.interest for p in in_term)
     if m.extra or m.annual or m.lumps:
-        plain = payments(Mortgage(m.amount, m.rate, m.years, m.frequency, m.compounding, m.term, payment=m.payment,
-                                  renewals=m.renewals))
-        saved_interest = sum(p.interest for p in plain) - interest
-        saved_payments = len(plain) - len(rows)
+        try:
+            plain = payments(Mortgage(m.amount, m.rate, m.years, m.frequency, m.compounding, m.term,
+                                      payment=m.payment, renewals=m.renewals))
+            saved_interest = sum(p.interest for p in plain) - interest
+            saved_payments = len(plain) - len(rows)
+        except PastLongestAmortization:
+            pass  # nothing is saved against a loan never paid off
     return (regular_payment(m), rows[-1].payment, len(rows), len(rows) // n, len(rows) % n, interest,
             m.amount + interest, term_balance, term_interest, saved_interest, saved_payments,
             percent(effective_annual_rate(m.rate, m.compounding)), percent(periodic_rate(m.rate, m.compounding, n)),

@@ -120,6 +120,8 @@ PAYOFF = [
     M(20000000, "7.5", None, "accelerated-weekly", payment=50000, lumps=[(1000000, 52)]),
     M(5000000, "0", None, "semi-monthly", payment=33333, annual=100000),
     M(10000000, "6", None, "weekly", payment=20000000),  # one payment clears it
+    # Paid off only with the prepayments: nothing is saved against a loan that is never paid off.
+    M(30000000, "5", None, payment=123718, extra=50000),
 ]
 
 
@@ -140,6 +142,8 @@ def a_payment_of_ones_own_runs_until_the_balance_is_nothing():
         assert (summary["payments"], summary["payoff_years"], summary["payoff_periods"]) == (
             str(len(expected)), str(len(expected) // n), str(len(expected) % n)), (words, summary)
         assert summary["amortization"] == "" and summary["qualifying_payment"] == "", summary
+        saved = model.summary(m)[9]
+        assert summary["interest_saved"] == ("" if saved is None else dollars(saved)), (words, summary)
 
 
 # Renewals up and down, after a prepayment, at every frequency and both compoundings.

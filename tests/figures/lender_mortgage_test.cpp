@@ -273,6 +273,15 @@ TEST(LenderMortgage, AChosenPaymentRunsUntilPaidOffWithinTheLongestAmortization)
   EXPECT_EQ(lenderTerms(own).problem, MortgageProblem::PaymentTooSlow);
   own.chosenPayment = 1'237'17;
   EXPECT_EQ(lenderTerms(own).problem, MortgageProblem::PaymentNeverPaysOff);
+  // Paid off in time only with its prepayments: the loan without them is
+  // not run to its end, and nothing is said to be saved against it.
+  own.chosenPayment = 1'237'18;
+  own.extraEachPayment = 500'00;
+  const MortgageTerms prepaid = lenderTerms(own);
+  ASSERT_EQ(prepaid.problem, MortgageProblem::None);
+  const MortgageSummary summary = summarizeMortgage(own, prepaid);
+  EXPECT_EQ(static_cast<size_t>(summary.payments), allPeriods(own).size());
+  EXPECT_FALSE(summary.interestSaved.has_value());
 }
 
 // Each term's payment is the lender's on the balance left, at its rate, over
