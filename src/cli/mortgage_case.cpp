@@ -109,19 +109,26 @@ int readWhole(const EntryOption& option, std::string_view given, int least, int 
   return value;
 }
 
-// "5000@12 2500.50@24": each X@K a lump sum of X after payment K.
-std::vector<LumpSum> readLumpSums(const EntryOption& option, std::string_view given) {
-  std::vector<LumpSum> sums;
+// Each item of a value given again (or written with spaces between), in order.
+template <class OnItem>
+void forEachItem(std::string_view given, const OnItem& onItem) {
   size_t begin = given.find_first_not_of(' ');
   while (begin != std::string_view::npos) {
     const size_t end = std::min(given.find(' ', begin), given.size());
-    const std::string_view item = given.substr(begin, end - begin);
+    onItem(given.substr(begin, end - begin));
+    begin = given.find_first_not_of(' ', end);
+  }
+}
+
+// "5000@12 2500.50@24": each X@K a lump sum of X after payment K.
+std::vector<LumpSum> readLumpSums(const EntryOption& option, std::string_view given) {
+  std::vector<LumpSum> sums;
+  forEachItem(given, [&](std::string_view item) {
     const size_t at = item.find('@');
     if (at == std::string_view::npos) throw badEntry(option, item, "needs @K, the payment it comes after: 5000@12");
     sums.push_back({readCents(option, item.substr(0, at)),
                     readWhole(option, item.substr(at + 1), 1, MaxPaymentNumber, "after @")});
-    begin = given.find_first_not_of(' ', end);
-  }
+  });
   return sums;
 }
 
@@ -133,18 +140,14 @@ struct RenewalReading {
 // "6.5@5 4": each R@T a renewal at R% for T years, R alone for the first term's years.
 RenewalReading readRenewals(const EntryOption& option, std::string_view given) {
   RenewalReading reading;
-  size_t begin = given.find_first_not_of(' ');
-  while (begin != std::string_view::npos) {
-    const size_t end = std::min(given.find(' ', begin), given.size());
-    const std::string_view item = given.substr(begin, end - begin);
+  forEachItem(given, [&](std::string_view item) {
     const size_t at = item.find('@');
     RateReading rate = readRate(option, item.substr(0, at));
     std::optional<int> years;
     if (at != std::string_view::npos) years = readWhole(option, item.substr(at + 1), 1, MaxAmortizationYears, "years after @");
     reading.renewals.push_back({rate.percent, years});
     reading.rateTexts.push_back(std::move(rate.text));
-    begin = given.find_first_not_of(' ', end);
-  }
+  });
   return reading;
 }
 
@@ -254,6 +257,12 @@ MortgageLayout mortgageLayout(const CommandRequest& request) {
 
 namespace {
 
+// Why a payment can never clear the loan, both figures named.
+std::string neverPaysOff(const MortgageTerms& terms) {
+  return "the payment of " + dollars(terms.payment) + " never pays the loan off: the interest of the first payment is " +
+         dollars(terms.firstInterest);
+}
+
 // Which of the amount, the amortization and the payment is worked out from
 // the other two.
 MortgageQuestion questionOf(bool amountGiven, bool amortizationGiven, bool paymentGiven) {
@@ -318,9 +327,7 @@ void answerPayoff(MortgageCase& entries) {
     case MortgageProblem::None:
       return;
     case MortgageProblem::PaymentNeverPaysOff:
-      entries.refusal = "the payment of " + dollars(entries.askedPayment) +
-                        " never pays the loan off: the interest of the first payment is " +
-                        dollars(entries.terms.firstInterest);
+      entries.refusal = neverPaysOff(entries.terms);
       return;
     case MortgageProblem::PaymentTooSlow:
       entries.refusal = "the payment of " + dollars(entries.askedPayment) + " takes more than " +
@@ -384,11 +391,7 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
       break;
   }
   entries.terms = lenderTerms(mortgage);
-  if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) {
-    throw UsageError{"the payment of " + dollars(entries.terms.payment) +
-                     " never pays the loan off: the interest of the first payment is " +
-                     dollars(entries.terms.firstInterest)};
-  }
+  if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) throw UsageError{neverPaysOff(entries.terms)};
   return entries;
 }
 
@@ -726,8 +729,7 @@ void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
                                 ? plural(mortgage.amortizationYears, "year", "years") + ", " + paid
                                 : "until paid off, " + paid);
   if (mortgage.termYears) line(out, "Term", plural(*mortgage.termYears, "year", "years"));
-  const std::vector<std::string> renewals = renewalItems(mortgageCase);
-  for (size_t k = 0; k < renewals.size(); ++k) {
+  for (size_t k = 0; k < mortgage.renewals.size(); ++k) {
     const int years = mortgage.renewals[k].years.value_or(*mortgage.termYears);
     line(out, k == 0 ? "Renewals" : "", "at " + percentText(mortgageCase.renewalRateTexts[k]) + " for " +
                                             plural(years, "year", "years"));

@@ -190,6 +190,16 @@ def at_each_renewal_the_payment_is_worked_out_again_over_the_years_left():
 
 
 @cases.case
+def the_text_gives_a_line_pair_a_term():
+    m = RENEWALS[0]
+    lines = quorvel(*renewal_words(m), "--summary").split("\n")
+    assert "Renewals                  at 6.5% for 5 years" in lines, lines
+    for t, start, rate, years, payment, interest, _, _, balance in model.terms(m):
+        at = lines.index(f"{'Term ' + str(t):<26}{years} years at {rate}% from payment {start}, ${payment / 100:,.2f} a payment")
+        assert lines[at + 1] == f"{'':26}interest ${interest / 100:,.2f}, balance ${balance / 100:,.2f} at its end"
+
+
+@cases.case
 def the_qualifying_payment_is_at_the_greater_of_the_rate_plus_the_buffer_and_the_floor():
     for m, extra in [(M(40000000, "3", 25), []), (M(40000000, "3.25", 25), []), (M(40000000, "4.89", 30, "bi-weekly"), []),
                      (M(40000000, "3", 25, floor="6"), ["--qualifying-floor", "6"]),
