@@ -212,7 +212,9 @@ class MortgageTally {
 // when that is less; the amortization's last payment (n * amortization) is
 // balance + interest whatever it comes to, a few cents more or less than the
 // regular one, so the loan ends on time although the payment was rounded.
-// Prepayments and accelerated payments end it sooner.
+// Prepayments and accelerated payments end it sooner. With a term, each
+// renewal at its end gives the rest its rate and, on the balance left over
+// the years left, its lender's payment.
 //   350,000.00 at 4.89%, 30 years, monthly -> 359 payments of 1,844.99, the 360th
 //   1,848.45 (not a 361st of 3.47)
 // Each gives the tally of the payments (the mortgage must outlive it).
