@@ -57,6 +57,7 @@ from pty_program import PtyProgram, WaitTimedOut, clock  # noqa: E402
 from vt_screen import VtScreen  # noqa: E402
 import html_figures  # noqa: E402
 
+import borrower_figures  # noqa: E402
 import time_value_figures  # noqa: E402
 
 ROWS, COLUMNS = 25, 80
@@ -743,6 +744,7 @@ MEASURES = {
 # figures(bench, Figure, timed_run).
 MEASURE_MODULES = [
     time_value_figures,
+    borrower_figures,
 ]
 MEASURES.update({module.NAME: module.TITLE for module in MEASURE_MODULES})
 

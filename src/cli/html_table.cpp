@@ -24,6 +24,7 @@ std::vector<PageFigure> pageFigures(std::span<const NamedCell> named) {
   std::vector<PageFigure> figures;
   figures.reserve(named.size());
   for (const NamedCell& figure : named) {
+    if (figure.cell.kind == Cell::Kind::Records) continue;  // a table of its own, not one figure
     figures.push_back({figure.name, {figure.cell.text, figure.cell.kind == Cell::Kind::Number}});
   }
   return figures;

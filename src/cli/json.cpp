@@ -8,8 +8,21 @@ namespace quorvel {
 
 namespace {
 
+void appendJsonObject(std::string& out, std::span<const NamedCell> fields);
+
 void appendJsonCell(std::string& out, const Cell& cell) {
   switch (cell.kind) {
+    case Cell::Kind::Records: {
+      out += '[';
+      std::vector<NamedCell> record(cell.fields.size());
+      for (size_t begin = 0; begin + cell.fields.size() <= cell.items.size(); begin += cell.fields.size()) {
+        if (begin > 0) out += ", ";
+        for (size_t i = 0; i < cell.fields.size(); ++i) record[i] = {cell.fields[i], cell.items[begin + i]};
+        appendJsonObject(out, record);
+      }
+      out += ']';
+      return;
+    }
     case Cell::Kind::Empty:
       out += "null";
       return;

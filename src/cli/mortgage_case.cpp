@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "cli/csv.h"
+#include "core/program_end.h"
 #include "figures/rates.h"
 
 namespace quorvel {
@@ -108,25 +109,58 @@ int readWhole(const EntryOption& option, std::string_view given, int least, int 
   return value;
 }
 
-// "5000@12 2500.50@24": each X@K a lump sum of X after payment K.
-std::vector<LumpSum> readLumpSums(const EntryOption& option, std::string_view given) {
-  std::vector<LumpSum> sums;
+// Each item of a value given again (or written with spaces between), in order.
+template <class OnItem>
+void forEachItem(std::string_view given, const OnItem& onItem) {
   size_t begin = given.find_first_not_of(' ');
   while (begin != std::string_view::npos) {
     const size_t end = std::min(given.find(' ', begin), given.size());
-    const std::string_view item = given.substr(begin, end - begin);
+    onItem(given.substr(begin, end - begin));
+    begin = given.find_first_not_of(' ', end);
+  }
+}
+
+// "5000@12 2500.50@24": each X@K a lump sum of X after payment K.
+std::vector<LumpSum> readLumpSums(const EntryOption& option, std::string_view given) {
+  std::vector<LumpSum> sums;
+  forEachItem(given, [&](std::string_view item) {
     const size_t at = item.find('@');
     if (at == std::string_view::npos) throw badEntry(option, item, "needs @K, the payment it comes after: 5000@12");
     sums.push_back({readCents(option, item.substr(0, at)),
                     readWhole(option, item.substr(at + 1), 1, MaxPaymentNumber, "after @")});
-    begin = given.find_first_not_of(' ', end);
-  }
+  });
   return sums;
 }
 
+struct RenewalReading {
+  std::vector<Renewal> renewals;
+  std::vector<std::string> rateTexts;
+};
+
+// "6.5@5 4": each R@T a renewal at R% for T years, R alone for the first term's years.
+RenewalReading readRenewals(const EntryOption& option, std::string_view given) {
+  RenewalReading reading;
+  forEachItem(given, [&](std::string_view item) {
+    const size_t at = item.find('@');
+    RateReading rate = readRate(option, item.substr(0, at));
+    std::optional<int> years;
+    if (at != std::string_view::npos) years = readWhole(option, item.substr(at + 1), 1, MaxAmortizationYears, "years after @");
+    reading.renewals.push_back({rate.percent, years});
+    reading.rateTexts.push_back(std::move(rate.text));
+  });
+  return reading;
+}
+
+// Where the digits of a rate entry are kept.
+std::string& rateTextOf(MortgageCase& entries, Extended LenderMortgage::*field) {
+  if (field == &LenderMortgage::qualifyingFloorPercent) return entries.qualifyingFloorText;
+  if (field == &LenderMortgage::qualifyingBufferPercent) return entries.qualifyingBufferText;
+  return entries.rateText;
+}
+
 // Each entry given is stored into the field it is bound to, read as the
-// field's type says: cents, the rate (and its digits), whole years, a word
-// of its choices, lump sums.
+// field's type says: cents, a rate (and its digits), whole years, a word
+// of its choices, lump sums, renewals.
 void readInto(MortgageCase& entries, Cents LenderMortgage::*field, const EntryOption& option, std::string_view text) {
   entries.mortgage.*field = readCents(option, text);
 }
@@ -135,7 +169,7 @@ void readInto(MortgageCase& entries, Extended LenderMortgage::*field, const Entr
               std::string_view text) {
   RateReading rate = readRate(option, text);
   entries.mortgage.*field = rate.percent;
-  entries.rateText = std::move(rate.text);
+  rateTextOf(entries, field) = std::move(rate.text);
 }
 
 // The amortization, or the term (checked against the amortization once both are read).
@@ -154,6 +188,42 @@ void readInto(MortgageCase& entries, Choice LenderMortgage::*field, const EntryO
 void readInto(MortgageCase& entries, std::vector<LumpSum> LenderMortgage::*field, const EntryOption& option,
               std::string_view text) {
   entries.mortgage.*field = readLumpSums(option, text);
+}
+
+void readInto(MortgageCase& entries, std::vector<Renewal> LenderMortgage::*field, const EntryOption& option,
+              std::string_view text) {
+  RenewalReading reading = readRenewals(option, text);
+  entries.mortgage.*field = std::move(reading.renewals);
+  entries.renewalRateTexts = std::move(reading.rateTexts);
+}
+
+// The sum of two decimals written plainly, exact: "4.89" + "2" -> "6.89",
+// so the qualifying rate is the one a person adding them gets.
+std::string decimalSum(std::string_view a, std::string_view b) {
+  const PlainDecimal x = *plainDecimal(a);
+  const PlainDecimal y = *plainDecimal(b);
+  const size_t places = std::max(x.fraction.size(), y.fraction.size());
+  const size_t wholes = std::max(x.whole.size(), y.whole.size());
+  // Aligned on the point, missing digits 0.
+  const auto digitAt = [&](const PlainDecimal& d, size_t i) {
+    if (i < wholes) {
+      const size_t pad = wholes - d.whole.size();
+      return i < pad ? 0 : d.whole[i - pad] - '0';
+    }
+    return i - wholes < d.fraction.size() ? d.fraction[i - wholes] - '0' : 0;
+  };
+  std::string digits(wholes + places, '0');
+  int carry = 0;
+  for (size_t i = digits.size(); i-- > 0;) {
+    const int sum = digitAt(x, i) + digitAt(y, i) + carry;
+    digits[i] = static_cast<char>('0' + sum % 10);
+    carry = sum / 10;
+  }
+  std::string whole = (carry ? "1" : "") + digits.substr(0, wholes);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  std::string fraction = digits.substr(wholes);
+  fraction.erase(fraction.find_last_not_of('0') + 1);
+  return (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
 }
 
 // 123456789 -> "1,234,567.89", -123456 -> "-1,234.56".
@@ -180,9 +250,93 @@ std::string dollars(Cents cents) {
 }  // namespace
 
 MortgageLayout mortgageLayout(const CommandRequest& request) {
+  if (request.hasFlag(TermsFlag)) return MortgageLayout::Terms;
   if (request.hasFlag(SummaryFlag)) return MortgageLayout::Summary;
   return request.hasFlag(YearlyFlag) ? MortgageLayout::Years : MortgageLayout::Payments;
 }
+
+namespace {
+
+// Why a payment can never clear the loan, both figures named.
+std::string neverPaysOff(const MortgageTerms& terms) {
+  return "the payment of " + dollars(terms.payment) + " never pays the loan off: the interest of the first payment is " +
+         dollars(terms.firstInterest);
+}
+
+// Which of the amount, the amortization and the payment is worked out from
+// the other two.
+MortgageQuestion questionOf(bool amountGiven, bool amortizationGiven, bool paymentGiven) {
+  if (!paymentGiven) {
+    if (!amountGiven) throw UsageError{"--amount is needed, or --payment for the most you can borrow"};
+    if (!amortizationGiven) throw UsageError{"--amortization is needed, or --payment for when it is paid off"};
+    return MortgageQuestion::Payment;
+  }
+  if (amountGiven && amortizationGiven) {
+    throw UsageError{"--payment stands for --amount or --amortization left out: give two of the three"};
+  }
+  if (amortizationGiven) return MortgageQuestion::Amount;
+  if (amountGiven) return MortgageQuestion::Payoff;
+  throw UsageError{"--payment needs --amortization, for the most you can borrow, or --amount, for when it is paid off"};
+}
+
+struct QualifyingRate {
+  std::string text;
+  Extended percent;
+};
+
+// The greater of the rate plus the buffer and the floor, as digits and as
+// the value they stand for; none where the sum has more digits than a rate holds.
+std::optional<QualifyingRate> qualifyingRate(const MortgageCase& entries) {
+  const std::string sum = decimalSum(entries.rateText, entries.qualifyingBufferText);
+  const size_t point = std::min(sum.find('.'), sum.size());
+  const std::optional<Extended> percent = plainDecimalValue(std::string_view(sum).substr(0, point),
+                                                            std::string_view(sum).substr(std::min(point + 1, sum.size())));
+  if (!percent) return std::nullopt;
+  const Extended& floor = entries.mortgage.qualifyingFloorPercent;
+  if (floor > *percent) return QualifyingRate{entries.qualifyingFloorText, floor};
+  return QualifyingRate{sum, *percent};
+}
+
+// The largest amount the asked payment carries, or why there is none.
+void answerAmount(MortgageCase& entries) {
+  LenderMortgage& mortgage = entries.mortgage;
+  const Affordability answer = largestAmountFor(mortgage, entries.askedPayment);
+  const std::string offer = " at " + entries.rateText + "% over " + std::to_string(mortgage.amortizationYears) + " years";
+  switch (answer.problem) {
+    case AffordabilityProblem::None:
+      mortgage.amount = answer.amount;
+      entries.terms = lenderTerms(mortgage);
+      return;
+    case AffordabilityProblem::NoLoan:
+      entries.refusal = "a payment of " + dollars(entries.askedPayment) + offer +
+                        " pays off no loan: its interest would take it all";
+      return;
+    case AffordabilityProblem::BeyondLargestAmount:
+      entries.refusal = "a payment of " + dollars(entries.askedPayment) + " is more than the " +
+                        dollars(answer.largestPayment) + offer + " of the largest amount, " + dollars(MaxMortgageCents);
+      return;
+  }
+}
+
+// The asked payment paid until the loan is paid off, or why it never is.
+void answerPayoff(MortgageCase& entries) {
+  LenderMortgage& mortgage = entries.mortgage;
+  mortgage.chosenPayment = entries.askedPayment;
+  entries.terms = lenderTerms(mortgage);
+  switch (entries.terms.problem) {
+    case MortgageProblem::None:
+      return;
+    case MortgageProblem::PaymentNeverPaysOff:
+      entries.refusal = neverPaysOff(entries.terms);
+      return;
+    case MortgageProblem::PaymentTooSlow:
+      entries.refusal = "the payment of " + dollars(entries.askedPayment) + " takes more than " +
+                        std::to_string(MaxAmortizationYears) + " years to pay the loan off";
+      return;
+  }
+}
+
+}  // namespace
 
 MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
                           MortgageLayout layout) {
@@ -198,21 +352,46 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
     const size_t index = entryIndex(options, field);
     return {options[index], texts[index] ? std::string_view(*texts[index]) : std::string_view()};
   };
+  const auto given = [&](const EntryField& field) { return isGiven(texts[entryIndex(options, field)]); };
   LenderMortgage& mortgage = entries.mortgage;
-  if (mortgage.amount == 0) {
-    const auto [option, text] = textOf(bound(&LenderMortgage::amount));
+  entries.question = questionOf(given(bound(&LenderMortgage::amount)), given(bound(&LenderMortgage::amortizationYears)),
+                                given(bound(&LenderMortgage::chosenPayment)));
+  // Read into the entries and taken out of the mortgage: the payment is the
+  // lender's until the question says otherwise.
+  std::swap(entries.askedPayment, mortgage.chosenPayment);
+  for (const auto& [field, figure] : {std::pair{bound(&LenderMortgage::amount), mortgage.amount},
+                                      std::pair{bound(&LenderMortgage::chosenPayment), entries.askedPayment}}) {
+    if (!given(field) || figure > 0) continue;
+    const auto [option, text] = textOf(field);
     throw badEntry(option, text, "must be more than 0");
   }
-  if (mortgage.termYears) {
+  if (mortgage.termYears && entries.question != MortgageQuestion::Payoff) {
     const auto [option, text] = textOf(bound(&LenderMortgage::termYears));
     readWhole(option, text, 1, mortgage.amortizationYears, "years (the amortization)");
   }
-  entries.terms = lenderTerms(mortgage);
-  if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) {
-    throw UsageError{"the payment of " + dollars(entries.terms.payment) +
-                     " never pays the loan off: the interest of the first payment is " +
-                     dollars(entries.terms.firstInterest)};
+  if (!mortgage.renewals.empty()) {
+    if (!mortgage.termYears) throw UsageError{"--renew needs --term, the years until the first renewal"};
+    if (entries.question == MortgageQuestion::Payoff) {
+      throw UsageError{"--renew needs --amortization, the years each renewal's payment is worked out over"};
+    }
   }
+  if (layout == MortgageLayout::Terms && !mortgage.termYears) throw UsageError{"--terms needs --term"};
+  if (!qualifyingRate(entries)) {
+    const auto [option, text] = textOf(bound(&LenderMortgage::qualifyingBufferPercent));
+    throw badEntry(option, text, "and the rate add up to more digits than a rate can hold");
+  }
+  switch (entries.question) {
+    case MortgageQuestion::Amount:
+      answerAmount(entries);
+      return entries;
+    case MortgageQuestion::Payoff:
+      answerPayoff(entries);
+      return entries;
+    case MortgageQuestion::Payment:
+      break;
+  }
+  entries.terms = lenderTerms(mortgage);
+  if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) throw UsageError{neverPaysOff(entries.terms)};
   return entries;
 }
 
@@ -237,13 +416,25 @@ constexpr std::array<std::string_view, 6> YearColumns = {"year",      "payments"
 constexpr std::array<std::string_view, 6> OfferColumns = {"amount",    "rate",        "amortization",
                                                            "frequency", "compounding", "term"};
 constexpr std::array<std::string_view, 3> PrepaymentColumns = {"extra", "annual_lump_sum", "lump_sums"};
-constexpr std::array<std::string_view, 9> EntryColumns = joined(OfferColumns, PrepaymentColumns);
-constexpr std::array<std::string_view, 13> SummaryColumns = {
+// The payment asked about, and the renewals after the first term.
+constexpr std::array<std::string_view, 2> QuestionColumns = {"payment", "renewals"};
+constexpr std::array<std::string_view, 11> EntryColumns =
+    joined(joined(OfferColumns, PrepaymentColumns), QuestionColumns);
+constexpr std::array<std::string_view, 15> SummaryFigureColumns = {
     "payment",        "last_payment",   "payments",       "payoff_years",          "payoff_periods",
     "total_interest", "total_paid",     "term_balance",   "term_interest",         "interest_saved",
-    "payments_saved", "effective_annual_rate", "periodic_rate"};
+    "payments_saved", "effective_annual_rate", "periodic_rate", "qualifying_rate", "qualifying_payment"};
+// The amount first, solved or given, so a summary alone names it; the
+// terms last, a record each, where there is room for them (JSON).
+constexpr std::array<std::string_view, 1> AmountColumn = {"amount"};
+constexpr std::array<std::string_view, 1> TermsColumn = {"terms"};
+constexpr std::array<std::string_view, 17> SummaryColumns =
+    joined(joined(AmountColumn, SummaryFigureColumns), TermsColumn);
 // A summary's CSV row begins with its offer, so offers read side by side.
-constexpr std::array<std::string_view, 19> SummaryRowColumns = joined(OfferColumns, SummaryColumns);
+constexpr std::array<std::string_view, 21> SummaryRowColumns = joined(OfferColumns, SummaryFigureColumns);
+constexpr std::array<std::string_view, 9> TermColumns = {"term",     "start_payment", "rate",
+                                                          "years",    "payment",       "interest",
+                                                          "principal", "prepayment",   "balance"};
 
 using Align = TextColumn::Align;
 // One line an offer within 80 columns, a label of up to six characters
@@ -271,17 +462,36 @@ std::vector<std::string> lumpSumItems(const std::vector<LumpSum>& sums) {
   return items;
 }
 
+// "6.5@5", or "6.5" for the first term's years.
+std::vector<std::string> renewalItems(const MortgageCase& mortgageCase) {
+  std::vector<std::string> items;
+  const std::vector<Renewal>& renewals = mortgageCase.mortgage.renewals;
+  items.reserve(renewals.size());
+  for (size_t k = 0; k < renewals.size(); ++k) {
+    items.push_back(mortgageCase.renewalRateTexts[k] +
+                    (renewals[k].years ? "@" + std::to_string(*renewals[k].years) : std::string()));
+  }
+  return items;
+}
+
+// The amortization, none where the payments run until the loan is paid off.
+Cell amortizationCell(const LenderMortgage& mortgage) {
+  return mortgage.amortizationYears > 0 ? Cell::whole(mortgage.amortizationYears) : Cell{};
+}
+
 std::array<Cell, EntryColumns.size()> entryCells(const MortgageCase& mortgageCase) {
   const LenderMortgage& mortgage = mortgageCase.mortgage;
   return {Cell::cents(mortgage.amount),
           Cell{Cell::Kind::Number, mortgageCase.rateText},
-          Cell::whole(mortgage.amortizationYears),
+          amortizationCell(mortgage),
           Cell::words(FrequencyChoices[static_cast<size_t>(mortgage.frequency)]),
           Cell::words(CompoundingChoices[static_cast<size_t>(mortgage.compounding)]),
           wholeOrNothing(mortgage.termYears),
           Cell::cents(mortgage.extraEachPayment),
           Cell::cents(mortgage.annualLumpSum),
-          Cell::list(lumpSumItems(mortgage.lumpSums))};
+          Cell::list(lumpSumItems(mortgage.lumpSums)),
+          mortgageCase.askedPayment > 0 ? Cell::cents(mortgageCase.askedPayment) : Cell{},
+          Cell::list(renewalItems(mortgageCase))};
 }
 
 int compoundingsPerYear(Compounding compounding) { return compounding == Compounding::SemiAnnual ? 2 : 12; }
@@ -291,14 +501,56 @@ Cell effectiveRateCell(const LenderMortgage& mortgage) {
   return Cell::percent(effectiveAnnualRate(mortgage.ratePercent, compoundingsPerYear(mortgage.compounding)));
 }
 
+// The rate of a term: the first's, a renewal's, or for the rest the last of them.
+const std::string& termRateText(const MortgageCase& mortgageCase, int term) {
+  const std::vector<std::string>& renewals = mortgageCase.renewalRateTexts;
+  if (term == 1 || renewals.empty()) return mortgageCase.rateText;
+  return renewals[std::min(static_cast<size_t>(term - 2), renewals.size() - 1)];
+}
+
+std::array<Cell, TermColumns.size()> termCells(const MortgageCase& mortgageCase, const MortgageTermSummary& term) {
+  return {Cell::whole(term.term),       Cell::whole(term.firstPayment),
+          Cell{Cell::Kind::Number, termRateText(mortgageCase, term.term)},
+          Cell::whole(term.years),      Cell::cents(term.payment),
+          Cell::cents(term.interest),   Cell::cents(term.principal),
+          Cell::cents(term.prepayment), Cell::cents(term.balance)};
+}
+
+// Each term a record of the term columns.
+Cell termRecords(const MortgageCase& mortgageCase, const MortgageSummary& summary) {
+  std::vector<Cell> items;
+  items.reserve(summary.terms.size() * TermColumns.size());
+  for (const MortgageTermSummary& term : summary.terms) {
+    const std::array<Cell, TermColumns.size()> cells = termCells(mortgageCase, term);
+    items.insert(items.end(), cells.begin(), cells.end());
+  }
+  return Cell::records(TermColumns, std::move(items));
+}
+
+// The rate the borrower is tested at (mortgageCase checked it has one).
+QualifyingRate qualifyingRateOf(const MortgageCase& mortgageCase) { return qualifyingRate(mortgageCase).value(); }
+
+// The lender's payment at the qualifying rate; none without an amortization to level it over.
+std::optional<Cents> qualifyingPayment(const MortgageCase& mortgageCase) {
+  const LenderMortgage& mortgage = mortgageCase.mortgage;
+  if (mortgage.amortizationYears == 0) return std::nullopt;
+  return LenderPayment(qualifyingRateOf(mortgageCase).percent, mortgage.compounding, mortgage.frequency,
+                       mortgage.amortizationYears)
+      .of(mortgage.amount);
+}
+
 std::array<Cell, SummaryColumns.size()> summaryCells(const MortgageCase& mortgageCase, const MortgageSummary& summary) {
-  return {Cell::cents(summary.payment),        Cell::cents(summary.lastPayment),
+  return {Cell::cents(mortgageCase.mortgage.amount),
+          Cell::cents(summary.payment),        Cell::cents(summary.lastPayment),
           Cell::whole(summary.payments),       Cell::whole(summary.payoffYears),
           Cell::whole(summary.payoffPeriods),  Cell::cents(summary.totalInterest),
           Cell::cents(summary.totalPaid),      centsOrNothing(summary.termBalance),
           centsOrNothing(summary.termInterest), centsOrNothing(summary.interestSaved),
           wholeOrNothing(summary.paymentsSaved), effectiveRateCell(mortgageCase.mortgage),
-          Cell::percent(mortgageCase.terms.periodicRate)};
+          Cell::percent(mortgageCase.terms.periodicRate),
+          Cell{Cell::Kind::Number, qualifyingRateOf(mortgageCase).text},
+          centsOrNothing(qualifyingPayment(mortgageCase)),
+          termRecords(mortgageCase, summary)};
 }
 
 template <size_t Count>
@@ -312,7 +564,7 @@ std::array<Cell, SummaryRowColumns.size()> summaryRow(const std::array<Cell, Ent
                                                       const std::array<Cell, SummaryColumns.size()>& figures) {
   std::array<Cell, SummaryRowColumns.size()> row;
   std::copy_n(entries.begin(), OfferColumns.size(), row.begin());
-  std::copy(figures.begin(), figures.end(), row.begin() + OfferColumns.size());
+  std::copy_n(figures.begin() + AmountColumn.size(), SummaryFigureColumns.size(), row.begin() + OfferColumns.size());
   return row;
 }
 
@@ -325,7 +577,7 @@ std::array<Cell, OfferLineColumns.size()> offerLine(const MortgageCase& mortgage
   const LenderMortgage& mortgage = mortgageCase.mortgage;
   return {Cell::cents(mortgage.amount),
           Cell::words(mortgageCase.rateText + "%"),
-          Cell::whole(mortgage.amortizationYears),
+          amortizationCell(mortgage),
           Cell::words(paidAYear(mortgageCase)),
           Cell::whole(compoundingsPerYear(mortgage.compounding)),
           wholeOrNothing(mortgage.termYears),
@@ -335,10 +587,15 @@ std::array<Cell, OfferLineColumns.size()> offerLine(const MortgageCase& mortgage
 }
 
 // The end of a case of rows, with their summary where the table has room for it.
+void endRows(const MortgageCase& mortgageCase, const MortgageSummary& summary, TableOutput& table) {
+  if (!table.writesTotals()) return table.endCase({}, {});
+  table.endCase(named(SummaryColumns, summaryCells(mortgageCase, summary)), {});
+}
+
 void endRows(const MortgageCase& mortgageCase, const MortgageTally& tally, TableOutput& table) {
   // A CSV of the rows has no place for the summary: it is not worked out.
   if (!table.writesTotals()) return table.endCase({}, {});
-  table.endCase(named(SummaryColumns, summaryCells(mortgageCase, tally.summary())), {});
+  endRows(mortgageCase, tally.summary(), table);
 }
 
 }  // namespace
@@ -357,6 +614,8 @@ TableShape mortgageTableShape(MortgageLayout layout) {
       return {YearColumns, "summary", true, {}, {"year", 1, BalanceLine, YearBars}};
     case MortgageLayout::Summary:
       return {SummaryRowColumns, "summary", false, OfferLineColumns};
+    case MortgageLayout::Terms:
+      return {TermColumns, "summary"};
   }
   return {};
 }
@@ -364,9 +623,16 @@ TableShape mortgageTableShape(MortgageLayout layout) {
 void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const LenderMortgage& mortgage = mortgageCase.mortgage;
   const MortgageTerms& terms = mortgageCase.terms;
+  if (!mortgageCase.refusal.empty()) throw Failure(mortgageCase.refusal);
   const std::array<Cell, EntryColumns.size()> entries = entryCells(mortgageCase);
   table.beginCase(caseLabel, named(EntryColumns, entries));
   switch (mortgageCase.layout) {
+    case MortgageLayout::Terms: {
+      const MortgageSummary summary = summarizeMortgage(mortgage, terms);
+      for (const MortgageTermSummary& term : summary.terms) table.row(termCells(mortgageCase, term));
+      endRows(mortgageCase, summary, table);
+      return;
+    }
     case MortgageLayout::Payments: {
       const MortgageTally tally = forEachMortgagePeriod(mortgage, terms, [&](const MortgagePeriod& period) {
         const std::array<Cell, PaymentColumns.size()> cells = {
@@ -447,18 +713,41 @@ std::vector<std::string> prepaymentLines(const LenderMortgage& mortgage) {
   return lines;
 }
 
+std::string percentText(std::string_view digits) { return std::string(digits) + "%"; }
+
 void writeEntries(std::string& out, const MortgageCase& mortgageCase) {
   const LenderMortgage& mortgage = mortgageCase.mortgage;
-  line(out, "Mortgage", dollars(mortgage.amount) + " at " + mortgageCase.rateText + "%, compounded " +
+  if (mortgageCase.question == MortgageQuestion::Amount) {
+    line(out, "You can borrow", dollars(mortgage.amount) + " for at most " + dollars(mortgageCase.askedPayment) +
+                                    " a payment");
+  }
+  line(out, "Mortgage", dollars(mortgage.amount) + " at " + percentText(mortgageCase.rateText) + ", compounded " +
                             (mortgage.compounding == Compounding::SemiAnnual ? "semi-annually" : "monthly"));
-  line(out, "Amortization", plural(mortgage.amortizationYears, "year", "years") + ", paid " +
-                                std::string(FrequencyWords[static_cast<size_t>(mortgage.frequency)]) + " (" +
-                                std::to_string(mortgageCase.terms.paymentsPerYear) + " payments a year)");
+  const std::string paid = "paid " + std::string(FrequencyWords[static_cast<size_t>(mortgage.frequency)]) + " (" +
+                           std::to_string(mortgageCase.terms.paymentsPerYear) + " payments a year)";
+  line(out, "Amortization", mortgage.amortizationYears > 0
+                                ? plural(mortgage.amortizationYears, "year", "years") + ", " + paid
+                                : "until paid off, " + paid);
   if (mortgage.termYears) line(out, "Term", plural(*mortgage.termYears, "year", "years"));
+  for (size_t k = 0; k < mortgage.renewals.size(); ++k) {
+    const int years = mortgage.renewals[k].years.value_or(*mortgage.termYears);
+    line(out, k == 0 ? "Renewals" : "", "at " + percentText(mortgageCase.renewalRateTexts[k]) + " for " +
+                                            plural(years, "year", "years"));
+  }
   std::string_view label = "Prepayments";
   for (const std::string& prepayment : prepaymentLines(mortgage)) {
     line(out, label, prepayment);
     label = {};
+  }
+}
+
+// A term a line: its payments, rate and payment; then what it paid and left.
+void writeTerms(std::string& out, const MortgageCase& mortgageCase, const MortgageSummary& summary) {
+  for (const MortgageTermSummary& term : summary.terms) {
+    line(out, "Term " + std::to_string(term.term),
+         plural(term.years, "year", "years") + " at " + percentText(termRateText(mortgageCase, term.term)) +
+             " from payment " + std::to_string(term.firstPayment) + ", " + dollars(term.payment) + " a payment");
+    line(out, "", "interest " + dollars(term.interest) + ", balance " + dollars(term.balance) + " at its end");
   }
 }
 
@@ -475,6 +764,11 @@ void writeSummary(std::string& out, const MortgageCase& mortgageCase, const Mort
   if (summary.termBalance) {
     line(out, "Balance at end of term", dollars(*summary.termBalance));
     line(out, "Interest during the term", dollars(*summary.termInterest));
+  }
+  writeTerms(out, mortgageCase, summary);
+  line(out, "Qualifying rate", percentText(qualifyingRateOf(mortgageCase).text));
+  if (const std::optional<Cents> qualifying = qualifyingPayment(mortgageCase)) {
+    line(out, "Qualifying payment", dollars(*qualifying));
   }
   if (summary.interestSaved) {
     line(out, "Interest saved", dollars(*summary.interestSaved));
@@ -501,6 +795,7 @@ std::string headings(std::initializer_list<std::string_view> names, size_t width
 }  // namespace
 
 void writeMortgageText(const MortgageCase& mortgageCase, OutputBuffer& out) {
+  if (!mortgageCase.refusal.empty()) throw Failure(mortgageCase.refusal);
   const LenderMortgage& mortgage = mortgageCase.mortgage;
   const MortgageTerms& terms = mortgageCase.terms;
   std::string& text = out.text();

@@ -4,6 +4,7 @@
 // for people.
 //
 //   --amount 100000 --rate 6 --amortization 25 -> payment 639.81, 300 payments
+//   --payment 2000 --rate 5 --amortization 25   -> you can borrow 343,876.86
 //   --amount 1.005 -> "--amount: \"1.005\" has more than two decimal places"
 
 #include <optional>
@@ -17,21 +18,34 @@
 
 namespace quorvel {
 
-// What a case writes: a row a payment, a row a year, or the summary alone.
-enum class MortgageLayout { Payments, Years, Summary };
+// What a case writes: a row a payment, a row a year, the summary alone, or a row a term.
+enum class MortgageLayout { Payments, Years, Summary, Terms };
 
 MortgageLayout mortgageLayout(const CommandRequest& request);
 
+// What a case asks: the payment of an amount, the amount a payment carries,
+// or when a payment pays an amount off.
+enum class MortgageQuestion { Payment, Amount, Payoff };
+
 struct MortgageCase {
-  LenderMortgage mortgage;
+  LenderMortgage mortgage;  // the amount worked out where it was asked for
   MortgageTerms terms;
-  std::string rateText;  // the rate's digits, plainly: "07.50" -> "7.5"
+  // The rates' digits, plainly: "07.50" -> "7.5"; a renewal's in its order.
+  std::string rateText;
+  std::vector<std::string> renewalRateTexts;
+  std::string qualifyingFloorText = "5.25";
+  std::string qualifyingBufferText = "2";
+  MortgageQuestion question = MortgageQuestion::Payment;
+  Cents askedPayment = 0;  // --payment, for the amount or the payoff
+  // Why the question has no answer, told when the case is written (status 1).
+  std::string refusal;
   MortgageLayout layout = MortgageLayout::Payments;
 };
 
 // Each entry given stored into the field of LenderMortgage its option is
-// bound to (the needed ones given: caseEntries checks). Throws UsageError
-// naming the option, or saying why the payment never pays the loan off.
+// bound to (the needed ones given: caseEntries checks), and the question
+// answered. Throws UsageError naming the option, or saying why the payment
+// never pays the loan off.
 MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
                           MortgageLayout layout);
 

@@ -54,11 +54,11 @@ constexpr std::array<EntryOption, 3> ScheduleOptions = {{
     {"years", bound(&ScheduleEntries::termYears), "Y", "amortized over how many years, -2730 to 2730", Plain, Needed},
 }};
 
-constexpr std::array<EntryOption, 9> MortgageOptions = {{
-    {"amount", bound(&LenderMortgage::amount), "A", "amount borrowed, in dollars and cents", Money, Needed},
+constexpr std::array<EntryOption, 13> MortgageOptions = {{
+    {"amount", bound(&LenderMortgage::amount), "A", "amount borrowed, in dollars and cents", Money},
     {"rate", bound(&LenderMortgage::ratePercent), "R", "annual interest rate, in percent, 0 to 100", Rate, Needed},
     {"amortization", bound(&LenderMortgage::amortizationYears), "Y",
-     "years the payments pay the loan off in, 1 to 100", Plain, Needed},
+     "years the payments pay the loan off in, 1 to 100", Plain},
     {"frequency", bound(&LenderMortgage::frequency), "", "how often you pay (monthly if left out)", Plain, Optional,
      FrequencyChoices},
     {"compounding", bound(&LenderMortgage::compounding), "", "how interest compounds (semi-annual if left out)",
@@ -68,6 +68,17 @@ constexpr std::array<EntryOption, 9> MortgageOptions = {{
     {"annual-lump-sum", bound(&LenderMortgage::annualLumpSum), "X", "prepaid after each year's last payment", Money},
     {"lump-sum", bound(&LenderMortgage::lumpSums), "X@K", "prepaid after payment K (may be given again)", Money,
      Optional, {}, true},
+    {"payment", bound(&LenderMortgage::chosenPayment), "X",
+     "the regular payment, for the most you can borrow\n(without --amount) or when it is paid off\n"
+     "(without --amortization)",
+     Money},
+    {"renew", bound(&LenderMortgage::renewals), "R[@T]",
+     "renewed at R% (may be given again) for T years\nfrom the term's end (the first term's if left\nout)",
+     Rate, Optional, {}, true},
+    {"qualifying-floor", bound(&LenderMortgage::qualifyingFloorPercent), "F",
+     "the least qualifying rate, in percent (5.25)", Rate},
+    {"qualifying-buffer", bound(&LenderMortgage::qualifyingBufferPercent), "B",
+     "points over the rate one qualifies at (2)", Rate},
 }};
 
 constexpr std::string_view CompoundingHelp =
@@ -135,9 +146,10 @@ static_assert(allBindTo<RateEntries>(RateOptions));
 
 constexpr std::string_view AllRowsHelp = "with --format html, every row, not one a year";
 constexpr std::array<FlagOption, 1> ScheduleFlags = {{{AllRowsFlag, AllRowsHelp}}};
-constexpr std::array<FlagOption, 3> MortgageFlags = {{
+constexpr std::array<FlagOption, 4> MortgageFlags = {{
     {YearlyFlag, "one row a year instead of one a payment"},
     {SummaryFlag, "the summary alone (in CSV one row a case)"},
+    {TermsFlag, "one row a term (with --term)"},
     {AllRowsFlag, AllRowsHelp},
 }};
 
@@ -172,8 +184,9 @@ constexpr std::array<SubcommandDefinition, 7> Subcommands = {{
      OneAnswerPerLoan},
     {Subcommand::Mortgage, "mortgage", "a Canadian lender's mortgage: frequencies, prepayments, the term",
      MortgageOptions, "quorvel mortgage --amount 300000 --rate 5.5 --amortization 25 --term 5",
-     "--amount, --rate and --amortization are needed; the rest may be left out.", MortgageFlags,
-     "--amount A --rate R --amortization Y [OPTION...]"},
+     "--rate and two of --amount, --amortization and --payment are needed; the\n"
+     "rest may be left out.",
+     MortgageFlags, "--amount A --rate R --amortization Y [OPTION...]"},
     {Subcommand::Tvm, "tvm", "a financial calculator's five keys: n, rate, pv, pmt and fv", TvmOptions,
      "quorvel tvm --n 360 --rate 6 --pv 100000",
      "The one of --n, --rate, --pv, --pmt and --fv left out is solved; with --fv\n"

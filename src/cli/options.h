@@ -38,7 +38,8 @@ template <class Entries>
 using FormField = std::variant<double Entries::*, float Entries::*, Integer Entries::*>;
 using LenderField = std::variant<Cents LenderMortgage::*, Extended LenderMortgage::*, int LenderMortgage::*,
                                  std::optional<int> LenderMortgage::*, PaymentFrequency LenderMortgage::*,
-                                 Compounding LenderMortgage::*, std::vector<LumpSum> LenderMortgage::*>;
+                                 Compounding LenderMortgage::*, std::vector<LumpSum> LenderMortgage::*,
+                                 std::vector<Renewal> LenderMortgage::*>;
 using TvmField = std::variant<std::optional<Extended> TimeValueQuestion::*, std::optional<TimeValueKey> TimeValueQuestion::*,
                               int TimeValueQuestion::*, std::optional<int> TimeValueQuestion::*>;
 // A rate, or a count a year (a number or one of its words).
@@ -121,9 +122,10 @@ constexpr std::array<std::string_view, Count> choiceWords(const std::array<PerYe
 inline constexpr std::array<std::string_view, CompoundingPerYearChoices.size()> CompoundingPerYearWords =
     choiceWords(CompoundingPerYearChoices);
 
-// The mortgage's flags: a row a year, or the summary alone.
+// The mortgage's flags: a row a year, the summary alone, or a row a term.
 inline constexpr std::string_view YearlyFlag = "yearly";
 inline constexpr std::string_view SummaryFlag = "summary";
+inline constexpr std::string_view TermsFlag = "terms";
 // Every row in a report, where a long one shows a row a year.
 inline constexpr std::string_view AllRowsFlag = "all-rows";
 

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/command_streams.h"
 #include "core/number.h"
@@ -23,10 +24,15 @@
 namespace quorvel {
 
 // A figure of a row: a number as the picture rounds it, a text, a list of
-// texts, or nothing.
+// texts, a list of records, or nothing.
 struct Cell {
-  enum class Kind { Empty, Number, Text, List } kind = Kind::Empty;
+  enum class Kind { Empty, Number, Text, List, Records } kind = Kind::Empty;
   std::string text;
+  // Records: each `fields.size()` of the items, the figures of those fields.
+  // Only JSON has a place for them (an array of objects); elsewhere they
+  // are left out.
+  std::span<const std::string_view> fields = {};
+  std::vector<Cell> items = {};
 
   // The value with the decimal places of `field`, exactly as the screen
   // rounds it: 1.005 (double), 2 places -> "1.01".
@@ -38,6 +44,9 @@ struct Cell {
   // Items without spaces, held joined by one space, as CSV writes them; JSON
   // writes an array, [] when there are none: {"5000.00@12", "250.00@24"}.
   static Cell list(std::span<const std::string> items);
+  static Cell records(std::span<const std::string_view> fields, std::vector<Cell> items) {
+    return {Kind::Records, {}, fields, std::move(items)};
+  }
   // Whole cents as dollars: 123456 -> "1234.56", 5 -> "0.05".
   static Cell cents(std::int64_t cents);
   // A whole number of 10^-places: 1234567, 6 -> "1.234567"; -5, 2 -> "-0.05".

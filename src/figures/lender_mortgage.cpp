@@ -8,26 +8,18 @@ namespace quorvel {
 
 namespace {
 
-// (L * i) / (1 - (1 + i) ^ -N), one Extended operation a step, rounded to a cent.
-Cents levelPayment(Cents amount, Extended rate, int paymentCount) {
-  if (rate == 0) return roundToCent(Extended(amount) / Extended(paymentCount));
-  const Extended interestPart = Extended(amount) * rate;
-  const Extended growth = 1 + rate;
-  const Extended discount = power(growth, Extended(-paymentCount));
-  const Extended annuityShare = 1 - discount;
-  return roundToCent(interestPart / annuityShare);
-}
-
 Cents interestOn(Cents balance, Extended rate) { return roundToCent(Extended(balance) * rate); }
 
 // The payments one at a time: while not done, next.
 class MortgagePeriods {
  public:
   MortgagePeriods(const LenderMortgage& mortgage, const MortgageTerms& terms)
-      : terms_(terms),
+      : mortgage_(mortgage),
+        paymentsPerYear_(terms.paymentsPerYear),
         lastNumber_(terms.paymentsPerYear * mortgage.amortizationYears),
-        extraEachPayment_(mortgage.extraEachPayment),
-        annualLumpSum_(mortgage.annualLumpSum),
+        rate_(terms.periodicRate),
+        payment_(terms.payment),
+        termEnd_(mortgage.termYears ? terms.paymentsPerYear * *mortgage.termYears : NoTermEnd),
         lumpSums_(mortgage.lumpSums),
         balance_(mortgage.amount) {
     std::stable_sort(lumpSums_.begin(), lumpSums_.end(),
@@ -37,12 +29,15 @@ class MortgagePeriods {
   bool done() const { return balance_ == 0; }
 
   MortgagePeriod next() {
+    if (paid_ == termEnd_) beginNextTerm();
     MortgagePeriod period;
     period.number = ++paid_;
-    period.year = (paid_ - 1) / terms_.paymentsPerYear + 1;
-    period.interest = interestOn(balance_, terms_.periodicRate);
+    period.year = (paid_ - 1) / paymentsPerYear_ + 1;
+    period.term = term_;
+    period.regularPayment = payment_;
+    period.interest = interestOn(balance_, rate_);
     const Cents clearing = balance_ + period.interest;
-    period.payment = period.number == lastNumber_ ? clearing : std::min(terms_.payment, clearing);
+    period.payment = period.number == lastNumber_ ? clearing : std::min(payment_, clearing);
     period.principal = period.payment - period.interest;
     balance_ -= period.principal;
     period.prepayment = prepaymentAfter(period.number);
@@ -52,24 +47,55 @@ class MortgagePeriods {
   }
 
  private:
+  static constexpr int NoTermEnd = -1;
+
+  // The balance renews at the next renewal's rate, its payment the lender's
+  // over the years of the amortization left. Terms are whole years and the
+  // amortization's last payment clears the balance, so with a balance left
+  // at least one year remains. With the renewals over, the rest runs on at
+  // the last rate and payment.
+  void beginNextTerm() {
+    ++term_;
+    const size_t renewal = static_cast<size_t>(term_ - 2);
+    if (renewal >= mortgage_.renewals.size()) {
+      termEnd_ = NoTermEnd;
+      return;
+    }
+    const Renewal& terms = mortgage_.renewals[renewal];
+    const int yearsLeft = mortgage_.amortizationYears - paid_ / paymentsPerYear_;
+    rate_ = periodicRate(terms.ratePercent, mortgage_.compounding, paymentsPerYear_);
+    payment_ = LenderPayment(terms.ratePercent, mortgage_.compounding, mortgage_.frequency, yearsLeft).of(balance_);
+    termEnd_ = paid_ + paymentsPerYear_ * terms.years.value_or(*mortgage_.termYears);
+  }
+
   Cents prepaymentAfter(int number) {
-    Cents wanted = extraEachPayment_;
-    if (number % terms_.paymentsPerYear == 0) wanted += annualLumpSum_;
+    Cents wanted = mortgage_.extraEachPayment;
+    if (number % paymentsPerYear_ == 0) wanted += mortgage_.annualLumpSum;
     for (; nextLumpSum_ < lumpSums_.size() && lumpSums_[nextLumpSum_].afterPayment <= number; ++nextLumpSum_) {
       if (lumpSums_[nextLumpSum_].afterPayment == number) wanted += lumpSums_[nextLumpSum_].amount;
     }
     return std::min(wanted, balance_);
   }
 
-  MortgageTerms terms_;
+  const LenderMortgage& mortgage_;
+  int paymentsPerYear_;
   int lastNumber_;  // the amortization's last payment, which clears the balance
-  Cents extraEachPayment_;
-  Cents annualLumpSum_;
+  Extended rate_;   // the term's periodic rate
+  Cents payment_;   // the term's regular payment
+  int term_ = 1;
+  int termEnd_;     // the term's last payment, or NoTermEnd
   std::vector<LumpSum> lumpSums_;  // sorted by payment
   size_t nextLumpSum_ = 0;
   int paid_ = 0;
   Cents balance_;
 };
+
+// Whether a chosen payment pays the loan off within the longest amortization.
+bool paysOffInTime(const LenderMortgage& mortgage, const MortgageTerms& terms) {
+  MortgagePeriods periods(mortgage, terms);
+  for (int paid = 0; !periods.done() && paid < terms.paymentsPerYear * MaxAmortizationYears; ++paid) periods.next();
+  return periods.done();
+}
 
 }  // namespace
 
@@ -117,25 +143,93 @@ Extended periodicRate(Extended ratePercent, Compounding compounding, int payment
   return periodicRate(ratePercent, compoundingsPerYear, paymentsPerYear);
 }
 
+LenderPayment::LenderPayment(Extended ratePercent, Compounding compounding, PaymentFrequency frequency, int years)
+    : share_(frequency == PaymentFrequency::AcceleratedBiWeekly ? 2
+             : frequency == PaymentFrequency::AcceleratedWeekly ? 4
+                                                                : 1) {
+  // An accelerated payment is a share of the monthly one: its rate and count.
+  const int levelledPerYear = share_ == 1 ? paymentsPerYear(frequency) : 12;
+  rate_ = periodicRate(ratePercent, compounding, levelledPerYear);
+  count_ = levelledPerYear * years;
+  if (rate_ != 0) annuityShare_ = 1 - power(1 + rate_, Extended(-count_));
+}
+
+Cents LenderPayment::of(Cents amount) const {
+  const Cents level = rate_ == 0 ? roundToCent(Extended(amount) / Extended(count_))
+                                 : roundToCent(Extended(amount) * rate_ / annuityShare_);
+  return share_ == 1 ? level : roundToCent(Extended(level) / Extended(share_));
+}
+
 MortgageTerms lenderTerms(const LenderMortgage& mortgage) {
   MortgageTerms terms;
   terms.paymentsPerYear = paymentsPerYear(mortgage.frequency);
   terms.periodicRate = periodicRate(mortgage.ratePercent, mortgage.compounding, terms.paymentsPerYear);
-  if (isAccelerated(mortgage.frequency)) {
-    // A half or a quarter of the monthly payment: its own rate and count.
-    const Extended monthlyRate = periodicRate(mortgage.ratePercent, mortgage.compounding, 12);
-    const Cents monthly = levelPayment(mortgage.amount, monthlyRate, 12 * mortgage.amortizationYears);
-    const int share = mortgage.frequency == PaymentFrequency::AcceleratedBiWeekly ? 2 : 4;
-    terms.payment = roundToCent(Extended(monthly) / Extended(share));
-  } else {
-    terms.payment =
-        levelPayment(mortgage.amount, terms.periodicRate, terms.paymentsPerYear * mortgage.amortizationYears);
-  }
+  terms.payment = mortgage.chosenPayment > 0
+                      ? mortgage.chosenPayment
+                      : LenderPayment(mortgage.ratePercent, mortgage.compounding, mortgage.frequency,
+                                      mortgage.amortizationYears)
+                            .of(mortgage.amount);
   terms.firstInterest = interestOn(mortgage.amount, terms.periodicRate);
   // Each payment then pays at least a cent of principal, and as the balance
   // falls the interest can only fall, so the balance reaches 0.
-  if (terms.payment <= terms.firstInterest) terms.problem = MortgageProblem::PaymentNeverPaysOff;
+  if (terms.payment <= terms.firstInterest) {
+    terms.problem = MortgageProblem::PaymentNeverPaysOff;
+  } else if (mortgage.chosenPayment > 0 && !paysOffInTime(mortgage, terms)) {
+    // A cent of principal a payment could take 10^14 payments: bounded here.
+    terms.problem = MortgageProblem::PaymentTooSlow;
+  }
   return terms;
+}
+
+namespace {
+
+// The largest amount from `least` to `most` for which `holds` is true,
+// where it holds for all amounts up to some one and none after: halving
+// keeps `holding` where it holds and `above` past where it stops.
+// `least - 1` where it holds for none.
+template <class Holds>
+Cents largestWhere(Cents least, Cents most, const Holds& holds) {
+  Cents holding = least - 1;
+  Cents above = most + 1;
+  while (above - holding > 1) {
+    const Cents middle = holding + (above - holding) / 2;
+    (holds(middle) ? holding : above) = middle;
+  }
+  return holding;
+}
+
+}  // namespace
+
+Affordability largestAmountFor(const LenderMortgage& offer, Cents payment) {
+  const LenderPayment lender(offer.ratePercent, offer.compounding, offer.frequency, offer.amortizationYears);
+  Affordability answer;
+  answer.largestPayment = lender.of(MaxMortgageCents);
+  if (answer.largestPayment < payment) {
+    answer.problem = AffordabilityProblem::BeyondLargestAmount;
+    return answer;
+  }
+  // The payment never falls as the amount grows: Extended(L) is exact, and
+  // each step after it (times i, divided by the annuity share, rounded to a
+  // cent, divided by 2 or 4 and rounded again) is a correctly rounded
+  // operation with a positive constant, and rounding never reverses an
+  // order. So the amounts whose payment is at most the one given are all
+  // those from 0 up to one largest.
+  const Cents largest = largestWhere(0, MaxMortgageCents, [&](Cents amount) { return lender.of(amount) <= payment; });
+  // The first interest never falls as the amount grows either. Where the
+  // payment does not exceed it, the loan would never be paid off: the most
+  // that can be borrowed is then the largest amount of those with the same
+  // payment whose interest is less; below them the payment is less too, and
+  // as little as the interest on all of them.
+  const Extended rate = periodicRate(offer.ratePercent, offer.compounding, paymentsPerYear(offer.frequency));
+  const Cents top = lender.of(largest);
+  const Cents samePayment = largestWhere(0, largest, [&](Cents amount) { return lender.of(amount) < top; }) + 1;
+  const Cents paysOff = largestWhere(samePayment, largest, [&](Cents amount) { return interestOn(amount, rate) < top; });
+  if (paysOff < samePayment || paysOff == 0) {
+    answer.problem = AffordabilityProblem::NoLoan;
+    return answer;
+  }
+  answer.amount = paysOff;
+  return answer;
 }
 
 MortgageTally::MortgageTally(const LenderMortgage& mortgage, const MortgageTerms& terms)
@@ -148,6 +242,7 @@ MortgageTally::MortgageTally(const LenderMortgage& mortgage, const MortgageTerms
 }
 
 void MortgageTally::add(const MortgagePeriod& period) {
+  if (mortgage_.termYears) addToTerm(period);
   summary_.payments = period.number;
   summary_.lastPayment = period.payment;
   summary_.totalInterest += period.interest;
@@ -158,16 +253,48 @@ void MortgageTally::add(const MortgagePeriod& period) {
   }
 }
 
+void MortgageTally::addToTerm(const MortgagePeriod& period) {
+  std::vector<MortgageTermSummary>& terms = summary_.terms;
+  if (terms.empty() || terms.back().term != period.term) {
+    MortgageTermSummary begun;
+    begun.term = period.term;
+    begun.firstPayment = period.number;
+    begun.payment = period.regularPayment;
+    const size_t renewal = static_cast<size_t>(period.term - 2);
+    if (period.term == 1) {
+      begun.years = *mortgage_.termYears;
+    } else if (renewal < mortgage_.renewals.size()) {
+      begun.years = mortgage_.renewals[renewal].years.value_or(*mortgage_.termYears);
+    } else if (mortgage_.amortizationYears > 0) {
+      begun.years = mortgage_.amortizationYears - (period.number - 1) / terms_.paymentsPerYear;
+    }
+    terms.push_back(begun);
+  }
+  MortgageTermSummary& term = terms.back();
+  term.interest += period.interest;
+  term.principal += period.principal;
+  term.prepayment += period.prepayment;
+  term.balance = period.balance;
+}
+
 MortgageSummary MortgageTally::summary() const {
   MortgageSummary summary = summary_;
   summary.payoffYears = summary.payments / terms_.paymentsPerYear;
   summary.payoffPeriods = summary.payments % terms_.paymentsPerYear;
+  // Paid until paid off, the rest lasts the years its payments take.
+  if (!summary.terms.empty() && summary.terms.back().years == 0) {
+    const int payments = summary.payments - summary.terms.back().firstPayment + 1;
+    summary.terms.back().years = (payments + terms_.paymentsPerYear - 1) / terms_.paymentsPerYear;
+  }
   if (mortgage_.hasPrepayments()) {
     LenderMortgage without = mortgage_;
     without.extraEachPayment = 0;
     without.annualLumpSum = 0;
     without.lumpSums.clear();
-    without.termYears.reset();
+    // A chosen payment may pay off only with the prepayments: without them
+    // it is not run past the longest amortization, and nothing is saved
+    // against a loan that is not paid off.
+    if (mortgage_.chosenPayment > 0 && !paysOffInTime(without, terms_)) return summary;
     const MortgageSummary plain = summarizeMortgage(without, terms_);
     summary.interestSaved = plain.totalInterest - summary.totalInterest;
     summary.paymentsSaved = plain.payments - summary.payments;

@@ -8,7 +8,8 @@
 //
 // Calling order: lenderTerms (check its problem), then forEachMortgagePeriod
 // or forEachMortgageYear, which give the rows in order and their tally;
-// summarizeMortgage runs it all for the summary alone.
+// summarizeMortgage runs it all for the summary alone. largestAmountFor
+// answers the other way round: the amount a payment carries.
 
 #include <cstdint>
 #include <functional>
@@ -39,9 +40,17 @@ struct LumpSum {
   int afterPayment = 0;
 };
 
+// At the end of a term the balance renews at a new rate for `years` more
+// years (as many as the first term's if left out).
+struct Renewal {
+  Extended ratePercent = 0;
+  std::optional<int> years;
+};
+
 struct LenderMortgage {
   Cents amount = 0;
   Extended ratePercent = 0;  // the annual rate as given: 7.5
+  // 0 with a chosen payment: it is paid until the loan is paid off.
   int amortizationYears = 0;
   PaymentFrequency frequency = PaymentFrequency::Monthly;
   Compounding compounding = Compounding::SemiAnnual;
@@ -49,6 +58,14 @@ struct LenderMortgage {
   Cents extraEachPayment = 0;
   Cents annualLumpSum = 0;       // after payments n, 2n, ...
   std::vector<LumpSum> lumpSums;  // in any order; two at one payment add up
+  // The borrower's regular payment in place of the lender's, where the
+  // amortization is 0; 0 for the lender's.
+  Cents chosenPayment = 0;
+  std::vector<Renewal> renewals;  // one after another, from the first term's end
+  // The rate a borrower is tested at: the greater of the rate plus the
+  // buffer and the floor.
+  Extended qualifyingFloorPercent = 5.25;
+  Extended qualifyingBufferPercent = 2;
 
   bool hasPrepayments() const { return extraEachPayment > 0 || annualLumpSum > 0 || !lumpSums.empty(); }
 };
@@ -67,9 +84,27 @@ Cents roundToCent(Extended cents);
 // (R / 100) / 12. 6%, semi-annual, n = 12 -> 0.00493862...
 Extended periodicRate(Extended ratePercent, Compounding compounding, int paymentsPerYear);
 
+// The lender's regular payment on one rate, frequency, compounding and
+// amortization, for any amount: (L * i) / (1 - (1 + i) ^ -N) rounded to a
+// cent, N = n * years (L / N at 0%); accelerated, the monthly payment
+// divided by 2 or 4, rounded. The power is worked out once, so many amounts
+// cost a multiplication and a division each.
+class LenderPayment {
+ public:
+  LenderPayment(Extended ratePercent, Compounding compounding, PaymentFrequency frequency, int years);
+  Cents of(Cents amount) const;
+
+ private:
+  Extended rate_;          // i of the payments levelled over: monthly for the accelerated
+  Extended annuityShare_;  // 1 - (1 + i) ^ -N
+  int count_;              // N
+  int share_;              // 1, or 2 or 4 for the accelerated
+};
+
 // Why a mortgage cannot be run: its regular payment does not exceed the
-// first period's interest, so the balance would never come down.
-enum class MortgageProblem { None, PaymentNeverPaysOff };
+// first period's interest, so the balance would never come down; or a
+// chosen payment takes more than MaxAmortizationYears to pay it off.
+enum class MortgageProblem { None, PaymentNeverPaysOff, PaymentTooSlow };
 
 struct MortgageTerms {
   int paymentsPerYear = 0;  // n
@@ -79,14 +114,32 @@ struct MortgageTerms {
   MortgageProblem problem = MortgageProblem::None;
 };
 
-// (L * i) / (1 - (1 + i) ^ -N) rounded to a cent, N = n * amortization (L / N
-// at 0%); accelerated: the monthly payment divided by 2 or 4, rounded.
+// The lender's payment of the amount over the amortization, or the chosen one.
 MortgageTerms lenderTerms(const LenderMortgage& mortgage);
+
+// Why no amount answers a payment: no loan of a cent or more has a lender's
+// payment that is at most it and pays the loan off, or even the largest
+// amount's payment is less than it.
+enum class AffordabilityProblem { None, NoLoan, BeyondLargestAmount };
+
+struct Affordability {
+  Cents amount = 0;  // the largest amount whose lender's payment is at most the one given
+  AffordabilityProblem problem = AffordabilityProblem::None;
+  Cents largestPayment = 0;  // the payment of MaxMortgageCents, for BeyondLargestAmount
+};
+
+// The largest amount in whole cents whose lender's payment on the offer's
+// rate, frequency, compounding and amortization (its amount is not read)
+// is at most `payment`:
+//   $2,000.00 a month at 5%, 25 years, compounded semi-annually -> $343,876.86
+Affordability largestAmountFor(const LenderMortgage& offer, Cents payment);
 
 // One payment, with the prepayment made after it.
 struct MortgagePeriod {
   int number = 0;  // 1, 2, ...
   int year = 0;    // payments (year - 1) * n + 1 to year * n
+  int term = 1;    // one more at each term's end
+  Cents regularPayment = 0;  // the term's, which `payment` is but where it clears the balance
   Cents payment = 0;
   Cents interest = 0;
   Cents principal = 0;   // payment - interest
@@ -104,6 +157,19 @@ struct MortgageYear {
   Cents balance = 0;  // at the year's end
 };
 
+// The sums of one term: the first, each renewal, and with the renewals
+// over, the rest of the amortization at the last rate and payment.
+struct MortgageTermSummary {
+  int term = 0;          // 1, 2, ...
+  int firstPayment = 0;  // its first payment's number
+  int years = 0;         // as asked; the rest: what is left of the amortization
+  Cents payment = 0;     // its regular payment
+  Cents interest = 0;
+  Cents principal = 0;
+  Cents prepayment = 0;
+  Cents balance = 0;  // at its end
+};
+
 // What a whole mortgage comes to.
 struct MortgageSummary {
   Cents payment = 0;      // the regular payment
@@ -116,6 +182,8 @@ struct MortgageSummary {
   // With a term: the balance after n * term payments and the interest paid until then.
   std::optional<Cents> termBalance;
   std::optional<Cents> termInterest;
+  // With a term: one entry a term that began.
+  std::vector<MortgageTermSummary> terms;
   // With prepayments: against the same mortgage without them.
   std::optional<Cents> interestSaved;
   std::optional<int> paymentsSaved;
@@ -132,6 +200,8 @@ class MortgageTally {
   MortgageSummary summary() const;
 
  private:
+  void addToTerm(const MortgagePeriod& period);
+
   const LenderMortgage& mortgage_;
   MortgageTerms terms_;
   MortgageSummary summary_;
@@ -142,7 +212,9 @@ class MortgageTally {
 // when that is less; the amortization's last payment (n * amortization) is
 // balance + interest whatever it comes to, a few cents more or less than the
 // regular one, so the loan ends on time although the payment was rounded.
-// Prepayments and accelerated payments end it sooner.
+// Prepayments and accelerated payments end it sooner. With a term, each
+// renewal at its end gives the rest its rate and, on the balance left over
+// the years left, its lender's payment.
 //   350,000.00 at 4.89%, 30 years, monthly -> 359 payments of 1,844.99, the 360th
 //   1,848.45 (not a 361st of 3.47)
 // Each gives the tally of the payments (the mortgage must outlive it).

@@ -115,7 +115,7 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
       {{"growth", "--format", "csv"}, "quorvel: growth: --cost, --value and --years are needed"},
       {{"compare"}, "quorvel: compare: --amount, --rate, --years and --vary are needed"},
       {{"schedule", "--years", ""}, "quorvel: schedule: --amount, --rate and --years are needed"},
-      {{"mortgage", "--yearly"}, "quorvel: mortgage: --amount, --rate and --amortization are needed"},
+      {{"mortgage", "--yearly"}, "quorvel: mortgage: --rate is needed"},
       // Marks a spreadsheet writes, each only where it belongs; a comma out of place stays an error.
       {{"schedule", "--amount", "35,0000", "--rate", "5", "--years", "25"},
        "quorvel: schedule: --amount: \"35,0000\" is not a number"},
@@ -527,11 +527,17 @@ TEST(CommandLine, AMortgagesLumpSumsAddUpAndItsFlagsShapeTheOutput) {
   EXPECT_EQ(summary.out,
             "{\"entries\": {\"amount\": 100000.00, \"rate\": 6, \"amortization\": 25, \"frequency\": \"monthly\", "
             "\"compounding\": \"semi-annual\", \"term\": 5, \"extra\": 0.00, \"annual_lump_sum\": 0.00, "
-            "\"lump_sums\": []}, \"summary\": {\"payment\": 639.81, \"last_payment\": 637.66, \"payments\": 300, "
+            "\"lump_sums\": [], \"payment\": null, \"renewals\": []}, \"summary\": {\"amount\": 100000.00, "
+            "\"payment\": 639.81, \"last_payment\": 637.66, \"payments\": 300, "
             "\"payoff_years\": 25, "
             "\"payoff_periods\": 0, \"total_interest\": 91940.85, \"total_paid\": 191940.85, "
             "\"term_balance\": 89836.47, \"term_interest\": 28225.07, \"interest_saved\": null, "
-            "\"payments_saved\": null, \"effective_annual_rate\": 6.090000, \"periodic_rate\": 0.493862}}\n");
+            "\"payments_saved\": null, \"effective_annual_rate\": 6.090000, \"periodic_rate\": 0.493862, "
+            "\"qualifying_rate\": 8, \"qualifying_payment\": 763.21, \"terms\": [{\"term\": 1, \"start_payment\": 1, "
+            "\"rate\": 6, \"years\": 5, \"payment\": 639.81, \"interest\": 28225.07, \"principal\": 10163.53, "
+            "\"prepayment\": 0.00, \"balance\": 89836.47}, {\"term\": 2, \"start_payment\": 61, \"rate\": 6, "
+            "\"years\": 20, \"payment\": 639.81, \"interest\": 63715.78, \"principal\": 89836.47, "
+            "\"prepayment\": 0.00, \"balance\": 0.00}]}}\n");
 }
 
 TEST(CommandLine, ManyMortgageOffersGiveASummaryRowEachAndNameTheBadOnes) {
@@ -545,10 +551,11 @@ TEST(CommandLine, ManyMortgageOffersGiveASummaryRowEachAndNameTheBadOnes) {
   EXPECT_EQ(result.out,
             "case,amount,rate,amortization,frequency,compounding,term,payment,last_payment,payments,payoff_years,"
             "payoff_periods,total_interest,total_paid,term_balance,term_interest,interest_saved,payments_saved,"
-            "effective_annual_rate,periodic_rate\r\n"
-            "1,100000.00,6,25,monthly,semi-annual,,639.81,637.66,300,25,0,91940.85,191940.85,,,,,6.090000,0.493862\r\n"
+            "effective_annual_rate,periodic_rate,qualifying_rate,qualifying_payment\r\n"
+            "1,100000.00,6,25,monthly,semi-annual,,639.81,637.66,300,25,0,91940.85,191940.85,,,,,6.090000,0.493862,8,"
+            "763.21\r\n"
             "3,200000.00,7.5,25,bi-weekly,semi-annual,,674.17,666.97,650,25,0,238203.30,438203.30,,,,,7.640625,"
-            "0.283586\r\n");
+            "0.283586,9.5,793.14\r\n");
 }
 
 TEST(CommandLine, LostOutputIsReportedButAClosedPipeIsQuiet) {

@@ -181,7 +181,7 @@ TEST(HtmlReport, APageIsTheSameBytesEverywhere) {
        0xef1bb653517e48e7},
       {{"mortgage", "--amount", "300000", "--rate", "5.5", "--amortization", "25", "--extra", "100", "--yearly",
         "--format", "html"},
-       0x4a535e8c2d354535},
+       0x598eb591948ea3e8},
   };
   for (const Case& c : cases) {
     const Outcome page = run(c.arguments);

@@ -70,16 +70,16 @@ TEST(MortgageCase, ASummaryRowBeginsWithTheOfferItSums) {
   constexpr std::string_view Header =
       "amount,rate,amortization,frequency,compounding,term,payment,last_payment,payments,payoff_years,"
       "payoff_periods,total_interest,total_paid,term_balance,term_interest,interest_saved,payments_saved,"
-      "effective_annual_rate,periodic_rate\r\n";
+      "effective_annual_rate,periodic_rate,qualifying_rate,qualifying_payment\r\n";
   EXPECT_EQ(written(Format::Csv, {{monthly(), std::nullopt}}),
             std::string(Header) + "400000.00,4.89,30,monthly,semi-annual,,2108.57,2104.74,360,30,0,359081.37,"
-                                  "759081.37,,,,,4.949780,0.403410\r\n");
+                                  "759081.37,,,,,4.949780,0.403410,6.89,2605.87\r\n");
   EXPECT_EQ(written(Format::Csv, {{monthly(), Cell::whole(1)}, {accelerated(), Cell::words("credit, union")}}),
             "case," + std::string(Header) +
                 "1,400000.00,4.89,30,monthly,semi-annual,,2108.57,2104.74,360,30,0,359081.37,759081.37,,,,,4.949780,"
-                "0.403410\r\n"
+                "0.403410,6.89,2605.87\r\n"
                 "\"credit, union\",400000.00,4.89,30,accelerated-bi-weekly,semi-annual,5,1054.29,165.64,659,25,9,"
-                "293888.46,693888.46,354408.09,91465.79,,,4.949780,0.185987\r\n");
+                "293888.46,693888.46,354408.09,91465.79,,,4.949780,0.185987,6.89,1302.94\r\n");
 }
 
 TEST(MortgageCase, LumpSumsAreAListInJsonEvenWhenThereAreNone) {
@@ -87,8 +87,8 @@ TEST(MortgageCase, LumpSumsAreAListInJsonEvenWhenThereAreNone) {
   prepaid.mortgage.lumpSums = {{5'000'00, 12}, {2'500'50, 24}};
   const std::string none = written(Format::Json, {{monthly(), std::nullopt}});
   const std::string two = written(Format::Json, {{prepaid, std::nullopt}});
-  EXPECT_NE(none.find("\"lump_sums\": []}"), std::string::npos) << none;
-  EXPECT_NE(two.find("\"lump_sums\": [\"5000.00@12\", \"2500.50@24\"]}"), std::string::npos) << two;
+  EXPECT_NE(none.find("\"lump_sums\": [], "), std::string::npos) << none;
+  EXPECT_NE(two.find("\"lump_sums\": [\"5000.00@12\", \"2500.50@24\"], "), std::string::npos) << two;
   EXPECT_EQ(none.find("null, \"summary\""), std::string::npos) << none;
 }
 

@@ -68,6 +68,10 @@ class Mortgage:
     extra: int = 0
     annual: int = 0
     lumps: list = field(default_factory=list)  # (cents, after payment)
+    payment: int = None  # cents: chosen, paid until paid off (years None)
+    renewals: list = field(default_factory=list)  # (rate, years or None)
+    floor: str = "5.25"
+    buffer: str = "2"
 
 
 @dataclass
@@ -116,31 +120,120 @@ def level_payment(amount, i, count):
     return cent(extended(extended(amount * i) / share))
 
 
+class PastLongestAmortization(Exception):
+    """A chosen payment that takes more than 100 years to pay the loan off."""
+
+
+def lender_payment(amount, rate, compounding, frequency, years):
+    n = PER_YEAR[frequency]
+    if frequency in ACCELERATED_SHARE:
+        monthly = level_payment(amount, periodic_rate(rate, compounding, 12), 12 * years)
+        return cent(extended(Fraction(monthly, ACCELERATED_SHARE[frequency])))
+    return level_payment(amount, periodic_rate(rate, compounding, n), n * years)
+
+
 def regular_payment(m):
+    if m.payment is not None and m.years is None:
+        return m.payment
+    return lender_payment(m.amount, m.rate, m.compounding, m.frequency, m.years)
+
+
+def term_rates(m):
+    """(first payment, rate, years) of each term asked for: the first, then the renewals."""
     n = PER_YEAR[m.frequency]
-    if m.frequency in ACCELERATED_SHARE:
-        monthly = level_payment(m.amount, periodic_rate(m.rate, m.compounding, 12), 12 * m.years)
-        return cent(extended(Fraction(monthly, ACCELERATED_SHARE[m.frequency])))
-    return level_payment(m.amount, periodic_rate(m.rate, m.compounding, n), n * m.years)
+    start, terms = 1, [(1, m.rate, m.term)]
+    for rate, years in m.renewals:
+        start += n * terms[-1][2]
+        terms.append((start, rate, years or m.term))
+    return terms
 
 
 def payments(m):
     """Every payment the regular one, or what clears the balance when that is
-    less; the amortization's last (n x years) clears it whatever it comes to."""
+    less; the amortization's last (n x years) clears it whatever it comes to.
+    At each renewal the rate changes and the payment is the lender's over the
+    years left."""
     n = PER_YEAR[m.frequency]
     i = periodic_rate(m.rate, m.compounding, n)
     regular = regular_payment(m)
+    renewals = {start: rate for start, rate, _ in term_rates(m)[1:]} if m.term else {}
+    last = n * m.years if m.years else None
     balance, number, rows = m.amount, 0, []
     while balance > 0:
         number += 1
+        if number in renewals:
+            i = periodic_rate(renewals[number], m.compounding, n)
+            regular = lender_payment(balance, renewals[number], m.compounding, m.frequency, m.years - (number - 1) // n)
         interest = cent(extended(balance * i))
-        payment = balance + interest if number == n * m.years else min(regular, balance + interest)
+        payment = balance + interest if number == last else min(regular, balance + interest)
         balance -= payment - interest
         wanted = m.extra + (m.annual if number % n == 0 else 0) + sum(x for x, k in m.lumps if k == number)
         prepayment = min(wanted, balance)
         balance -= prepayment
         rows.append(Period(number, (number - 1) // n + 1, payment, interest, payment - interest, prepayment, balance))
+        rows[-1].regular = regular
+        if number > 100 * n:
+            raise PastLongestAmortization(m)
     return rows
+
+
+def terms(m):
+    """(term, first payment, rate, years, payment, interest, principal, prepayment, balance) a term begun;
+    after the renewals, the rest of the amortization at the last rate."""
+    n = PER_YEAR[m.frequency]
+    asked = term_rates(m)
+    rows = payments(m)
+    starts = [start for start, _, _ in asked] + [asked[-1][0] + n * asked[-1][2]]
+    result = []
+    for k, start in enumerate(starts):
+        end = starts[k + 1] if k + 1 < len(starts) else len(rows) + 1
+        part = [p for p in rows if start <= p.number < end]
+        if not part:
+            break
+        if k < len(asked):
+            rate, years = asked[k][1], asked[k][2]
+        else:
+            rate = asked[-1][1]
+            years = m.years - (start - 1) // n if m.years else -(-len(part) // n)
+        result.append((k + 1, start, rate, years, part[0].regular, sum(p.interest for p in part),
+                       sum(p.principal for p in part), sum(p.prepayment for p in part), part[-1].balance))
+    return result
+
+
+def largest_amount(m, payment):
+    """The largest amount whose lender's payment is at most `payment`: from the
+    annuity's present value, stepped a cent at a time to where it steps over."""
+    n = PER_YEAR[m.frequency]
+    k = 12 if m.frequency in ACCELERATED_SHARE else n
+    i = periodic_rate(m.rate, m.compounding, k)
+    share = ACCELERATED_SHARE.get(m.frequency, 1)
+    count = k * m.years
+    value = Fraction(payment * share) * (count if i == 0 else (1 - (1 + i) ** -count) / i)
+    amount = int(value)
+
+    def pays(a):
+        return lender_payment(a, m.rate, m.compounding, m.frequency, m.years)
+    while pays(amount) > payment:
+        amount -= 1
+    while pays(amount + 1) <= payment:
+        amount += 1
+    # The most that is paid off: of the amounts with that payment, stepping
+    # down to one whose first interest is less than it.
+    i = periodic_rate(m.rate, m.compounding, n)
+    top = pays(amount)
+    while amount > 0 and pays(amount) == top and cent(extended(amount * i)) >= top:
+        amount -= 1
+    return amount if amount > 0 and pays(amount) == top else None
+
+
+def decimal_text(d):
+    text = format(d.normalize(), "f")
+    return text
+
+
+def qualifying_rate(m):
+    total = Decimal(m.rate) + Decimal(m.buffer)
+    return decimal_text(Decimal(m.floor)) if Decimal(m.floor) > total else decimal_text(total)
 
 
 def years(m):
@@ -167,9 +260,16 @@ def summary(m):
         term_balance = in_term[-1].balance if in_term else m.amount
         term_interest = sum(p.interest for p in in_term)
     if m.extra or m.annual or m.lumps:
-        plain = payments(Mortgage(m.amount, m.rate, m.years, m.frequency, m.compounding))
-        saved_interest = sum(p.interest for p in plain) - interest
-        saved_payments = len(plain) - len(rows)
+        try:
+            plain = payments(Mortgage(m.amount, m.rate, m.years, m.frequency, m.compounding, m.term,
+                                      payment=m.payment, renewals=m.renewals))
+            saved_interest = sum(p.interest for p in plain) - interest
+            saved_payments = len(plain) - len(rows)
+        except PastLongestAmortization:
+            pass  # nothing is saved against a loan never paid off
     return (regular_payment(m), rows[-1].payment, len(rows), len(rows) // n, len(rows) % n, interest,
             m.amount + interest, term_balance, term_interest, saved_interest, saved_payments,
-            percent(effective_annual_rate(m.rate, m.compounding)), percent(periodic_rate(m.rate, m.compounding, n)))
+            percent(effective_annual_rate(m.rate, m.compounding)), percent(periodic_rate(m.rate, m.compounding, n)),
+            qualifying_rate(m),
+            None if m.years is None else lender_payment(m.amount, qualifying_rate(m), m.compounding, m.frequency,
+                                                        m.years))

@@ -105,6 +105,10 @@ COMPLETIONS = [
     (["quorvel", "mortgage", "--yearly", "--s"], ["--summary"]),
     (["quorvel", "mortgage", "--summary", "--"], without(OPTIONS["mortgage"], "--summary")),
     (["quorvel", "mortgage", "--lump-sum", "5000@12", "--l"], ["--lump-sum"]),
+    # A renewal may come again; the qualifying rule's two options.
+    (["quorvel", "mortgage", "--renew", "6.5@5", "--ren"], ["--renew"]),
+    (["quorvel", "mortgage", "--qualifying-"], ["--qualifying-floor", "--qualifying-buffer"]),
+    (["quorvel", "mortgage", "--summary", "--te"], ["--term", "--terms"]),
     (["quorvel", "mortgage", "--amount", "1", "--a"], ["--all-rows", "--amortization", "--annual-lump-sum"]),
     # The five keys: the one to solve, and a flag beside options that take numbers.
     (["quorvel", "tvm", "--solve", "p"], ["pv", "pmt"]),

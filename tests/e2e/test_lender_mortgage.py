@@ -82,13 +82,24 @@ def money_columns(values, money):
     return [dollars(v) if i in money and v is not None else v for i, v in enumerate(values)]
 
 
-SUMMARY_MONEY = {0, 1, 5, 6, 7, 8, 9}
+SUMMARY_MONEY = {0, 1, 5, 6, 7, 8, 9, 14}
 OFFER_COLUMNS = "amount,rate,amortization,frequency,compounding,term".split(",")
 
 
 def offer(m):
     """The entries a summary's CSV row begins with."""
     return [dollars(m.amount), m.rate, str(m.years), m.frequency, m.compounding, "" if m.term is None else str(m.term)]
+
+
+TERM_COLUMNS = "term,start_payment,rate,years,payment,interest,principal,prepayment,balance".split(",")
+
+
+def term_rows(m):
+    """The model's terms as the CSV of --terms writes them; none without a term."""
+    if m.term is None:
+        return []
+    return [[str(t), str(start), rate, str(years)] + [dollars(x) for x in figures]
+            for t, start, rate, years, *figures in model.terms(m)]
 
 
 def summary_row(m):
@@ -117,8 +128,12 @@ def every_row_year_and_summary_is_the_models():
         # Numbers kept as the digits written.
         document = json.loads(quorvel(*words, "--format", "json"), parse_float=str, parse_int=str)
         assert [[row[c] for c in rows[0]] for row in document["rows"]] == rows[1:], words
+        terms = document["summary"].pop("terms")
+        assert terms == [dict(zip(TERM_COLUMNS, row)) for row in term_rows(m)], (words, terms)
         shown = {k: "" if v is None else v for k, v in document["summary"].items()}
-        assert list(shown) == summary[0][6:] and list(shown.values()) == summary_row(m)[6:], (words, shown)
+        # The summary names the amount too, which its CSV row has among the offer's entries.
+        assert list(shown) == ["amount"] + summary[0][6:], (words, shown)
+        assert list(shown.values()) == [dollars(m.amount)] + summary_row(m)[6:], (words, shown)
         assert document["entries"]["lump_sums"] == [f"{dollars(x)}@{k}" for x, k in m.lumps], document["entries"]
 
 

@@ -217,5 +217,109 @@ TEST(LenderMortgage, APaymentThatCannotOutrunTheInterestIsAProblem) {
   EXPECT_EQ(allPeriods(loan(6, 0, 1)).size(), 6u);
 }
 
+// The answer pays at most the payment, and a cent more either pays more or
+// is never paid off; figures checked against the whole-cent model.
+TEST(LenderMortgage, TheMostAPaymentCarriesIsTheLastCentBeforeItSteps) {
+  LenderMortgage monthlyCompounding = loan(0, 25, 20);
+  monthlyCompounding.compounding = Compounding::Monthly;
+  struct {
+    LenderMortgage offer;
+    Cents payment;
+    Cents amount;
+  } const cases[] = {
+      {loan(0, 5, 25), 2'000'00, 343'876'86},
+      {loan(0, 5, 25), 1'999'99, 343'875'14},
+      {loan(0, 0, 25), 2'000'00, 600'001'49},  // 300 payments of 2,000.00, and 1.49 that rounds away
+      {loan(0, 6, 30, PaymentFrequency::AcceleratedBiWeekly), 1'000'00, 336'235'07},
+      // At 0.50 the largest amount, 24.06, pays no more than its first interest: 23.75 is the most paid off.
+      {monthlyCompounding, 50, 23'75},
+  };
+  for (const auto& c : cases) {
+    const Affordability answer = largestAmountFor(c.offer, c.payment);
+    ASSERT_EQ(answer.problem, AffordabilityProblem::None) << c.payment;
+    EXPECT_EQ(answer.amount, c.amount) << c.payment;
+    const LenderPayment lender(c.offer.ratePercent, c.offer.compounding, c.offer.frequency,
+                               c.offer.amortizationYears);
+    LenderMortgage found = c.offer;
+    found.amount = answer.amount;
+    EXPECT_EQ(lenderTerms(found).problem, MortgageProblem::None) << c.payment;
+    EXPECT_LE(lender.of(answer.amount), c.payment) << c.payment;
+    found.amount += 1;
+    EXPECT_TRUE(lender.of(found.amount) > c.payment || lenderTerms(found).problem != MortgageProblem::None)
+        << c.payment;
+  }
+}
+
+TEST(LenderMortgage, APaymentBeyondTheLargestAmountOrAllInterestCarriesNoLoan) {
+  const Affordability beyond = largestAmountFor(loan(0, 5, 25), MaxMortgageCents);
+  EXPECT_EQ(beyond.problem, AffordabilityProblem::BeyondLargestAmount);
+  EXPECT_EQ(beyond.largestPayment, 5'816'049'850'37);
+  // At 25% over 40 years, compounded monthly, every payment of a few cents is all interest.
+  LenderMortgage allInterest = loan(0, 25, 40);
+  allInterest.compounding = Compounding::Monthly;
+  EXPECT_EQ(largestAmountFor(allInterest, 99).problem, AffordabilityProblem::NoLoan);
+}
+
+TEST(LenderMortgage, AChosenPaymentRunsUntilPaidOffWithinTheLongestAmortization) {
+  LenderMortgage own = loan(300'000'00, 5, 0);
+  own.chosenPayment = 2'500'00;
+  const std::vector<MortgagePeriod> periods = allPeriods(own);
+  ASSERT_EQ(periods.size(), 166u);
+  EXPECT_EQ(periods.front().payment, 2'500'00);
+  EXPECT_EQ(periods.back().balance, 0);
+  EXPECT_LT(periods.back().payment, 2'500'00);
+  // A cent over the first interest of 1,237.17 would take centuries: bounded, not run.
+  own.chosenPayment = 1'237'18;
+  EXPECT_EQ(lenderTerms(own).problem, MortgageProblem::PaymentTooSlow);
+  own.chosenPayment = 1'237'17;
+  EXPECT_EQ(lenderTerms(own).problem, MortgageProblem::PaymentNeverPaysOff);
+  // Paid off in time only with its prepayments: the loan without them is
+  // not run to its end, and nothing is said to be saved against it.
+  own.chosenPayment = 1'237'18;
+  own.extraEachPayment = 500'00;
+  const MortgageTerms prepaid = lenderTerms(own);
+  ASSERT_EQ(prepaid.problem, MortgageProblem::None);
+  const MortgageSummary summary = summarizeMortgage(own, prepaid);
+  EXPECT_EQ(static_cast<size_t>(summary.payments), allPeriods(own).size());
+  EXPECT_FALSE(summary.interestSaved.has_value());
+}
+
+// Each term's payment is the lender's on the balance left, at its rate, over
+// the years left; the terms add up to the whole. Figures from the model.
+TEST(LenderMortgage, ARenewalWorksThePaymentOutAgainOverTheYearsLeft) {
+  LenderMortgage renewed = loan(400'000'00, 5, 25);
+  renewed.termYears = 5;
+  renewed.renewals = {{Extended(65) / 10, std::nullopt}};
+  LenderMortgage free = loan(400'000'00, 5, 25, PaymentFrequency::AcceleratedWeekly);
+  free.termYears = 5;
+  free.renewals = {{0, std::nullopt}};
+  struct {
+    LenderMortgage mortgage;
+    std::vector<std::tuple<int, int, Cents, Cents, Cents>> terms;  // term, first payment, payment, interest, balance
+  } const cases[] = {
+      {renewed,
+       {{1, 1, 2'326'42, 93'615'23, 354'030'03},
+        {2, 61, 2'621'59, 105'860'96, 302'595'59},
+        {3, 121, 2'621'59, 169'292'40, 0}}},
+      {free, {{1, 1, 581'61, 91'808'96, 340'590'36}, {2, 261, 354'78, 0, 248'347'56}, {3, 521, 354'78, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    const MortgageSummary summary = summarizeMortgage(c.mortgage, lenderTerms(c.mortgage));
+    std::vector<std::tuple<int, int, Cents, Cents, Cents>> terms;
+    Cents interest = 0;
+    for (const MortgageTermSummary& term : summary.terms) {
+      terms.emplace_back(term.term, term.firstPayment, term.payment, term.interest, term.balance);
+      interest += term.interest;
+    }
+    EXPECT_EQ(terms, c.terms);
+    EXPECT_EQ(interest, summary.totalInterest);
+    ASSERT_FALSE(summary.terms.empty());
+    EXPECT_EQ(summary.termBalance, summary.terms.front().balance);
+  }
+  const Cents termEnd = std::get<4>(cases[0].terms[0]);
+  EXPECT_EQ(LenderPayment(Extended(65) / 10, Compounding::SemiAnnual, PaymentFrequency::Monthly, 20).of(termEnd),
+            2'621'59);
+}
+
 }  // namespace
 }  // namespace quorvel
