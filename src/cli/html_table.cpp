@@ -58,14 +58,19 @@ void HtmlTable::Reading::row(std::span<const Cell> cells) {
 
 void HtmlTable::Reading::endCase(std::span<const NamedCell> named, std::span<const Cell>) {
   totals.assign(named.begin(), named.end());
+  endYears();
+}
+
+void HtmlTable::Reading::endYears() {
   if (!reader_) return;
   if (std::optional<YearFigures> year = reader_->finish()) years.add(std::move(*year));
 }
 
 // ---- The page ---------------------------------------------------------------
 
-HtmlTable::HtmlTable(OutputBuffer& out, const TableShape& shape, std::string_view title, bool allRows)
-    : out_(out), shape_(shape), title_(headingOf(title)), allRows_(allRows), reading_(shape_) {}
+HtmlTable::HtmlTable(OutputBuffer& out, const TableShape& shape, std::string_view title, bool allRows,
+                     bool manyCases)
+    : out_(out), shape_(shape), title_(headingOf(title)), allRows_(allRows), manyCases_(manyCases), reading_(shape_) {}
 
 bool HtmlTable::yearly() const {
   return !allRows_ && years_.has_value() && reading_.rows > reading_.yearsBegun && reading_.yearsBegun > LongestByRow;
@@ -94,6 +99,8 @@ void HtmlTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const 
   }
   std::string& text = out_.text();
   beginHtmlCase(text, caseLabel ? std::optional<std::string_view>(caseLabel->text) : std::nullopt);
+  inCase_ = true;
+  reading_.endYears();
   appendFigures(text, "Entries", pageFigures(entries));
   if (!reading_.totals.empty()) appendFigures(text, "Summary", pageFigures(reading_.totals));
   years_.reset();
@@ -102,12 +109,14 @@ void HtmlTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const 
     years_.emplace(shape_.columns, shape_.chart);
   }
   pending_.clear();
+  if (!shape_.rows) return;
   if (reading_.rows == 0) {
     text += "<p>There are no rows.</p>\n";
     return;
   }
   beginHtmlTable(text, shape_.columns,
                  yearly() ? "One row a year, the last of each year's; --all-rows shows every row." : "");
+  inTable_ = true;
 }
 
 void HtmlTable::writeRow(std::span<const Cell> cells) {
@@ -135,9 +144,40 @@ void HtmlTable::endCase(std::span<const NamedCell>, std::span<const Cell> totalR
     text += "</td></tr>\n";
     return;
   }
+  endSection();
+}
+
+void HtmlTable::endRows() {
   if (!pending_.empty()) writeRow(pending_);
-  if (reading_.rows > 0) endHtmlTable(text);
-  endHtmlCase(text);
+  pending_.clear();
+  if (inTable_) endHtmlTable(out_.text());
+  inTable_ = false;
+}
+
+void HtmlTable::endSection() {
+  endRows();
+  endHtmlCase(out_.text());
+  inCase_ = false;
+}
+
+bool HtmlTable::failCase(const std::optional<Cell>& caseLabel, std::string_view message) {
+  std::string& text = out_.text();
+  const std::optional<std::string_view> label =
+      caseLabel ? std::optional<std::string_view>(caseLabel->text) : std::nullopt;
+  if (sideBySide()) {
+    appendHtmlErrorRow(text, label.value_or(""), message, shape_.sideBySide.size() + 1);
+    return true;
+  }
+  if (!inCase_) {
+    // Refused before it began: the section names the case and says why.
+    beginHtmlCase(text, label);
+    inCase_ = true;
+  }
+  endRows();
+  appendHtmlError(text, message);
+  endSection();
+  if (!manyCases_) finish(true);
+  return true;
 }
 
 void HtmlTable::finish(bool) {
