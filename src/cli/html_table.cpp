@@ -1,5 +1,6 @@
 #include "cli/html_table.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -40,7 +41,12 @@ std::string headingOf(std::string_view summary) {
 
 // ---- The first reading ------------------------------------------------------
 
-void HtmlTable::Reading::beginCase(const std::optional<Cell>&, std::span<const NamedCell>) {
+void HtmlTable::Reading::beginCase(const std::optional<Cell>&, std::span<const NamedCell> entries) {
+  starts.clear();
+  for (const ChartSeries& line : shape_.chart.lines) {
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const NamedCell& e) { return e.name == line.start; });
+    starts.push_back(!line.start.empty() && entry != entries.end() ? entry->cell.text : "");
+  }
   totals.clear();
   years = YearSamples();
   rows = 0;
@@ -105,7 +111,7 @@ void HtmlTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const 
   if (!reading_.totals.empty()) appendFigures(text, "Summary", pageFigures(reading_.totals));
   years_.reset();
   if (!shape_.chart.yearColumn.empty()) {
-    appendChart(text, shape_.chart, reading_.years);
+    appendChart(text, shape_.chart, reading_.years, reading_.starts);
     years_.emplace(shape_.columns, shape_.chart);
   }
   pending_.clear();

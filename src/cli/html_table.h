@@ -48,7 +48,7 @@ class HtmlTable : public TableOutput {
     void start() override {}
     std::string_view caseSeparator() const override { return ""; }
     bool writesTotals() const override { return true; }
-    void beginCase(const std::optional<Cell>&, std::span<const NamedCell>) override;
+    void beginCase(const std::optional<Cell>&, std::span<const NamedCell> entries) override;
     void row(std::span<const Cell> cells) override;
     void endCase(std::span<const NamedCell> totals, std::span<const Cell>) override;
     void finish(bool) override {}
@@ -56,6 +56,7 @@ class HtmlTable : public TableOutput {
     void endYears();
 
     std::vector<NamedCell> totals;
+    std::vector<std::string> starts;  // each line's entry at the start, empty for none
     YearSamples years;
     long rows = 0;
     long yearsBegun = 0;  // those the rows reach, the one under way at a fault included
