@@ -30,6 +30,10 @@ std::vector<PageFigure> pageFigures(std::span<const NamedCell> named) {
   return figures;
 }
 
+std::optional<std::string_view> labelText(const std::optional<Cell>& caseLabel) {
+  return caseLabel ? std::optional<std::string_view>(caseLabel->text) : std::nullopt;
+}
+
 // "year-by-year savings ..." -> "Year-by-year savings ...".
 std::string headingOf(std::string_view summary) {
   std::string heading(summary);
@@ -104,7 +108,7 @@ void HtmlTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const 
     return;
   }
   std::string& text = out_.text();
-  beginHtmlCase(text, caseLabel ? std::optional<std::string_view>(caseLabel->text) : std::nullopt);
+  beginHtmlCase(text, labelText(caseLabel));
   inCase_ = true;
   reading_.endYears();
   appendFigures(text, "Entries", pageFigures(entries));
@@ -168,8 +172,7 @@ void HtmlTable::endSection() {
 
 bool HtmlTable::failCase(const std::optional<Cell>& caseLabel, std::string_view message) {
   std::string& text = out_.text();
-  const std::optional<std::string_view> label =
-      caseLabel ? std::optional<std::string_view>(caseLabel->text) : std::nullopt;
+  const std::optional<std::string_view> label = labelText(caseLabel);
   if (sideBySide()) {
     appendHtmlErrorRow(text, label.value_or(""), message, shape_.sideBySide.size() + 1);
     return true;
