@@ -154,8 +154,8 @@ constexpr std::array<std::string_view, 7> ScheduleColumns = {
     "month", "payment", "interest", "principal", "balance", "interest_to_date", "principal_to_date"};
 
 // What the report draws of each table's rows.
-constexpr std::array<ChartSeries, 2> ProjectionLines = {{{"value", "Value"}, {"income", "Income"}}};
-constexpr std::array<ChartSeries, 1> ScheduleLines = {{{"balance", "Balance"}}};
+constexpr std::array<ChartSeries, 2> ProjectionLines = {{{"value", "Value", "start"}, {"income", "Income"}}};
+constexpr std::array<ChartSeries, 1> ScheduleLines = {{{"balance", "Balance", "amount"}}};
 constexpr std::array<ChartSeries, 2> ScheduleBars = {{{"interest", "Interest"}, {"principal", "Principal"}}};
 constexpr ChartPlan ProjectionChart = {"year", 1, ProjectionLines, {}};
 constexpr ChartPlan ScheduleChart = {"month", 12, ScheduleLines, ScheduleBars};

@@ -46,7 +46,7 @@ class CaseWriter {
     if (request.format == OutputFormat::Csv) table_ = std::make_unique<CsvTable>(out, shape, manyCases);
     if (request.format == OutputFormat::Json) table_ = std::make_unique<JsonTable>(out, shape, manyCases);
     if (request.format == OutputFormat::Html) {
-      table_ = std::make_unique<HtmlTable>(out, shape, command.summary, request.hasFlag(AllRowsFlag));
+      table_ = std::make_unique<HtmlTable>(out, shape, command.summary, request.hasFlag(AllRowsFlag), manyCases);
     }
     // Many cases of one line each are read best side by side.
     if (request.format == OutputFormat::Text && manyCases && !shape.sideBySide.empty()) {

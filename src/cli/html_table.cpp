@@ -1,5 +1,6 @@
 #include "cli/html_table.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -30,6 +31,10 @@ std::vector<PageFigure> pageFigures(std::span<const NamedCell> named) {
   return figures;
 }
 
+std::optional<std::string_view> labelText(const std::optional<Cell>& caseLabel) {
+  return caseLabel ? std::optional<std::string_view>(caseLabel->text) : std::nullopt;
+}
+
 // "year-by-year savings ..." -> "Year-by-year savings ...".
 std::string headingOf(std::string_view summary) {
   std::string heading(summary);
@@ -41,7 +46,12 @@ std::string headingOf(std::string_view summary) {
 
 // ---- The first reading ------------------------------------------------------
 
-void HtmlTable::Reading::beginCase(const std::optional<Cell>&, std::span<const NamedCell>) {
+void HtmlTable::Reading::beginCase(const std::optional<Cell>&, std::span<const NamedCell> entries) {
+  starts.clear();
+  for (const ChartSeries& line : shape_.chart.lines) {
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const NamedCell& e) { return e.name == line.start; });
+    starts.push_back(!line.start.empty() && entry != entries.end() ? entry->cell.text : "");
+  }
   totals.clear();
   years = YearSamples();
   rows = 0;
@@ -59,14 +69,19 @@ void HtmlTable::Reading::row(std::span<const Cell> cells) {
 
 void HtmlTable::Reading::endCase(std::span<const NamedCell> named, std::span<const Cell>) {
   totals.assign(named.begin(), named.end());
+  endYears();
+}
+
+void HtmlTable::Reading::endYears() {
   if (!reader_) return;
   if (std::optional<YearFigures> year = reader_->finish()) years.add(std::move(*year));
 }
 
 // ---- The page ---------------------------------------------------------------
 
-HtmlTable::HtmlTable(OutputBuffer& out, const TableShape& shape, std::string_view title, bool allRows)
-    : out_(out), shape_(shape), title_(headingOf(title)), allRows_(allRows), reading_(shape_) {}
+HtmlTable::HtmlTable(OutputBuffer& out, const TableShape& shape, std::string_view title, bool allRows,
+                     bool manyCases)
+    : out_(out), shape_(shape), title_(headingOf(title)), allRows_(allRows), manyCases_(manyCases), reading_(shape_) {}
 
 bool HtmlTable::yearly() const {
   return !allRows_ && years_.has_value() && reading_.rows > reading_.yearsBegun && reading_.yearsBegun > LongestByRow;
@@ -94,21 +109,25 @@ void HtmlTable::beginCase(const std::optional<Cell>& caseLabel, std::span<const 
     return;
   }
   std::string& text = out_.text();
-  beginHtmlCase(text, caseLabel ? std::optional<std::string_view>(caseLabel->text) : std::nullopt);
+  beginHtmlCase(text, labelText(caseLabel));
+  inCase_ = true;
+  reading_.endYears();
   appendFigures(text, "Entries", pageFigures(entries));
   if (!reading_.totals.empty()) appendFigures(text, "Summary", pageFigures(reading_.totals));
   years_.reset();
   if (!shape_.chart.yearColumn.empty()) {
-    appendChart(text, shape_.chart, reading_.years);
+    appendChart(text, shape_.chart, reading_.years, reading_.starts);
     years_.emplace(shape_.columns, shape_.chart);
   }
   pending_.clear();
+  if (!shape_.rows) return;
   if (reading_.rows == 0) {
     text += "<p>There are no rows.</p>\n";
     return;
   }
   beginHtmlTable(text, shape_.columns,
                  yearly() ? "One row a year, the last of each year's; --all-rows shows every row." : "");
+  inTable_ = true;
 }
 
 void HtmlTable::writeRow(std::span<const Cell> cells) {
@@ -136,9 +155,39 @@ void HtmlTable::endCase(std::span<const NamedCell>, std::span<const Cell> totalR
     text += "</td></tr>\n";
     return;
   }
+  endSection();
+}
+
+void HtmlTable::endRows() {
   if (!pending_.empty()) writeRow(pending_);
-  if (reading_.rows > 0) endHtmlTable(text);
-  endHtmlCase(text);
+  pending_.clear();
+  if (inTable_) endHtmlTable(out_.text());
+  inTable_ = false;
+}
+
+void HtmlTable::endSection() {
+  endRows();
+  endHtmlCase(out_.text());
+  inCase_ = false;
+}
+
+bool HtmlTable::failCase(const std::optional<Cell>& caseLabel, std::string_view message) {
+  std::string& text = out_.text();
+  const std::optional<std::string_view> label = labelText(caseLabel);
+  if (sideBySide()) {
+    appendHtmlErrorRow(text, label.value_or(""), message, shape_.sideBySide.size() + 1);
+    return true;
+  }
+  if (!inCase_) {
+    // Refused before it began: the section names the case and says why.
+    beginHtmlCase(text, label);
+    inCase_ = true;
+  }
+  endRows();
+  appendHtmlError(text, message);
+  endSection();
+  if (!manyCases_) finish(true);
+  return true;
 }
 
 void HtmlTable::finish(bool) {

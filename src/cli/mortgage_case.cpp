@@ -602,7 +602,7 @@ void endRows(const MortgageCase& mortgageCase, const MortgageTally& tally, Table
 
 // What the report draws of the rows: the balance, and each year's
 // interest, principal and prepayments.
-constexpr std::array<ChartSeries, 1> BalanceLine = {{{"balance", "Balance"}}};
+constexpr std::array<ChartSeries, 1> BalanceLine = {{{"balance", "Balance", "amount"}}};
 constexpr std::array<ChartSeries, 3> YearBars = {
     {{"interest", "Interest"}, {"principal", "Principal"}, {"prepayment", "Prepayment"}}};
 

@@ -42,38 +42,61 @@ std::vector<YearFigures> YearSamples::points() const {
 
 // ---- Scales -----------------------------------------------------------------
 
-std::vector<double> roundTicks(double low, double high, int most, double least) {
-  if (!(high - low < INFINITY) || most < 1) return {low};
-  const double wanted = (high - low) / most;
-  // Powers of ten by multiplication, never a library's logarithm, so the
-  // ticks are the same on every machine.
-  double magnitude = least;
-  while (magnitude * 10 <= wanted) magnitude *= 10;
-  double step = magnitude;
-  // A span a hair beyond a round one (a balance ending a cent below 0) keeps
-  // the round step rather than taking the next one up.
-  constexpr double Slack = 1 - 1.0 / 1024;
-  for (const double multiple : {1.0, 2.0, 5.0, 10.0}) {
-    step = magnitude * multiple;
-    if (step >= wanted * Slack) break;
-  }
+double TickRun::step() const {
+  double step = static_cast<double>(multiple);
+  for (int i = 0; i < exponent; ++i) step *= 10;
+  return step;
+}
+
+std::vector<double> TickRun::values() const {
   std::vector<double> ticks;
-  const double first = std::floor(low / step);
-  const double last = std::ceil(high / step);
-  for (double k = first; k <= last; ++k) ticks.push_back(k * step);
+  for (long k = first; k <= last; ++k) ticks.push_back(static_cast<double>(k) * step());
   return ticks;
 }
 
-std::string dollarLabel(double dollars) {
-  char digits[400];
-  const auto end = std::to_chars(digits, digits + sizeof digits, std::fabs(dollars), std::chars_format::fixed, 0).ptr;
-  const std::string_view whole(digits, static_cast<std::size_t>(end - digits));
-  std::string label = dollars < 0 && whole != "0" ? "-$" : "$";
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) label += ',';
-    label += whole[i];
+TickRun roundTicks(double low, double high, int most) {
+  if (!(high - low < INFINITY) || most < 1) return {};
+  const double wanted = (high - low) / most;
+  // Powers of ten by multiplication, never a library's logarithm, so the
+  // ticks are the same on every machine.
+  double magnitude = 1;
+  int exponent = 0;
+  while (magnitude * 10 <= wanted) {
+    magnitude *= 10;
+    ++exponent;
   }
-  return label;
+  // A span a hair beyond a round one (a balance ending a cent below 0) keeps
+  // the round step rather than taking the next one up.
+  constexpr double Slack = 1 - 1.0 / 1024;
+  TickRun run{0, 0, 1, exponent};
+  for (const long multiple : {1L, 2L, 5L, 10L}) {
+    run.multiple = multiple;
+    if (magnitude * static_cast<double>(multiple) >= wanted * Slack) break;
+  }
+  if (run.multiple == 10) run = {0, 0, 1, exponent + 1};
+  const double step = run.step();
+  run.first = static_cast<long>(std::floor(low / step));
+  run.last = static_cast<long>(std::ceil(high / step));
+  return run;
+}
+
+std::string dollarLabel(long units, int exponent) {
+  const std::string digits = std::to_string(units < 0 ? -units : units);
+  std::string label = units < 0 ? "-$" : "$";
+  constexpr std::size_t MostWholeDigits = 10;
+  if (units == 0) return label + "0";
+  if (digits.size() + static_cast<std::size_t>(exponent) <= MostWholeDigits) {
+    const std::string whole = digits + std::string(static_cast<std::size_t>(exponent), '0');
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      if (i > 0 && (whole.size() - i) % 3 == 0) label += ',';
+      label += whole[i];
+    }
+    return label;
+  }
+  std::string decimals = digits.substr(1);
+  while (decimals.size() > 1 && decimals.back() == '0') decimals.pop_back();
+  if (decimals.empty()) decimals = "0";
+  return label + digits[0] + "." + decimals + "e" + std::to_string(static_cast<std::size_t>(exponent) + digits.size() - 1);
 }
 
 std::optional<double> plainDecimalValue(std::string_view digits) {
@@ -82,6 +105,9 @@ std::optional<double> plainDecimalValue(std::string_view digits) {
   // Digit by digit, then one division by the exact power of ten: plain
   // double operations in a fixed order, where a library's reading of the
   // text might differ in its last bit from one machine to the next.
+  // Decimals of a figure beyond 2^53 change nothing a chart can show, and
+  // left out they keep the largest figures a row holds within a double.
+  constexpr double Exact = 9007199254740992.0;
   double whole = 0;
   double scale = 1;
   bool point = false;
@@ -90,9 +116,10 @@ std::optional<double> plainDecimalValue(std::string_view digits) {
     if (c == '.' && !point) {
       point = true;
     } else if (c >= '0' && c <= '9') {
+      anyDigit = true;
+      if (point && whole >= Exact) continue;
       whole = whole * 10 + (c - '0');
       if (point) scale *= 10;
-      anyDigit = true;
     } else {
       return std::nullopt;
     }
@@ -100,6 +127,31 @@ std::optional<double> plainDecimalValue(std::string_view digits) {
   const double value = whole / scale;
   if (!anyDigit || !std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
+}
+
+std::string figureLabel(std::string_view digits) {
+  constexpr std::size_t Longest = 16;
+  if (digits.size() <= Longest) return std::string(digits);
+  const bool negative = digits.starts_with('-');
+  if (negative) digits.remove_prefix(1);
+  std::string whole(digits.substr(0, digits.find('.')));
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  // Only a whole part of more digits than fit reaches here: five of them
+  // and the sixth to round by.
+  if (whole.size() < 6) return std::string(digits.substr(0, Longest));
+  std::string kept = whole.substr(0, 5);
+  int exponent = static_cast<int>(whole.size()) - 1;
+  if (whole[5] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) {
+      kept = "10000";
+      ++exponent;
+    } else {
+      ++kept[i - 1];
+    }
+  }
+  return std::string(negative ? "-" : "") + kept[0] + "." + kept.substr(1) + "e" + std::to_string(exponent);
 }
 
 namespace {
@@ -131,24 +183,52 @@ constexpr double AxisHeight = 30;  // the years under a panel
 constexpr double MostDollarTicks = 5;
 constexpr double MostYearTicks = 10;
 
-// A panel's vertical scale: dollars from the lowest tick to the highest.
+// A panel's vertical scale. Its arithmetic is in units of 10^shift dollars,
+// the least power of ten that brings the largest figure below 10^15, so no
+// sum or difference of figures up to the largest double overflows, and its
+// ticks are exact whole numbers of units.
 struct DollarScale {
-  std::vector<double> ticks;
+  double unit = 1;  // dollars a unit
+  int shift = 0;
+  TickRun ticks;
+  double low = 0;   // the lowest tick, in units
+  double high = 1;  // the highest
   double top = 0;
   double height = 0;
 
-  double y(double dollars) const {
-    const double low = ticks.front();
-    const double high = ticks.back();
-    return top + height - (high == low ? 0 : (dollars - low) / (high - low) * height);
-  }
+  double units(double dollars) const { return dollars / unit; }
+  double yOfUnits(double value) const { return top + height - (value - low) / (high - low) * height; }
+  double y(double dollars) const { return yOfUnits(units(dollars)); }
 };
 
-DollarScale dollarScale(double low, double high, double top, double height) {
-  DollarScale scale{roundTicks(std::min(low, 0.0), std::max(high, 0.0), static_cast<int>(MostDollarTicks)), top, height};
+DollarScale unitsFor(double largest) {
+  DollarScale scale;
+  while (largest / scale.unit >= 1e15) {
+    scale.unit *= 10;
+    ++scale.shift;
+  }
+  return scale;
+}
+
+// A figure below 0 by less than this share of the span (a final balance of
+// -0.02 on a loan of thousands) lies within a fraction of a pixel of the
+// axis: it is drawn there, rather than a whole band of ticks added for it.
+constexpr double Hair = 1.0 / 1000;
+
+// The scale of figures from `low` to `high` units of `scale`.
+DollarScale dollarScale(DollarScale scale, double low, double high, double top, double height) {
+  low = std::min(low, 0.0);
+  high = std::max(high, 0.0);
+  if (low < 0 && -low < high * Hair) low = 0;
+  if (high > 0 && high < -low * Hair) high = 0;
+  scale.ticks = roundTicks(low, high, static_cast<int>(MostDollarTicks));
   // Figures all 0 (a loan paid off within its one year) still get an axis
   // to stand on.
-  if (scale.ticks.size() == 1) scale.ticks.push_back(scale.ticks.front() + 1);
+  if (scale.ticks.first == scale.ticks.last) ++scale.ticks.last;
+  scale.low = static_cast<double>(scale.ticks.first) * scale.ticks.step();
+  scale.high = static_cast<double>(scale.ticks.last) * scale.ticks.step();
+  scale.top = top;
+  scale.height = height;
   return scale;
 }
 
@@ -164,8 +244,8 @@ struct YearScale {
 };
 
 void dollarAxis(std::string& out, const DollarScale& scale) {
-  for (const double tick : scale.ticks) {
-    const double y = scale.y(tick);
+  for (long k = scale.ticks.first; k <= scale.ticks.last; ++k) {
+    const double y = scale.yOfUnits(static_cast<double>(k) * scale.ticks.step());
     out += "<line class=\"grid\"";
     attribute(out, "x1", PlotLeft);
     attribute(out, "x2", PlotRight);
@@ -174,13 +254,13 @@ void dollarAxis(std::string& out, const DollarScale& scale) {
     out += "/><text class=\"tick\" text-anchor=\"end\"";
     attribute(out, "x", PlotLeft - 6);
     attribute(out, "y", y + 4);
-    out += '>' + dollarLabel(tick) + "</text>";
+    out += '>' + dollarLabel(k * scale.ticks.multiple, scale.ticks.exponent + scale.shift) + "</text>";
   }
 }
 
 void yearAxis(std::string& out, const YearScale& scale, double top) {
   for (const double tick : roundTicks(static_cast<double>(scale.first), static_cast<double>(scale.last),
-                                      static_cast<int>(MostYearTicks))) {
+                                      static_cast<int>(MostYearTicks)).values()) {
     if (tick < static_cast<double>(scale.first) || tick > static_cast<double>(scale.last)) continue;
     out += "<text class=\"tick\" text-anchor=\"middle\"";
     attribute(out, "x", scale.x(tick));
@@ -215,22 +295,88 @@ std::vector<LinePoint> linePoints(std::span<const YearFigures> points, std::size
   return drawn;
 }
 
-void valueLabel(std::string& out, const LinePoint& point, std::size_t line, const YearScale& years,
-                const DollarScale& dollars, std::string_view anchor, std::string_view end) {
+// A line's figure written beside its first or last point.
+struct ValueLabel {
+  std::size_t line;
+  std::string_view end;     // "first" or "last"
+  std::string_view anchor;  // the end of the text at x
+  double x;
+  double y;
+  double width;  // near enough, for the figures' digits
+  std::string text;
+
+  double left() const { return anchor == "end" ? x - width : x; }
+  bool overlaps(const ValueLabel& other) const {
+    constexpr double LineHeight = 12;
+    return std::fabs(y - other.y) < LineHeight && left() < other.left() + other.width &&
+           other.left() < left() + width;
+  }
+};
+
+ValueLabel valueLabel(const LinePoint& point, std::size_t line, const YearScale& years, const DollarScale& dollars,
+                      std::string_view anchor, std::string_view end) {
+  constexpr double DigitWidth = 7;  // a bold digit of the labels' 11 px
+  ValueLabel label{line, end, anchor, years.x(static_cast<double>(point.year)), dollars.y(point.value) - 8, 0,
+                   figureLabel(*point.text)};
+  label.width = DigitWidth * static_cast<double>(label.text.size());
+  // Kept inside the plot: a line that begins near its right edge (an income
+  // in the last years) labels its first point leftwards from there.
+  if (label.left() + label.width > PlotRight) label.x -= label.left() + label.width - PlotRight;
+  if (label.left() < PlotLeft) label.x += PlotLeft - label.left();
+  return label;
+}
+
+// Labels that would overlap are moved apart, each after the first one
+// below or above the one it meets, within the panel; one with room for
+// neither is left out, as the table has its figure.
+std::vector<ValueLabel> placedLabels(std::vector<ValueLabel> labels, const DollarScale& dollars) {
+  constexpr double LineHeight = 12;
+  const double highest = dollars.top - 8;
+  const double lowest = dollars.top + dollars.height - 2;
+  std::vector<ValueLabel> placed;
+  for (ValueLabel& label : labels) {
+    const auto clear = [&](const ValueLabel& at) {
+      return at.y >= highest && at.y <= lowest &&
+             std::none_of(placed.begin(), placed.end(), [&](const ValueLabel& other) { return at.overlaps(other); });
+    };
+    // Just below or above each label placed, the nearest clear one wins.
+    std::optional<ValueLabel> spot;
+    if (clear(label)) spot = label;
+    for (const ValueLabel& other : placed) {
+      for (const double direction : {1.0, -1.0}) {
+        ValueLabel moved = label;
+        moved.y = other.y + direction * LineHeight;
+        if (clear(moved) && (!spot || std::fabs(moved.y - label.y) < std::fabs(spot->y - label.y))) spot = moved;
+      }
+    }
+    if (spot) placed.push_back(*spot);
+  }
+  return placed;
+}
+
+void appendValueLabel(std::string& out, const ValueLabel& label) {
   out += "<text class=\"value-label line-";
-  appendWhole(out, static_cast<long>(line));
-  out += "\" data-end=\"" + std::string(end) + "\" text-anchor=\"" + std::string(anchor) + "\"";
-  attribute(out, "x", years.x(static_cast<double>(point.year)));
-  attribute(out, "y", dollars.y(point.value) - 8);
+  appendWhole(out, static_cast<long>(label.line));
+  out += "\" data-end=\"" + std::string(label.end) + "\" text-anchor=\"" + std::string(label.anchor) + "\"";
+  attribute(out, "x", label.x);
+  attribute(out, "y", label.y);
   out += '>';
-  appendHtmlText(out, *point.text);
+  appendHtmlText(out, label.text);
   out += "</text>";
 }
 
-void line(std::string& out, std::span<const LinePoint> drawn, std::size_t line, std::string_view name,
-          const YearScale& years, const DollarScale& dollars) {
+// A line through its points, from its start when it has one, with a
+// marker on each point (not the start, which is no year of the table's).
+void line(std::string& out, std::span<const LinePoint> drawn, std::optional<double> start, std::size_t line,
+          std::string_view name, const YearScale& years, const DollarScale& dollars) {
   const std::string series = "line-" + std::to_string(line);
   out += "<polyline class=\"line " + series + "\" fill=\"none\" points=\"";
+  if (start) {
+    appendNumber(out, years.x(static_cast<double>(drawn.front().year - 1)));
+    out += ',';
+    appendNumber(out, dollars.y(*start));
+    out += ' ';
+  }
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     if (i > 0) out += ' ';
     appendNumber(out, years.x(static_cast<double>(drawn[i].year)));
@@ -248,44 +394,81 @@ void line(std::string& out, std::span<const LinePoint> drawn, std::size_t line, 
     appendHtmlText(out, *point.text);
     out += "</title></circle>";
   }
-  valueLabel(out, drawn.front(), line, years, dollars, "start", "first");
-  if (drawn.size() > 1) valueLabel(out, drawn.back(), line, years, dollars, "end", "last");
+}
+
+// Each line's start: its figure where the plan gives it one and the line
+// begins with the first year.
+std::vector<std::optional<double>> lineStarts(std::span<const std::string> starts,
+                                              const std::vector<std::vector<LinePoint>>& lines, long firstYear) {
+  std::vector<std::optional<double>> values(lines.size());
+  for (std::size_t i = 0; i < lines.size() && i < starts.size(); ++i) {
+    if (!lines[i].empty() && lines[i].front().year == firstYear) values[i] = plainDecimalValue(starts[i]);
+  }
+  return values;
 }
 
 void linePanel(std::string& out, const ChartPlan& plan, std::span<const YearFigures> points,
-               const YearScale& years, double top) {
+               std::span<const std::string> starts, const YearScale& years, double top) {
   std::vector<std::vector<LinePoint>> lines;
+  for (std::size_t i = 0; i < plan.lines.size(); ++i) lines.push_back(linePoints(points, i));
+  const std::vector<std::optional<double>> startValues = lineStarts(starts, lines, points.front().year);
+  double largest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (const LinePoint& point : lines[i]) largest = std::max(largest, std::fabs(point.value));
+    if (startValues[i]) largest = std::max(largest, std::fabs(*startValues[i]));
+  }
+  DollarScale dollars = unitsFor(largest);
   double low = 0;
   double high = 0;
-  for (std::size_t i = 0; i < plan.lines.size(); ++i) {
-    lines.push_back(linePoints(points, i));
-    for (const LinePoint& point : lines.back()) {
-      low = std::min(low, point.value);
-      high = std::max(high, point.value);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (const LinePoint& point : lines[i]) {
+      low = std::min(low, dollars.units(point.value));
+      high = std::max(high, dollars.units(point.value));
+    }
+    if (startValues[i]) {
+      low = std::min(low, dollars.units(*startValues[i]));
+      high = std::max(high, dollars.units(*startValues[i]));
     }
   }
-  const DollarScale dollars = dollarScale(low, high, top, LinePanelHeight);
+  dollars = dollarScale(dollars, low, high, top, LinePanelHeight);
   dollarAxis(out, dollars);
   yearAxis(out, years, top + LinePanelHeight);
+  std::vector<ValueLabel> labels;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!lines[i].empty()) line(out, lines[i], i, plan.lines[i].name, years, dollars);
+    if (lines[i].empty()) continue;
+    line(out, lines[i], startValues[i], i, plan.lines[i].name, years, dollars);
+    labels.push_back(valueLabel(lines[i].front(), i, years, dollars, "start", "first"));
   }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > 1) labels.push_back(valueLabel(lines[i].back(), i, years, dollars, "end", "last"));
+  }
+  for (const ValueLabel& label : placedLabels(std::move(labels), dollars)) appendValueLabel(out, label);
 }
 
 void barPanel(std::string& out, std::span<const YearFigures> points, const YearScale& years, double top) {
+  double largest = 0;
+  for (const YearFigures& point : points) {
+    for (const double bar : point.bars) {
+      if (std::isfinite(bar)) largest = std::max(largest, std::fabs(bar));
+    }
+  }
+  DollarScale dollars = unitsFor(largest);
   double low = 0;
   double high = 0;
   for (const YearFigures& point : points) {
     double above = 0;
     double below = 0;
-    for (const double bar : point.bars) (bar < 0 ? below : above) += bar;
+    for (const double bar : point.bars) {
+      if (std::isfinite(bar)) (bar < 0 ? below : above) += dollars.units(bar);
+    }
     low = std::min(low, below);
     high = std::max(high, above);
   }
-  const DollarScale dollars = dollarScale(low, high, top, BarPanelHeight);
+  dollars = dollarScale(dollars, low, high, top, BarPanelHeight);
   dollarAxis(out, dollars);
   yearAxis(out, years, top + BarPanelHeight);
-  const double band = (PlotRight - PlotLeft) / static_cast<double>(points.size());
+  const double band = (PlotRight - PlotLeft) / static_cast<double>(years.last - years.first + 1) *
+                      static_cast<double>(points.size() > 1 ? points[1].year - points[0].year : 1);
   constexpr double WidestBar = 48;  // a run of a few years keeps bars a bar's shape
   const double barWidth = std::clamp(band * 0.7, 1.0, WidestBar);
   for (const YearFigures& point : points) {
@@ -296,9 +479,9 @@ void barPanel(std::string& out, std::span<const YearFigures> points, const YearS
       const double bar = point.bars[i];
       if (bar == 0 || !std::isfinite(bar)) continue;
       double& base = bar < 0 ? below : above;
-      const double from = dollars.y(base);
-      base += bar;
-      const double to = dollars.y(base);
+      const double from = dollars.yOfUnits(base);
+      base += dollars.units(bar);
+      const double to = dollars.yOfUnits(base);
       out += "<rect class=\"bar bar-" + std::to_string(i) + "\" data-year=\"" + std::to_string(point.year) + "\"";
       attribute(out, "x", years.x(static_cast<double>(point.year)) - barWidth / 2);
       attribute(out, "y", std::min(from, to));
@@ -353,11 +536,14 @@ std::string sampleNote(const YearSamples& samples, std::size_t drawn) {
 
 }  // namespace
 
-void appendChart(std::string& out, const ChartPlan& plan, const YearSamples& samples) {
+void appendChart(std::string& out, const ChartPlan& plan, const YearSamples& samples,
+                 std::span<const std::string> starts) {
   const std::vector<YearFigures> points = samples.points();
   if (points.empty()) return;
   const bool bars = !plan.bars.empty();
-  const YearScale years{points.front().year, points.back().year};
+  // A line's start stands a year before the first, in a band of its own.
+  const bool started = std::any_of(starts.begin(), starts.end(), [](const std::string& s) { return !s.empty(); });
+  const YearScale years{points.front().year - (started ? 1 : 0), points.back().year};
   const double height =
       LegendHeight + LinePanelHeight + AxisHeight + (bars ? BarPanelHeight + AxisHeight + 10 : 0);
   out += "<figure class=\"chart\"><svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 ";
@@ -368,7 +554,7 @@ void appendChart(std::string& out, const ChartPlan& plan, const YearSamples& sam
   appendHtmlText(out, plan.lines.empty() ? "" : plan.lines.front().name);
   out += " by year</title>";
   legendRow(out, plan, points);
-  linePanel(out, plan, points, years, LegendHeight);
+  linePanel(out, plan, points, starts, years, LegendHeight);
   if (bars) barPanel(out, points, years, LegendHeight + LinePanelHeight + AxisHeight + 10);
   out += "</svg>";
   if (samples.stride() > 1) out += "<figcaption>" + sampleNote(samples, points.size()) + "</figcaption>";

@@ -27,6 +27,7 @@ figure.chart svg { width: 100%; max-width: 720px; height: auto; }
 figcaption { color: #555; font-size: .9em; }
 svg text { font: 11px system-ui, sans-serif; fill: #333; }
 svg .axis-name { fill: #666; }
+.error { color: #a30000; font-weight: bold; }
 svg .grid { stroke: #e3e3e3; stroke-width: 1; }
 svg .line { stroke-width: 2; }
 svg .line-0 { stroke: #1f4e79; fill: #1f4e79; }
@@ -88,6 +89,20 @@ void beginHtmlCase(std::string& out, const std::optional<std::string_view>& labe
 }
 
 void endHtmlCase(std::string& out) { out += "</section>\n"; }
+
+void appendHtmlError(std::string& out, std::string_view message) {
+  out += "<p class=\"error\">";
+  appendHtmlText(out, message);
+  out += "</p>\n";
+}
+
+void appendHtmlErrorRow(std::string& out, std::string_view label, std::string_view message, std::size_t columns) {
+  out += "<tr>";
+  appendCell(out, "td", {label});
+  out += "<td class=\"error\" colspan=\"" + std::to_string(columns) + "\">";
+  appendHtmlText(out, message);
+  out += "</td></tr>\n";
+}
 
 void appendFigures(std::string& out, std::string_view heading, std::span<const PageFigure> figures) {
   out += "<div class=\"figures\"><h3>";

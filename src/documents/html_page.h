@@ -7,6 +7,7 @@
 //   beginHtmlPage(out, "Savings projection"); beginHtmlCase(out, {}); ...
 //   appendHtmlRow(out, {{"1", true}, {"1200.00", true}}) -> <tr><td class="n">1</td>...
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,11 @@ void endHtmlPage(std::string& out);
 // A case's section; with many cases, its label as a heading.
 void beginHtmlCase(std::string& out, const std::optional<std::string_view>& label);
 void endHtmlCase(std::string& out);
+
+// Why a case ended early, where its figures would have gone: a paragraph,
+// or a table's line of `columns` cells after the case's label.
+void appendHtmlError(std::string& out, std::string_view message);
+void appendHtmlErrorRow(std::string& out, std::string_view label, std::string_view message, std::size_t columns);
 
 // Named figures under a heading, as a two-column table; a figure without
 // text is left out.

@@ -159,6 +159,30 @@ TEST(HtmlReport, ACaseWithoutRowsSaysSoAndAFaultLeavesTheRowsBeforeIt) {
   csvRows.erase(csvRows.begin());
   ASSERT_GT(csvRows.size(), 100u);
   EXPECT_EQ(tableRows(page.out), csvRows);
+  // The page is whole, and says what the terminal heard.
+  EXPECT_TRUE(page.out.ends_with("</tbody></table>\n<p class=\"error\">Overflow</p>\n</section>\n</body>\n</html>\n"))
+      << page.out.substr(page.out.size() - 200);
+
+  // Faulting at its first row, and one case of many: each keeps its section.
+  const Outcome first = run({"project", "--start", "1D300", "--add", "1D300", "--rate", "1E30", "--years", "1000", "--format", "html"});
+  EXPECT_EQ(first.status, 1);
+  EXPECT_TRUE(first.out.ends_with("<p class=\"error\">Overflow</p>\n</section>\n</body>\n</html>\n")) << first.out;
+}
+
+TEST(HtmlReport, ASingleSummaryIsItsEntriesAndEveryFigure) {
+  const Outcome page = run({"mortgage", "--amount", "300000", "--rate", "5.5", "--amortization", "25", "--summary", "--format", "html"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  const Outcome csv = run({"mortgage", "--amount", "300000", "--rate", "5.5", "--amortization", "25", "--summary", "--format", "csv"});
+  const std::vector<std::string> csvLines = lines(csv.out);
+  ASSERT_EQ(csvLines.size(), 2u);
+  // Every figure the CSV gives that is not an entry, under its own heading.
+  for (const std::string_view name : {"Payment", "Last payment", "Total interest", "Effective annual rate", "Periodic rate"}) {
+    EXPECT_NE(page.out.find("<tr><th>" + std::string(name) + "</th><td class=\"n\">"), std::string::npos) << name;
+  }
+  EXPECT_NE(page.out.find("<td class=\"n\">" + field(csvLines[1], 17) + "</td>"), std::string::npos) << csvLines[1];
+  EXPECT_NE(page.out.find("<td class=\"n\">" + field(csvLines[1], 18) + "</td>"), std::string::npos);
+  EXPECT_EQ(page.out.find("<td></td>"), std::string::npos);
+  EXPECT_EQ(page.out.find("There are no rows"), std::string::npos);
 }
 
 std::uint64_t digestOf(std::string_view bytes) {
@@ -175,13 +199,15 @@ TEST(HtmlReport, APageIsTheSameBytesEverywhere) {
     std::uint64_t digest;
   };
   const std::vector<Case> cases = {
-      {{"schedule", "--amount", "100000", "--rate", "10", "--years", "25", "--format", "html"}, 0xb772ad83a8a46a69},
+      {{"schedule", "--amount", "100000", "--rate", "10", "--years", "25", "--format", "html"}, 0x587c19a661aa6fa8},
       {{"project", "--start", "100000", "--rate", "6", "--inflation", "2", "--years", "400", "--withdraw", "5",
         "--format", "html"},
-       0xef1bb653517e48e7},
+       0xb6f3360cd9f7e159},
       {{"mortgage", "--amount", "300000", "--rate", "5.5", "--amortization", "25", "--extra", "100", "--yearly",
         "--format", "html"},
-       0x598eb591948ea3e8},
+       0xa217d67380837b68},
+      // Figures near the largest double, drawn in scaled units.
+      {{"project", "--start", "1D300", "--rate", "100", "--years", "25", "--format", "html"}, 0xe47b1c8ed604488e},
   };
   for (const Case& c : cases) {
     const Outcome page = run(c.arguments);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -28,17 +30,27 @@ TEST(Chart, TicksAreRoundStepsCoveringTheFigures) {
       {0, 0, 5, {0}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(roundTicks(c.low, c.high, c.most), c.ticks) << c.low << " to " << c.high;
+    EXPECT_EQ(roundTicks(c.low, c.high, c.most).values(), c.ticks) << c.low << " to " << c.high;
   }
 }
 
-TEST(Chart, DollarLabelsAreWholeDollarsWithSeparators) {
-  EXPECT_EQ(dollarLabel(100000), "$100,000");
-  EXPECT_EQ(dollarLabel(-2500), "-$2,500");
-  EXPECT_EQ(dollarLabel(0), "$0");
-  EXPECT_EQ(dollarLabel(-0.2), "$0");
-  EXPECT_EQ(dollarLabel(999), "$999");
-  EXPECT_EQ(dollarLabel(1234567890), "$1,234,567,890");
+TEST(Chart, DollarLabelsAreWholeDollarsWithSeparatorsOrShortPastTenDigits) {
+  EXPECT_EQ(dollarLabel(100000, 0), "$100,000");
+  EXPECT_EQ(dollarLabel(-25, 2), "-$2,500");
+  EXPECT_EQ(dollarLabel(0, 300), "$0");
+  EXPECT_EQ(dollarLabel(999, 0), "$999");
+  EXPECT_EQ(dollarLabel(1234567890, 0), "$1,234,567,890");
+  EXPECT_EQ(dollarLabel(1, 10), "$1.0e10");
+  EXPECT_EQ(dollarLabel(25, 305), "$2.5e306");
+  EXPECT_EQ(dollarLabel(-120, 305), "-$1.2e307");
+}
+
+TEST(Chart, PointLabelsAreTheFiguresOrShortWhenLong) {
+  EXPECT_EQ(figureLabel("98765.43"), "98765.43");
+  EXPECT_EQ(figureLabel("1234567890123.45"), "1234567890123.45");
+  EXPECT_EQ(figureLabel("123456789012345678.00"), "1.2346e17");
+  EXPECT_EQ(figureLabel("-999995000000000000.00"), "-1.0000e18");
+  EXPECT_EQ(figureLabel("1" + std::string(308, '0') + ".00"), "1.0000e308");
 }
 
 TEST(Chart, OnlyPlainDecimalsAreDrawn) {
@@ -50,6 +62,11 @@ TEST(Chart, OnlyPlainDecimalsAreDrawn) {
     EXPECT_EQ(plainDecimalValue(text), std::nullopt) << text;
   }
   EXPECT_EQ(plainDecimalValue(std::string(400, '9')), std::nullopt);
+  // The largest a row holds, cents and all.
+  const std::optional<double> largest = plainDecimalValue("1" + std::string(308, '0') + ".00");
+  ASSERT_TRUE(largest);
+  EXPECT_NEAR(*largest / 1e308, 1, 1e-12);
+
 }
 
 YearFigures yearOf(long year) { return {year, {std::to_string(year) + ".00"}, {1.0}}; }
@@ -121,6 +138,65 @@ TEST(Chart, APointAYearLabelledWithTheTablesFirstAndLastFigures) {
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), coordinate); it != std::sregex_iterator(); ++it) {
     EXPECT_TRUE(std::regex_match((*it)[2].str(), std::regex(R"(-?\d+\.\d)"))) << (*it)[0];
   }
+}
+
+std::vector<std::string> matches(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> found;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it) {
+    found.push_back((*it)[1].str());
+  }
+  return found;
+}
+
+TEST(Chart, AnyFiguresARowHoldsAreDrawnOnRoundTicksWithTheirLabelsInside) {
+  struct Case {
+    std::vector<std::string> figures;  // year 1, 2, ...
+    std::vector<std::string> starts;
+    std::vector<std::string> ticks;
+  };
+  const std::string huge = "17" + std::string(307, '0') + ".00";
+  const std::vector<Case> cases = {
+      {{"2" + std::string(300, '0') + ".00", "4" + std::string(306, '0') + ".00", huge}, {}, {"$0", "$5.0e307", "$1.0e308", "$1.5e308", "$2.0e308"}},
+      {{"-" + huge, huge}, {}, {"-$2.0e308", "-$1.0e308", "$0", "$1.0e308", "$2.0e308"}},
+      // A cent below 0 adds no band of ticks below it.
+      {{"200000.00", "100000.00", "-0.02"}, {}, {"$0", "$50,000", "$100,000", "$150,000", "$200,000"}},
+      // A loan paid off in its one year: the line from the amount.
+      {{"0.00"}, {"300000.00"}, {"$0", "$100,000", "$200,000", "$300,000"}},
+  };
+  constexpr std::array<ChartSeries, 1> lines = {{{"balance", "Balance", "amount"}}};
+  const ChartPlan plan = {"year", 1, lines, {}};
+  for (const Case& c : cases) {
+    YearSamples samples;
+    for (size_t i = 0; i < c.figures.size(); ++i) samples.add({static_cast<long>(i + 1), {c.figures[i]}, {}});
+    std::string svg;
+    appendChart(svg, plan, samples, c.starts);
+    EXPECT_EQ(count(svg, "<circle class=\"point line-0\""), c.figures.size()) << svg;
+    EXPECT_EQ(matches(svg, R"re(class="tick" text-anchor="end"[^>]*>([^<]*)<)re"), c.ticks) << c.figures.back();
+    const std::vector<std::string> polyline = matches(svg, R"re(<polyline[^>]*points="([^"]*)")re");
+    ASSERT_EQ(polyline.size(), 1u);
+    EXPECT_EQ(static_cast<size_t>(std::count(polyline[0].begin(), polyline[0].end(), ',')),
+              c.figures.size() + c.starts.size());
+    // The end labels stay within the plot, 84 to 704.
+    for (const std::string& label : matches(svg, R"re((<text class="value-label[^>]*>[^<]*)<)re")) {
+      const double x = std::stod(matches(label, R"re( x="([^"]*)")re").at(0));
+      const double width = 7.0 * static_cast<double>(label.size() - label.rfind('>') - 1);
+      const bool leftwards = label.find("text-anchor=\"end\"") != std::string::npos;
+      EXPECT_GE(leftwards ? x - width : x, 84) << label;
+      EXPECT_LE(leftwards ? x : x + width, 704) << label;
+    }
+  }
+}
+
+TEST(Chart, LabelsThatWouldMeetAreMovedApart) {
+  YearSamples samples;
+  samples.add({1, {"1222.20", "58.20"}, {}});
+  samples.add({2, {"125432.43", "5972.97"}, {}});
+  std::string svg;
+  appendChart(svg, {"year", 1, Lines, {}}, samples);
+  const std::vector<std::string> firsts = matches(svg, R"re(data-end="first"[^>]* y="([^"]*)")re");
+  ASSERT_EQ(firsts.size(), 2u) << svg;
+  EXPECT_GE(std::fabs(std::stod(firsts[0]) - std::stod(firsts[1])), 12);
 }
 
 TEST(Chart, ALongRunSaysHowItIsSampledAndAnEmptyOneDrawsNothing) {

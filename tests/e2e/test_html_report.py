@@ -5,7 +5,9 @@ path in headless Chromium with the network off, driven over the DevTools
 protocol on a pipe. From the rendered page: a chart point for each year the
 table shows, the first and last balance labels equal to the CSV's figures,
 no request but the page's own, and a `case` label that is markup shown as
-text, never run. Each case skips, saying why, when its tool is missing.
+text, never run. A case that faults ends its section with the rows before
+it and the message, visible, and the page is closed all the same. Each
+case skips, saying why, when its tool is missing.
 
     test_html_report.py --binary build/quorvel [--screenshots DIR]
 """
@@ -36,11 +38,14 @@ MORTGAGE = ["mortgage", "--amount", "300000", "--rate", "5.5", "--amortization",
             "--extra", "100"]
 PROJECTIONS = f'case,start,add,rate,years,withdraw\n"{HOSTILE}",1200,1200,10,25,0\nretiring,500000,0,6,30,5\n'
 OFFERS = f'case,amount,rate,amortization\n"{HOSTILE}",300000,5.5,25\nfive year,300000,4.89,30\n'
+OVERFLOWING = ["project", "--start", "1D300", "--rate", "100", "--years", "40"]
+FAULTING_CASES = 'case,start,rate,years\nfine,1200,10,5\nhuge,1D300,100,40\n'
 
 
-def quorvel(*arguments, stdin=""):
+def quorvel(*arguments, stdin="", status=0):
     result = subprocess.run([ARGUMENTS.binary, *arguments], input=stdin.encode(), capture_output=True, timeout=60)
-    assert result.returncode == 0 and result.stderr == b"", (arguments, result.returncode, result.stderr[:300])
+    assert result.returncode == status, (arguments, result.returncode, result.stderr[:300])
+    assert (result.stderr == b"") == (status == 0), (arguments, result.stderr[:300])
     return result.stdout.decode()
 
 
@@ -48,22 +53,27 @@ def csv_rows(*arguments, stdin=""):
     return list(csv.DictReader(io.StringIO(quorvel(*arguments, "--format", "csv", stdin=stdin))))
 
 
-# Each kind of page: its name, its arguments, its input.
+# Each kind of page: its name, its arguments, its input, its exit status.
 PAGES = [
-    ("projection", PROJECT, ""),
-    ("schedule", SCHEDULE, ""),
-    ("mortgage", MORTGAGE, ""),
-    ("cases", ["project", "--input", "-"], PROJECTIONS),
-    ("offers", ["mortgage", "--input", "-", "--summary"], OFFERS),
+    ("projection", PROJECT, "", 0),
+    ("schedule", SCHEDULE, "", 0),
+    ("mortgage", MORTGAGE, "", 0),
+    ("cases", ["project", "--input", "-"], PROJECTIONS, 0),
+    ("offers", ["mortgage", "--input", "-", "--summary"], OFFERS, 0),
+    ("fault", OVERFLOWING, "", 1),
+    ("faulting cases", ["project", "--input", "-"], FAULTING_CASES, 1),
 ]
 
 
 def write_pages(folder):
     paths = {}
-    for name, arguments, stdin in PAGES:
-        paths[name] = os.path.join(folder, name + ".html")
+    for name, arguments, stdin, status in PAGES:
+        paths[name] = os.path.join(folder, name.replace(" ", "-") + ".html")
+        text = quorvel(*arguments, "--format", "html", stdin=stdin, status=status)
+        # Whole, whatever ended a case: the browser is not left to close it.
+        assert text.endswith("</body>\n</html>\n"), (name, text[-200:])
         with open(paths[name], "w", encoding="utf-8") as page:
-            page.write(quorvel(*arguments, "--format", "html", stdin=stdin))
+            page.write(text)
     return paths
 
 
@@ -179,6 +189,8 @@ PAGE_FACTS = """JSON.stringify({
     points: section.querySelectorAll('circle.point.line-0').length,
     rows: [...section.querySelectorAll('table.rows tbody tr')].map(tr => [...tr.cells].map(td => td.textContent)),
     first: (section.querySelector('text.value-label.line-0[data-end=first]') || {}).textContent,
+    error: [...section.querySelectorAll('p.error')].filter(p => p.offsetHeight > 0 && p === section.lastElementChild)
+      .map(p => p.textContent),
     last: (section.querySelector('text.value-label.line-0[data-end=last]') || {}).textContent,
   })),
   offers: [...document.querySelectorAll('table.rows tbody tr')].filter(tr => tr.querySelector('svg.small-chart'))
@@ -253,6 +265,16 @@ def each_kind_of_page_renders_offline_from_a_file_and_runs_nothing():
     for section in cases_page["sections"]:
         own = [{k: v for k, v in row.items() if k != "case"} for row in every_case if row["case"] == section["label"]]
         check_section(section, own, "value", section["label"])
+
+    # A fault: the rows before it, a point for each, then the message where the terminal has it.
+    fault = facts["fault"]["sections"][0]
+    before = quorvel(*OVERFLOWING, "--format", "csv", status=1).splitlines()[1:]
+    assert len(fault["rows"]) == len(before) > 0 and fault["points"] == len(before), (fault["points"], len(before))
+    assert fault["error"] == ["Overflow"], fault["error"]
+    assert [s["label"] for s in facts["fault"]["sections"]] == [None]
+    many = facts["faulting cases"]["sections"]
+    assert [(s["label"], s["error"]) for s in many] == [("fine", []), ("huge", ["Overflow"])], many
+    assert len(many[1]["rows"]) == many[1]["points"] > 0, many[1]
 
     offers = facts["offers"]
     assert offers["title"].startswith("A Canadian lender"), offers["title"]
