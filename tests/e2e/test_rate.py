@@ -89,6 +89,8 @@ def random_rates_are_the_exact_values_rounded():
 
 @cases.case
 def text_json_and_many_cases():
+    assert quorvel("--rate", "6", "--compounding", "2", "--per-year", "1").startswith(
+        "Nominal annual rate      6.000000%, compounded twice a year (semi-annual)\n")
     text = quorvel("--rate", "-1.5", "--compounding", "monthly", "--per-year", "26")
     assert text == ("Nominal annual rate      -1.500000%, compounded 12 times a year (monthly)\n"
                     "Effective annual rate    -1.489730%\n\n"
@@ -109,6 +111,12 @@ def refusals_say_why():
         "quorvel: rate: --rate: \"-300\" must be above -200% for 2 compoundings a year\n")
     assert quorvel("--rate", "10000", "--compounding", "daily", status=1) == (
         "quorvel: rate: a rate of 9,000,000,000% or more cannot be shown\n")
+    assert quorvel(status=2).startswith("quorvel: rate: --rate or --effective is needed\n")
+    # Refused as tvm refuses them, with the same status and words.
+    for words, message in ((["--compounding", "0"], "--compounding: interest must compound at least once a year"),
+                           (["--per-year", "0"], "--per-year: there must be at least 1 payment a year")):
+        for output in ("text", "csv"):
+            assert quorvel("--rate", "6", *words, "--format", output, status=1) == f"quorvel: rate: {message}\n"
 
 
 @cases.case
