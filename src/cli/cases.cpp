@@ -455,10 +455,10 @@ void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseL
   writeRows(entries, caseLabel, table);
 }
 
-void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {
+void writeCaseText(const CaseEntries& entries, const std::optional<Cell>& caseLabel, OutputBuffer& out) {
   if (const auto* mortgage = std::get_if<MortgageCase>(&entries)) return writeMortgageText(*mortgage, out);
   if (const auto* tvm = std::get_if<TvmCase>(&entries)) return writeTvmText(*tvm, out);
-  if (const auto* rate = std::get_if<RateEntries>(&entries)) return writeRateText(*rate, out);
+  if (const auto* rate = std::get_if<RateEntries>(&entries)) return writeRateText(*rate, caseLabel, out);
   NoTerminal terminal;
   OutputPrinter printer(out);
   Console console(terminal, printer);

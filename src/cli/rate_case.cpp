@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "cli/text_table.h"
 #include "core/program_end.h"
 #include "figures/rates.h"
 
@@ -153,7 +154,7 @@ void writeRateTable(const RateEntries& entries, const std::optional<Cell>& caseL
   table.endCase({}, {});
 }
 
-void writeRateText(const RateEntries& entries, OutputBuffer& out) {
+void writeRateText(const RateEntries& entries, const std::optional<Cell>& caseLabel, OutputBuffer& out) {
   requirePeriods(entries);
   const int compoundings = compoundingsOf(entries);
   const AnnualRates rates = annualRates(entries);
@@ -170,6 +171,7 @@ void writeRateText(const RateEntries& entries, OutputBuffer& out) {
   }
   const std::string_view word = frequencyWord(compoundings);
   std::string& text = out.text();
+  if (caseLabel) text += "\nCase " + shownLabel(caseLabel->text) + "\n";
   text += "Nominal annual rate      " + nominal + "%, compounded " + timesAYear(compoundings) +
           (word.empty() ? "" : " (" + std::string(word) + ")") + "\n";
   text += "Effective annual rate    " + effective + "%\n\n";

@@ -39,7 +39,8 @@ TableShape rateTableShape();
 // large to show, or a count a year of 0, throws Failure saying so.
 void writeRateTable(const RateEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table);
 
-// The same figures for people, a line each, then the periodic rates.
-void writeRateText(const RateEntries& entries, OutputBuffer& out);
+// The same figures for people, a line each, then the periodic rates; one
+// of many cases after a blank line and its label ("Case bank").
+void writeRateText(const RateEntries& entries, const std::optional<Cell>& caseLabel, OutputBuffer& out);
 
 }  // namespace quorvel
