@@ -174,7 +174,9 @@ constexpr std::array<std::string_view, 11> TvmColumns = {
 
 TimeValueSolution solutionOf(const TvmCase& tvmCase) {
   const TimeValueAnswer answer = solveTimeValue(tvmCase.entries, tvmCase.solved);
-  if (const auto* refusal = std::get_if<TimeValueRefusal>(&answer)) throw Failure(refusalMessage(tvmCase.entries, *refusal));
+  if (const auto* refusal = std::get_if<TimeValueRefusal>(&answer)) {
+    throw Failure(refusalMessage(tvmCase.entries, *refusal));
+  }
   return std::get<TimeValueSolution>(answer);
 }
 
@@ -247,6 +249,7 @@ void writeTvmTable(const TvmCase& tvmCase, const std::optional<Cell>& caseLabel,
   given[static_cast<size_t>(tvmCase.solved)].cell = Cell{};
   table.beginCase(caseLabel, given);
   if (table.forPeople()) {
+    // The five figures and the counts a year as the row has them; when paid in words.
     std::array<Cell, TvmLineColumns.size()> line;
     std::copy(row.begin(), row.begin() + 7, line.begin());
     line[7] = Cell::words(paidAt(entries));
