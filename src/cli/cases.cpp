@@ -56,7 +56,8 @@ void requireSomeEntry(const SubcommandDefinition& command, std::span<const std::
   std::vector<std::string_view> needed;
   std::vector<std::string_view> all;
   for (const EntryOption& option : command.entries) {
-    all.push_back(option.name);
+    // A flag alone asks nothing.
+    if (!option.flag) all.push_back(option.name);
     if (option.needed) needed.push_back(option.name);
   }
   if (needed.empty()) throw UsageError{"at least one of " + optionList(all, "or") + " is needed"};
@@ -370,7 +371,8 @@ Overloaded(Ways...) -> Overloaded<Ways...>;
 CaseEntries caseEntries(const SubcommandDefinition& command, const CommandRequest& request,
                         std::span<const std::optional<std::string>> texts) {
   requireNoControlCharacter(command, texts);
-  requireSomeEntry(command, texts);
+  // rate needs one of two rates, and names them itself.
+  if (command.id != Subcommand::Rate) requireSomeEntry(command, texts);
   // A figure given wrong is named before an entry left out.
   switch (command.id) {
     case Subcommand::Project:
@@ -453,10 +455,10 @@ void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseL
   writeRows(entries, caseLabel, table);
 }
 
-void writeCaseText(const CaseEntries& entries, OutputBuffer& out) {
+void writeCaseText(const CaseEntries& entries, const std::optional<Cell>& caseLabel, OutputBuffer& out) {
   if (const auto* mortgage = std::get_if<MortgageCase>(&entries)) return writeMortgageText(*mortgage, out);
   if (const auto* tvm = std::get_if<TvmCase>(&entries)) return writeTvmText(*tvm, out);
-  if (const auto* rate = std::get_if<RateEntries>(&entries)) return writeRateText(*rate, out);
+  if (const auto* rate = std::get_if<RateEntries>(&entries)) return writeRateText(*rate, caseLabel, out);
   NoTerminal terminal;
   OutputPrinter printer(out);
   Console console(terminal, printer);

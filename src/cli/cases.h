@@ -44,6 +44,8 @@ void writeCaseTable(const CaseEntries& entries, const std::optional<Cell>& caseL
 // each, no empty line after a row that fills 80 columns, where paper has
 // one); the comparison table and the growth answer, which the screens never
 // print, in the same kind of text; the lender's mortgage in text of its own.
-void writeCaseText(const CaseEntries& entries, OutputBuffer& out);
+// With many cases the rate's text, which has no heading of its own, begins
+// with `caseLabel`.
+void writeCaseText(const CaseEntries& entries, const std::optional<Cell>& caseLabel, OutputBuffer& out);
 
 }  // namespace quorvel

@@ -60,10 +60,11 @@ class CaseWriter {
   std::string_view caseSeparator() const { return table_ ? table_->caseSeparator() : ""; }
   // `label` is the case's with many cases.
   void write(const CaseEntries& entries, const Cell& label) {
+    const std::optional<Cell> caseLabel = manyCases_ ? std::optional<Cell>(label) : std::nullopt;
     if (!table_) {
-      writeCaseText(entries, out_);
+      writeCaseText(entries, caseLabel, out_);
     } else {
-      writeCaseTable(entries, manyCases_ ? std::optional<Cell>(label) : std::nullopt, *table_);
+      writeCaseTable(entries, caseLabel, *table_);
     }
   }
   // The case ended early, `message` saying why; `label` is the case's with

@@ -48,7 +48,7 @@ Cents readCents(const EntryOption& option, std::string_view given) {
   if (text.starts_with('-')) throw badEntry(option, given, "must not be negative");
   const std::optional<PlainDecimal> decimal = plainDecimal(text);
   if (!decimal) throw badEntry(option, given, "is not an amount in dollars, such as 1500 or 1500.25");
-  if (decimal->fraction.size() > 2) throw badEntry(option, given, "has more than two decimal places");
+  requireWholeCents(option, given, decimal->fraction);
   const std::string_view whole = decimal->whole.substr(std::min(decimal->whole.find_first_not_of('0'), decimal->whole.size()));
   const auto tooLarge = [&] { return badEntry(option, given, "is more than " + Cell::cents(MaxMortgageCents).text); };
   if (whole.size() > 15) throw tooLarge();  // and so the sum below cannot overflow

@@ -84,7 +84,7 @@ constexpr std::array<EntryOption, 13> MortgageOptions = {{
 constexpr std::string_view CompoundingHelp =
     "compoundings a year: a number or a word (daily is\n365; as often as paid if left out)";
 
-constexpr std::array<EntryOption, 8> TvmOptions = {{
+constexpr std::array<EntryOption, 9> TvmOptions = {{
     {"n", bound(&TimeValueQuestion::payments), "N", "number of payments (may be fractional)", Plain},
     {"rate", bound(&TimeValueQuestion::ratePercent), "R", "nominal annual interest rate, in percent", Rate},
     {"pv", bound(&TimeValueQuestion::presentValue), "PV", "present value: received +, paid -", Money},
@@ -95,10 +95,8 @@ constexpr std::array<EntryOption, 8> TvmOptions = {{
     {"per-year", bound(&TimeValueQuestion::paymentsPerYear), "P", "payments a year (12 if left out)", Plain},
     {"compounding", bound(&TimeValueQuestion::compoundingsPerYear), "", CompoundingHelp, Plain, Optional,
      CompoundingPerYearWords},
-}};
-
-constexpr std::array<FlagOption, 1> TvmFlags = {{
-    {BeginFlag, "payments at the start of each period, not the end"},
+    {BeginFlag, bound(&TimeValueQuestion::atBeginning), "", "payments at the start of each period, not the end",
+     Plain, Optional, {}, false, true},
 }};
 
 constexpr std::string_view TvmNote =
@@ -110,7 +108,7 @@ constexpr std::string_view TvmNote =
     "Money is solved to the cent, n and the rate to 6 decimals.\n";
 
 constexpr std::array<EntryOption, 4> RateOptions = {{
-    {"rate", bound(&RateEntries::nominalPercent), "R", "nominal annual rate, in percent", Rate, Needed},
+    {"rate", bound(&RateEntries::nominalPercent), "R", "nominal annual rate, in percent", Rate},
     {"effective", bound(&RateEntries::effectivePercent), "E",
      "or the effective annual rate, in percent, for its\nnominal rate", Rate},
     {"compounding", bound(&RateEntries::compoundingsPerYear), "",
@@ -191,7 +189,7 @@ constexpr std::array<SubcommandDefinition, 7> Subcommands = {{
      "quorvel tvm --n 360 --rate 6 --pv 100000",
      "The one of --n, --rate, --pv, --pmt and --fv left out is solved; with --fv\n"
      "left out too, fv is 0.",
-     TvmFlags, "[--n N] [--rate R] [--pv PV] [--pmt PMT] [--fv FV] [OPT...]", TvmNote},
+     {}, "[--n N] [--rate R] [--pv PV] [--pmt PMT] [--fv FV] [OPT...]", TvmNote},
     {Subcommand::Rate, "rate", "a nominal rate as an effective annual rate and a rate a payment", RateOptions,
      "quorvel rate --rate 5.49 --compounding semi-annual",
      "--rate or --effective is needed; the rest may be left out.", {}, "(--rate R | --effective E) [OPTION...]",
@@ -556,14 +554,15 @@ CommandRequest parseCommandLine(const SubcommandDefinition& command, std::span<c
   request.entryTexts.resize(command.entries.size());
   for (size_t i = 0; i < arguments.size(); ++i) {
     const OptionArgument option = optionArgument(arguments[i]);
-    if (const EntryOption* entry = named(command.entries, option.name)) {
-      setEntry(*entry, request.entryTexts[static_cast<size_t>(entry - command.entries.data())],
-               optionValue(option, arguments, i));
-      continue;
-    }
-    if (named(command.flags, option.name)) {
+    const EntryOption* entry = named(command.entries, option.name);
+    if ((entry != nullptr && entry->flag) || named(command.flags, option.name)) {
       requireNoValue(option);
       request.flags.push_back(option.name);
+      continue;
+    }
+    if (entry != nullptr) {
+      setEntry(*entry, request.entryTexts[static_cast<size_t>(entry - command.entries.data())],
+               optionValue(option, arguments, i));
       continue;
     }
     const ControlOption* control = named(std::span<const ControlOption>(CaseOptions), option.name);
@@ -669,10 +668,15 @@ Extended readPlainFigure(const EntryOption& option, std::string_view given) {
   if ((whole.empty() && fraction.empty()) || !plain(whole) || !plain(fraction)) {
     throw badFigure(option, given, "is not a number, such as 1500, -599.55 or 0.25");
   }
+  if (option.marks == NumberMarks::Money) requireWholeCents(option, given, fraction);
   const std::optional<Extended> magnitude = plainDecimalValue(whole, fraction);
   if (!magnitude) throw badFigure(option, given, "has more digits than a figure can hold (19)");
   if (*magnitude > LargestFigure) throw badFigure(option, given, "is more than 10,000,000,000 in size");
   return negative && *magnitude != 0 ? -*magnitude : *magnitude;
+}
+
+void requireWholeCents(const EntryOption& option, std::string_view given, std::string_view fraction) {
+  if (fraction.size() > 2) throw badFigure(option, given, "has more than two decimal places");
 }
 
 int readPerYearCount(const EntryOption& option, std::string_view given) {

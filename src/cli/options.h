@@ -41,7 +41,8 @@ using LenderField = std::variant<Cents LenderMortgage::*, Extended LenderMortgag
                                  Compounding LenderMortgage::*, std::vector<LumpSum> LenderMortgage::*,
                                  std::vector<Renewal> LenderMortgage::*>;
 using TvmField = std::variant<std::optional<Extended> TimeValueQuestion::*, std::optional<TimeValueKey> TimeValueQuestion::*,
-                              int TimeValueQuestion::*, std::optional<int> TimeValueQuestion::*>;
+                              int TimeValueQuestion::*, std::optional<int> TimeValueQuestion::*,
+                              std::optional<bool> TimeValueQuestion::*>;
 // A rate, or a count a year (a number or one of its words).
 using RateField = std::variant<std::optional<Extended> RateEntries::*, std::optional<int> RateEntries::*>;
 using EntryField = std::variant<FormField<ProjectionInputs>, FormField<GrowthEntries>, FormField<ComparisonEntries>,
@@ -79,6 +80,10 @@ struct EntryOption {
   std::span<const std::string_view> choices = {};
   // Given again, it adds to the values before, a space between them.
   bool repeatable = false;
+  // On the command line a flag, given bare ("--begin") and held among the
+  // request's flags; a column of --input gives it a value (yes or no) case
+  // by case, and one left empty leaves the flag's.
+  bool flag = false;
 };
 
 // An option without a value that shapes what is written ("--yearly").
@@ -129,7 +134,7 @@ inline constexpr std::string_view TermsFlag = "terms";
 // Every row in a report, where a long one shows a row a year.
 inline constexpr std::string_view AllRowsFlag = "all-rows";
 
-// The five keys of tvm, in the order of TimeValueKey, and its flag.
+// The five keys of tvm, in the order of TimeValueKey, and its flag (a column of --input too).
 inline constexpr std::array<std::string_view, 5> TimeValueKeyChoices = {"n", "rate", "pv", "pmt", "fv"};
 inline constexpr std::string_view BeginFlag = "begin";
 
@@ -235,9 +240,15 @@ inline constexpr int MostPeriodsAYear = 1'000'000;
 // A figure written plainly, correctly rounded to Extended once, so 5.49 is
 // the Extended nearest 5.49: a sign, digits, a point and digits (either side
 // of the point may be empty, not both), with the spreadsheet's marks the
-// option takes. Throws UsageError naming the option for anything else or a
-// size beyond 10^10.   "-1,234.50" Money -> -1234.5   "5.49%" Rate -> 5.49
+// option takes. Throws UsageError naming the option for anything else, a
+// size beyond 10^10 or money finer than a cent.
+//   "-1,234.50" Money -> -1234.5   "5.49%" Rate -> 5.49   "0.001" Money -> refused
 Extended readPlainFigure(const EntryOption& option, std::string_view text);
+
+// The program's money is whole cents, shown as cents: a fraction of more
+// than two places would be shown other than it is used. Throws UsageError
+// naming the option: --pv: "0.001" has more than two decimal places
+void requireWholeCents(const EntryOption& option, std::string_view given, std::string_view fraction);
 
 // A count a year: a whole number from 0 to MostPeriodsAYear (what 0 means
 // is the caller's to say) or, where the option takes words, one of

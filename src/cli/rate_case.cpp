@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "cli/text_table.h"
+#include "core/program_end.h"
 #include "figures/rates.h"
 
 namespace quorvel {
@@ -33,10 +35,7 @@ void readInto(RateEntries& entries, std::optional<Extended> RateEntries::*field,
 
 void readInto(RateEntries& entries, std::optional<int> RateEntries::*field, const EntryOption& option,
               const std::string& text) {
-  const int count = readPerYearCount(option, text);
-  // Nothing is paid or compounded no times a year.
-  if (count == 0) throw badEntry(option, text, "must be a whole number from 1 to " + std::to_string(MostPeriodsAYear));
-  entries.*field = count;
+  entries.*field = readPerYearCount(option, text);
 }
 
 // The compoundings a year the figures use.
@@ -45,6 +44,12 @@ int compoundingsOf(const RateEntries& entries) {
 }
 
 // ---- Figures ----------------------------------------------------------------
+
+// Nothing paid or compounded no times a year has a periodic rate.
+void requirePeriods(const RateEntries& entries) {
+  if (entries.paymentsPerYear == 0) throw Failure(std::string(NoPaymentsAYear));
+  if (compoundingsOf(entries) == 0) throw Failure(std::string(NoCompoundingAYear));
+}
 
 // The annual rates, as fractions.
 struct AnnualRates {
@@ -103,7 +108,7 @@ RateEntries rateEntries(std::span<const EntryOption> options, std::span<const st
   if (!entries.nominalPercent && !entries.effectivePercent) throw UsageError{both + " is needed"};
   // A rate at or below -100% a period would leave nothing to compound.
   const int compoundings = compoundingsOf(entries);
-  if (entries.nominalPercent && *entries.nominalPercent <= Extended(-100) * compoundings) {
+  if (entries.nominalPercent && compoundings > 0 && *entries.nominalPercent <= Extended(-100) * compoundings) {
     const size_t at = entryIndex(options, bound(&RateEntries::nominalPercent));
     throw badEntry(nominal, *texts[at],
                    "must be above -" + std::to_string(100LL * compoundings) + "% for " +
@@ -119,7 +124,14 @@ RateEntries rateEntries(std::span<const EntryOption> options, std::span<const st
 
 TableShape rateTableShape() { return {RateColumns}; }
 
+std::string timesAYear(int count) {
+  if (count == 1) return "once a year";
+  if (count == 2) return "twice a year";
+  return std::to_string(count) + " times a year";
+}
+
 void writeRateTable(const RateEntries& entries, const std::optional<Cell>& caseLabel, TableOutput& table) {
+  requirePeriods(entries);
   const std::array<NamedCell, 4> named = {{
       {"rate", rateOrNothing(entries.nominalPercent)},
       {"effective", rateOrNothing(entries.effectivePercent)},
@@ -142,7 +154,8 @@ void writeRateTable(const RateEntries& entries, const std::optional<Cell>& caseL
   table.endCase({}, {});
 }
 
-void writeRateText(const RateEntries& entries, OutputBuffer& out) {
+void writeRateText(const RateEntries& entries, const std::optional<Cell>& caseLabel, OutputBuffer& out) {
+  requirePeriods(entries);
   const int compoundings = compoundingsOf(entries);
   const AnnualRates rates = annualRates(entries);
   // Every figure before any is written, so a rate that cannot be shown leaves no half answer.
@@ -158,9 +171,9 @@ void writeRateText(const RateEntries& entries, OutputBuffer& out) {
   }
   const std::string_view word = frequencyWord(compoundings);
   std::string& text = out.text();
-  text += "Nominal annual rate      " + nominal + "%, compounded " + std::to_string(compoundings) +
-          (compoundings == 1 ? " time" : " times") + " a year" + (word.empty() ? "" : " (" + std::string(word) + ")") +
-          "\n";
+  if (caseLabel) text += "\nCase " + shownLabel(caseLabel->text) + "\n";
+  text += "Nominal annual rate      " + nominal + "%, compounded " + timesAYear(compoundings) +
+          (word.empty() ? "" : " (" + std::string(word) + ")") + "\n";
   text += "Effective annual rate    " + effective + "%\n\n";
   text += "Payments a year          Periodic rate\n" + periodic;
 }

@@ -10,6 +10,8 @@ namespace {
 
 constexpr TextColumn LabelColumn = {"Case", 0, TextColumn::Align::Left};
 
+}  // namespace
+
 // A label is the input's own text: a line end or a control character in it
 // would break the line or reach the terminal, so each shows as "?", as does
 // a byte that is no UTF-8.
@@ -22,6 +24,8 @@ std::string shownLabel(std::string_view label) {
   }
   return shown;
 }
+
+namespace {
 
 // The values in their columns' widths, one blank between columns, and no
 // blanks after the last; then LF.

@@ -14,6 +14,10 @@
 
 namespace quorvel {
 
+// A case's label as text shows it: each control character, and each byte
+// that is no UTF-8, as "?".
+std::string shownLabel(std::string_view label);
+
 class TextTable : public TableOutput {
  public:
   TextTable(OutputBuffer& out, const TableShape& shape);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "cli/rate_case.h"
 #include "core/program_end.h"
 
 namespace quorvel {
@@ -23,6 +24,15 @@ void readInto(TimeValueQuestion& question, std::optional<Extended> TimeValueQues
 void readInto(TimeValueQuestion& question, std::optional<TimeValueKey> TimeValueQuestion::*field,
               const EntryOption& option, std::string_view text) {
   question.*field = static_cast<TimeValueKey>(choiceIndex(option.name, option.choices, text));
+}
+
+// How a column of --input says whether payments come at the start of each
+// period, in the pairs a spreadsheet writes: no or yes.
+constexpr std::array<std::string_view, 6> NoOrYes = {"0", "1", "no", "yes", "false", "true"};
+
+void readInto(TimeValueQuestion& question, std::optional<bool> TimeValueQuestion::*field, const EntryOption& option,
+              std::string_view text) {
+  question.*field = choiceIndex(option.name, NoOrYes, text) % 2 == 1;
 }
 
 void readInto(TimeValueQuestion& question, int TimeValueQuestion::*field, const EntryOption& option,
@@ -87,13 +97,29 @@ TimeValueKey keyToSolve(std::span<const EntryOption> options, const TimeValueQue
   throw UsageError{names(leftOut) + " are left out: " + howTo};
 }
 
+// Whether every figure of money is received, or every one paid: then no
+// rate at all can balance them, and the user has a sign wrong.
+bool allOneWay(const TimeValue& entries) {
+  const std::array<Extended, 3> money = {entries.presentValue, entries.payment, entries.futureValue};
+  return std::none_of(money.begin(), money.end(), [](Extended m) { return m < 0; }) ||
+         std::none_of(money.begin(), money.end(), [](Extended m) { return m > 0; });
+}
+
+std::string noRateMessage(const TimeValue& entries, const TimeValueRefusal& refusal) {
+  const std::string none = "no rate from -100% to 10,000% balances these figures";
+  if (allOneWay(entries)) return none + ": check the signs (money received +, paid -)";
+  if (refusal.outsideRange > 0) return none + "; one above 10,000% does";
+  if (refusal.outsideRange < 0) return none + "; one below -100% does";
+  return none;
+}
+
 // A question without one answer, as the user reads it.
-std::string refusalMessage(const TimeValueRefusal& refusal) {
+std::string refusalMessage(const TimeValue& entries, const TimeValueRefusal& refusal) {
   switch (refusal.problem) {
     case TimeValueProblem::NoPaymentsPerYear:
-      return "--per-year: there must be at least 1 payment a year";
+      return std::string(NoPaymentsAYear);
     case TimeValueProblem::NoCompounding:
-      return "--compounding: interest must compound at least once a year";
+      return std::string(NoCompoundingAYear);
     case TimeValueProblem::NoPayments:
       return "--n: the number of payments must be more than 0";
     case TimeValueProblem::RateAtOrBelowFloor:
@@ -104,7 +130,7 @@ std::string refusalMessage(const TimeValueRefusal& refusal) {
     case TimeValueProblem::NoPaymentCount:
       return "no number of payments balances these figures: check the signs (money received +, paid -)";
     case TimeValueProblem::NoRate:
-      return "no rate from -100% to 10,000% balances these figures: check the signs (money received +, paid -)";
+      return noRateMessage(entries, refusal);
     case TimeValueProblem::ManyRates:
       return "more than one rate from -100% to 10,000% balances these figures, so none is given";
     case TimeValueProblem::BeyondRange:
@@ -132,7 +158,8 @@ TvmCase tvmCase(std::span<const EntryOption> options, std::span<const std::optio
   }
   entries.paymentsPerYear = question.paymentsPerYear;
   entries.compoundingsPerYear = question.compoundingsPerYear.value_or(question.paymentsPerYear);
-  entries.atBeginning = atBeginning;
+  // A column of --input left empty leaves the command line's --begin.
+  entries.atBeginning = question.atBeginning.value_or(atBeginning);
   return solved;
 }
 
@@ -147,7 +174,9 @@ constexpr std::array<std::string_view, 11> TvmColumns = {
 
 TimeValueSolution solutionOf(const TvmCase& tvmCase) {
   const TimeValueAnswer answer = solveTimeValue(tvmCase.entries, tvmCase.solved);
-  if (const auto* refusal = std::get_if<TimeValueRefusal>(&answer)) throw Failure(refusalMessage(*refusal));
+  if (const auto* refusal = std::get_if<TimeValueRefusal>(&answer)) {
+    throw Failure(refusalMessage(tvmCase.entries, *refusal));
+  }
   return std::get<TimeValueSolution>(answer);
 }
 
@@ -179,9 +208,28 @@ Cell periodicRateCell(const TvmCase& tvmCase, const TimeValueSolution& solution)
   return Cell::percent(timeValuePeriodicRate(entries));
 }
 
+using Align = TextColumn::Align;
+// Many cases, a line each within 80 columns, a label of up to four
+// characters included, for money below ten million: the figures, how often
+// paid and compounded, when paid, and which was solved.
+constexpr std::array<TextColumn, 9> TvmLineColumns = {{
+    {"n", 10},
+    {"Rate", 9},
+    {"PV", 10},
+    {"PMT", 9},
+    {"FV", 10},
+    {"P/yr", 4},
+    {"C/yr", 4},
+    {"At", 5, Align::Left},
+    {"Solved", 6, Align::Left},
+}};
+
+// "start" or "end" of each period.
+std::string_view paidAt(const TimeValue& entries) { return entries.atBeginning ? "start" : "end"; }
+
 }  // namespace
 
-TableShape tvmTableShape() { return {TvmColumns, "result", false}; }
+TableShape tvmTableShape() { return {TvmColumns, "result", false, TvmLineColumns}; }
 
 void writeTvmTable(const TvmCase& tvmCase, const std::optional<Cell>& caseLabel, TableOutput& table) {
   const TimeValueSolution solution = solutionOf(tvmCase);
@@ -200,6 +248,14 @@ void writeTvmTable(const TvmCase& tvmCase, const std::optional<Cell>& caseLabel,
   // The solved figure is no entry.
   given[static_cast<size_t>(tvmCase.solved)].cell = Cell{};
   table.beginCase(caseLabel, given);
+  if (table.forPeople()) {
+    // The five figures and the counts a year as the row has them; when paid in words.
+    std::array<Cell, TvmLineColumns.size()> line;
+    std::copy(row.begin(), row.begin() + 7, line.begin());
+    line[7] = Cell::words(paidAt(entries));
+    line[8] = row[8];
+    return table.endCase({}, line);
+  }
   std::array<NamedCell, TvmColumns.size()> result;
   for (size_t i = 0; i < result.size(); ++i) result[i] = {TvmColumns[i], row[i]};
   table.endCase(result, row);
@@ -225,8 +281,8 @@ void writeTvmText(const TvmCase& tvmCase, OutputBuffer& out) {
     text += line + "\n";
   }
   text += "\nPayments      " + std::to_string(entries.paymentsPerYear) + " a year, at the " +
-          (entries.atBeginning ? "start" : "end") + " of each period\n";
-  text += "Compounding   " + std::to_string(entries.compoundingsPerYear) + " times a year\n";
+          std::string(paidAt(entries)) + " of each period\n";
+  text += "Compounding   " + timesAYear(entries.compoundingsPerYear) + "\n";
   text += "Periodic rate " + periodicRateCell(tvmCase, solution).text + "%\n";
 }
 

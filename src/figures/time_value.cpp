@@ -215,6 +215,18 @@ Extended nominalPercent(const TimeValue& entries, Extended periodic) {
   return (power(1 + periodic, exponent) - 1) * entries.compoundingsPerYear * 100;
 }
 
+// Where a root outside the range lies, from the balance's signs at the
+// range's ends (the first and last of `points`) and beyond them: far above,
+// the sum's highest power outweighs the others (and x - 1 > 0 keeps its
+// sign); just above x = 0, its lowest does. A sign change between an end and
+// beyond it is a root there; with none (or two) the ends cannot tell.
+int outsideRange(const std::vector<PowerTerm>& terms, const std::vector<Extended>& points,
+                 const std::vector<int>& signs) {
+  if (signs.back() * signOf(terms.front().coefficient) < 0) return 1;
+  if (1 + points.front() > 0 && signs.front() * signAboveNoRate(terms) < 0) return -1;
+  return 0;
+}
+
 TimeValueAnswer solveRate(const TimeValue& entries) {
   // With no term left every rate balances the figures: nothing at all, or
   // with n = 1 a payment that only hands the present value back.
@@ -247,7 +259,7 @@ TimeValueAnswer solveRate(const TimeValue& entries) {
       bracket = RateBracket{points[i - 1], points[i], balances[i - 1], balances[i]};
     }
   }
-  if (roots == 0) return TimeValueRefusal{TimeValueProblem::NoRate};
+  if (roots == 0) return TimeValueRefusal{TimeValueProblem::NoRate, 0, 0, outsideRange(terms, points, signs)};
   if (roots > 1) return TimeValueRefusal{TimeValueProblem::ManyRates};
   const Extended periodic = found ? *found : refineRate(entries, *bracket);
   return solution(nominalPercent(entries, periodic), 1'000'000);

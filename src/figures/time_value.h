@@ -47,6 +47,7 @@ struct TimeValueQuestion {
   std::optional<TimeValueKey> solve;
   int paymentsPerYear = 12;
   std::optional<int> compoundingsPerYear;  // as often as paid when left out
+  std::optional<bool> atBeginning;         // the command line's when left out
 };
 
 // A solved figure, rounded as it is shown: money in whole cents (halves
@@ -78,6 +79,10 @@ struct TimeValueRefusal {
   // at the start of the period).
   std::int64_t payment = 0;
   std::int64_t interest = 0;
+  // For NoRate, where a rate that balances the figures lies when the
+  // balance's sign beyond an end of the range tells: 1 above 10,000%, -1
+  // below -100%; 0 when neither end tells.
+  int outsideRange = 0;
 };
 
 using TimeValueAnswer = std::variant<TimeValueSolution, TimeValueRefusal>;

@@ -68,7 +68,7 @@ TEST(RateCase, EntriesThatAskNothingAnswerableNameTheirOption) {
     std::vector<std::string_view> arguments;
     std::string_view message;
   } cases[] = {
-      {{}, "--rate is needed"},
+      {{}, "--rate or --effective is needed"},
       {{"--per-year", "12"}, "--rate or --effective is needed"},
       {{"--rate", "5", "--effective", "5"}, "give --rate or --effective, not both"},
       {{"--rate", "5,5"}, "--rate: \"5,5\" is not a number, such as 1500, -599.55 or 0.25"},
@@ -79,7 +79,6 @@ TEST(RateCase, EntriesThatAskNothingAnswerableNameTheirOption) {
       {{"--rate", "-100", "--compounding", "annual"}, "--rate: \"-100\" must be above -100% for 1 compounding a year"},
       {{"--effective", "-100"}, "--effective: \"-100\" must be above -100%"},
       {{"--rate", "5", "--per-year", "2.5"}, "--per-year: \"2.5\" must be a whole number from 1 to 1000000"},
-      {{"--rate", "5", "--per-year", "0"}, "--per-year: \"0\" must be a whole number from 1 to 1000000"},
       {{"--rate", "5", "--per-year", "weekly"}, "--per-year: \"weekly\" must be a whole number from 1 to 1000000"},
       {{"--rate", "5", "--compounding", "yearly"},
        "--compounding: \"yearly\" must be a whole number from 1 to 1000000, or one of annual, semi-annual, "
@@ -93,6 +92,12 @@ TEST(RateCase, EntriesThatAskNothingAnswerableNameTheirOption) {
       EXPECT_EQ(error.message, c.message);
     }
   }
+}
+
+TEST(RateCase, HowOftenIsSaidAsAPersonSaysIt) {
+  EXPECT_EQ(timesAYear(1), "once a year");
+  EXPECT_EQ(timesAYear(2), "twice a year");
+  EXPECT_EQ(timesAYear(12), "12 times a year");
 }
 
 }  // namespace

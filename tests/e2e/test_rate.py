@@ -89,6 +89,8 @@ def random_rates_are_the_exact_values_rounded():
 
 @cases.case
 def text_json_and_many_cases():
+    assert quorvel("--rate", "6", "--compounding", "2", "--per-year", "1").startswith(
+        "Nominal annual rate      6.000000%, compounded twice a year (semi-annual)\n")
     text = quorvel("--rate", "-1.5", "--compounding", "monthly", "--per-year", "26")
     assert text == ("Nominal annual rate      -1.500000%, compounded 12 times a year (monthly)\n"
                     "Effective annual rate    -1.489730%\n\n"
@@ -101,6 +103,11 @@ def text_json_and_many_cases():
                             stdin="case,rate,effective,compounding\nbank,5.49,,semi-annual\n,,5.565350,2\n"))
     assert [(r["case"], r["nominal_rate"], r["effective_annual_rate"]) for r in many] == [
         ("bank", "5.490000", "5.565350"), ("2", "5.490000", "5.565350")], many
+    # As text, each case after a blank line and its label, which shows no control character.
+    text = quorvel("--input", "-", "--per-year", "12", stdin='case,rate\nbank,6\n"a\x1bb",6\n')
+    assert text.split("\n")[:3] == ["", "Case bank", "Nominal annual rate      6.000000%, compounded 12 times a "
+                                                   "year (monthly)"], text
+    assert text.count("\n\nCase ") == 1 and "\n\nCase a?b\nNominal annual rate" in text, text
 
 
 @cases.case
@@ -109,6 +116,12 @@ def refusals_say_why():
         "quorvel: rate: --rate: \"-300\" must be above -200% for 2 compoundings a year\n")
     assert quorvel("--rate", "10000", "--compounding", "daily", status=1) == (
         "quorvel: rate: a rate of 9,000,000,000% or more cannot be shown\n")
+    assert quorvel(status=2).startswith("quorvel: rate: --rate or --effective is needed\n")
+    # Refused as tvm refuses them, with the same status and words.
+    for words, message in ((["--compounding", "0"], "--compounding: interest must compound at least once a year"),
+                           (["--per-year", "0"], "--per-year: there must be at least 1 payment a year")):
+        for output in ("text", "csv"):
+            assert quorvel("--rate", "6", *words, "--format", output, status=1) == f"quorvel: rate: {message}\n"
 
 
 @cases.case

@@ -155,6 +155,19 @@ def random_cases_through_input_are_the_models():
         assert rows[0] == ["case"] + COLUMNS, rows[0]
         mismatches = [(a, b) for a, b in zip(rows[1:], want) if a != b]
         assert len(rows) - 1 == len(want) and not mismatches, mismatches[:3]
+    # A begin column instead, in every way a spreadsheet writes yes and no;
+    # left empty, the command line's --begin.
+    lines = ["case,solve,n,rate,pv,pmt,fv,per-year,compounding,begin"]
+    for number, (label, solve, given, per_year, compounding, begin) in enumerate(records):
+        said = (["1", "yes", "TRUE", ""] if begin else ["0", "no", " False "])[number % (4 if begin else 3)]
+        lines.append(",".join([label, solve] + [given.get(k, "") for k in model.KEYS] +
+                              [str(per_year), "" if compounding is None else str(compounding), said]))
+    rows = csv_rows(quorvel("--input", "-", "--format", "csv", "--begin", stdin="\n".join(lines) + "\n"))
+    mismatches = [(a, b) for a, b in zip(rows[1:], expected) if a != b]
+    assert len(rows) - 1 == len(expected) and not mismatches, mismatches[:3]
+    result = run("--input", "-", stdin="n,rate,pv,begin\n360,6,100000,maybe\n")
+    assert result.stderr.startswith('quorvel: tvm: line 2: --begin: "maybe" is not one of 0, 1, no, yes, false, '
+                                    'true'), result.stderr
     assert len(records) > 80, len(records)
 
 
@@ -207,6 +220,19 @@ def the_text_marks_the_solved_figure():
     assert lines[0].split() == ["n", "360.000882", "(361", "payments)", "<-", "solved"], lines
     assert lines[3].split() == ["pmt", "-599.55"], lines
     assert "Periodic rate 0.500000%" in lines, lines
+    assert "Compounding   twice a year" in quorvel("--n", "10", "--pv", "1", "--rate", "5", "--compounding", "2")
+
+
+@cases.case
+def many_cases_read_side_by_side_within_80_columns():
+    text = quorvel("--input", "-", stdin="case,n,rate,pv,pmt,begin,compounding\nx,360,6,100000,,,\n"
+                                         "semi,300,6,100000,,1,semi-annual\n,,5,100000,-599.55,,\n")
+    assert text.split("\n") == [
+        "         n      Rate         PV       PMT         FV P/yr C/yr At    Solved Case",
+        "360.000000  6.000000  100000.00   -599.55       0.00   12   12 end   pmt    x",
+        "300.000000  6.000000  100000.00   -636.66       0.00   12    2 start pmt    semi",
+        "285.552681  5.000000  100000.00   -599.55       0.00   12   12 end   n      3",
+        ""], text
 
 
 # (words, status, the start of the message after "quorvel: tvm: ")
@@ -217,7 +243,18 @@ REFUSALS = [
     (["--n", "360", "--rate", "6", "--pv", "100000", "--per-year", "0"], 1, "--per-year: there must be"),
     (["--n", "2", "--pv", "-100", "--pmt", "230", "--fv", "-362", "--per-year", "1"], 1,
      "more than one rate from -100% to 10,000%"),
-    (["--n", "12", "--pv", "100", "--pmt", "10", "--fv", "10"], 1, "no rate from -100% to 10,000%"),
+    # All received: only a sign wrong could make a rate balance it.
+    (["--n", "12", "--pv", "100", "--pmt", "10", "--fv", "10"], 1,
+     "no rate from -100% to 10,000% balances these figures: check the signs (money received +, paid -)\n"),
+    # Signs right, the rate past an end of the range; and the ends unable to tell.
+    (["--n", "360", "--pv", "100000", "--pmt", "-833333.34"], 1,
+     "no rate from -100% to 10,000% balances these figures; one above 10,000% does\n"),
+    (["--n", "1", "--pv", "100", "--fv", "-50", "--solve", "rate"], 1,
+     "no rate from -100% to 10,000% balances these figures; one below -100% does\n"),
+    (["--n", "2", "--pv", "-100", "--pmt", "230", "--fv", "-363", "--per-year", "1"], 1,
+     "no rate from -100% to 10,000% balances these figures\n"),
+    (["--n", "360", "--rate", "6", "--pv", "1", "--compounding", "0"], 1,
+     "--compounding: interest must compound at least once a year\n"),
     # (1+i)^-n underflows: the future value would be beyond any figure.
     (["--n", "1000000", "--rate", "9999", "--pv", "1", "--solve", "fv"], 1, "the figure that balances these is 10^15"),
     (["--n", "360", "--rate", "6"], 2, "--pv, --pmt and --fv are left out"),
@@ -225,6 +262,11 @@ REFUSALS = [
     (["--n", "360", "--rate", "6", "--pv", "1", "--solve", "pv"], 2, "--solve pv: --pv is given too"),
     (["--pv", "100000", "--solve", "pmt"], 2, "--n and --rate are needed to solve pmt"),
     (["--n", "360", "--rate", "6", "--pv", "1e5"], 2, '--pv: "1e5" is not a number'),
+    # Money is whole cents; n and the rate keep their decimals.
+    (["--n", "360", "--rate", "6", "--pv", "100000", "--pmt", "-599.5505"], 2,
+     '--pmt: "-599.5505" has more than two decimal places\n'),
+    (["--n", "360.5", "--rate", "6.125", "--pv", "0.001"], 2, '--pv: "0.001" has more than two decimal places\n'),
+    (["--n", "360", "--rate", "6", "--pv", "1", "--begin=1"], 2, "--begin takes no value\n"),
     (["--n", "360", "--rate", "6", "--pv", "1", "--compounding", "yearly"], 2,
      '--compounding: "yearly" must be a whole number from 1 to 1000000, or one of annual, semi-annual'),
     (["--n", "360", "--rate", "6", "--pv", "1", "--solve", "x"], 2, '--solve: "x" is not one of n, rate, pv'),

@@ -129,6 +129,32 @@ TEST(TimeValue, RatesWithTwoAnswersOrNoneAreRefused) {
   EXPECT_EQ(refused(loan(12, 0, 100, 10, 10), TimeValueKey::Rate), TimeValueProblem::NoRate);
 }
 
+// Where a rate outside the range lies, when the balance's sign beyond an end
+// of it tells: 1 above 10,000%, -1 below -100%, 0 when neither end tells.
+TEST(TimeValue, RatesOutsideTheRangeAreTold) {
+  const auto outside = [](const TimeValue& entries) {
+    const TimeValueAnswer answer = solveTimeValue(entries, TimeValueKey::Rate);
+    EXPECT_TRUE(std::holds_alternative<TimeValueRefusal>(answer));
+    if (!std::holds_alternative<TimeValueRefusal>(answer)) return 99;
+    EXPECT_EQ(std::get<TimeValueRefusal>(answer).problem, TimeValueProblem::NoRate);
+    return std::get<TimeValueRefusal>(answer).outsideRange;
+  };
+  // 100000 repaid by 833333.34 a month: about 833% a month, 10,000% a year.
+  EXPECT_EQ(outside(loan(360, 0, 100000, -833333.34, 0)), 1);
+  EXPECT_EQ(outside(loan(12, 0, 100000, -1000000, 0)), 1);
+  // Half of it back after a month: -50% a month is -600% a year.
+  EXPECT_EQ(outside(loan(1, 0, 100, 0, -50)), -1);
+  // Compounding once a year, -100% is the range's very end: nothing lies below.
+  TimeValue yearly = loan(1, 0, 100, 0, -50, 1);
+  yearly.paymentsPerYear = 1;
+  EXPECT_EQ(solved(yearly, TimeValueKey::Rate).rounded, -50'000'000);
+  // Two roots' shape just clear of the axis, and all received: the ends cannot tell.
+  TimeValue noRate = loan(2, 0, -100, 230, -363, 1);
+  noRate.paymentsPerYear = 1;
+  EXPECT_EQ(outside(noRate), 0);
+  EXPECT_EQ(outside(loan(12, 0, 100, 10, 10)), 0);
+}
+
 // Compounding once a year, the range's end is a periodic rate of -100%,
 // where the balance is 0 with payments at the start and no future value, or
 // at the end with the payment and the future value cancelling: the root
