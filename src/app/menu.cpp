@@ -73,19 +73,14 @@ const MenuEntry& readMenuChoice(Console& console) {
   }
 }
 
-// A message that names a file or quotes lp may be longer than a row: it goes
-// on as many as it needs, broken between words, so none is cut in two.
-void printMessage(Console& console, std::string_view message) {
-  for (const std::string& line : wrappedAtSpaces(message, Console::LineWidth)) {
-    console.printLine(Destination::Screen, line);
-  }
-}
-
 // After a fault or a printer failure: its message at the cursor, what became
-// of the printout, and the pause, so the user reads them before the menu.
+// of the printout, and the pause, so the user reads them before the menu. A
+// message that names a file or quotes lp may be longer than a row.
 void reportFailure(Console& console, const std::string& message) {
-  printMessage(console, message);
-  for (const std::string& printout : console.abandonUnfinishedPrintJob()) printMessage(console, printout);
+  console.printWrapped(Destination::Screen, message);
+  for (const std::string& printout : console.abandonUnfinishedPrintJob()) {
+    console.printWrapped(Destination::Screen, printout);
+  }
   ContinuePause(console);
   // A feature may have stopped inside a band of its own (a table's); the
   // menu is drawn as after any feature.
