@@ -603,7 +603,9 @@ TEST(CommandLine, ALabelHoldingAControlCharacterIsRefusedInEveryFormat) {
     std::string lines = result.out;
     std::erase_if(lines, [](char c) { return c == '\r' || c == '\n'; });
     EXPECT_FALSE(holdsControlCharacter(lines)) << format;
-    if (format == "text") EXPECT_TRUE(result.out.ends_with(" d?e\xc3\xa9\n")) << result.out;
+    if (format == "text") {
+      EXPECT_TRUE(result.out.ends_with(" d?e\xc3\xa9\n")) << result.out;
+    }
     // A refused case is named by its number.
     if (format == "json") {
       EXPECT_NE(result.out.find(R"({"case": 1, "error": "case: \"a\\x1b]0;t\\x07\" holds a control character"})"),
