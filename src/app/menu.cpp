@@ -74,11 +74,12 @@ const MenuEntry& readMenuChoice(Console& console) {
 }
 
 // After a fault or a printer failure: its message at the cursor, what became
-// of the printout, and the pause, so the user reads them before the menu.
+// of the printout, and the pause, so the user reads them before the menu. A
+// message that names a file or quotes lp may be longer than a row.
 void reportFailure(Console& console, const std::string& message) {
-  console.printLine(Destination::Screen, message);
+  console.printWrapped(Destination::Screen, message);
   for (const std::string& printout : console.abandonUnfinishedPrintJob()) {
-    console.printLine(Destination::Screen, printout);
+    console.printWrapped(Destination::Screen, printout);
   }
   ContinuePause(console);
   // A feature may have stopped inside a band of its own (a table's); the

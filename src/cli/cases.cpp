@@ -40,12 +40,9 @@ bool zeroWhenLeftOut(const EntryOption& option) {
 // cannot receive one at all, and the number reader, made for what they
 // receive, passes over a line end or a tab inside a number ("10\n00" would
 // read as 1000).
-void requireNoControlCharacter(const SubcommandDefinition& command, std::span<const std::optional<std::string>> texts) {
+void requireNoControlCharacterInEntries(const SubcommandDefinition& command, std::span<const std::optional<std::string>> texts) {
   for (size_t i = 0; i < command.entries.size(); ++i) {
-    if (texts[i] && holdsControlCharacter(*texts[i])) {
-      throw UsageError{"--" + std::string(command.entries[i].name) + ": " + quoted(*texts[i]) +
-                       " holds a control character"};
-    }
+    if (texts[i]) requireNoControlCharacter("--" + std::string(command.entries[i].name), *texts[i]);
   }
 }
 
@@ -368,9 +365,13 @@ Overloaded(Ways...) -> Overloaded<Ways...>;
 
 }  // namespace
 
+void requireNoControlCharacter(std::string_view name, std::string_view text) {
+  if (holdsControlCharacter(text)) throw UsageError{std::string(name) + ": " + quoted(text) + " holds a control character"};
+}
+
 CaseEntries caseEntries(const SubcommandDefinition& command, const CommandRequest& request,
                         std::span<const std::optional<std::string>> texts) {
-  requireNoControlCharacter(command, texts);
+  requireNoControlCharacterInEntries(command, texts);
   // rate needs one of two rates, and names them itself.
   if (command.id != Subcommand::Rate) requireSomeEntry(command, texts);
   // A figure given wrong is named before an entry left out.

@@ -33,6 +33,10 @@ using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntr
 CaseEntries caseEntries(const SubcommandDefinition& command, const CommandRequest& request,
                         std::span<const std::optional<std::string>> texts);
 
+// Refuses a text named `name` ("--amount", or a column of --input) that
+// holds a control character: UsageError "NAME: "TEXT" holds a control character".
+void requireNoControlCharacter(std::string_view name, std::string_view text);
+
 // The table's columns (the header of its CSV) and its JSON shape.
 TableShape tableShape(const SubcommandDefinition& command, const CommandRequest& request);
 

@@ -166,10 +166,15 @@ std::vector<std::optional<std::string>> recordTexts(const CommandRequest& reques
 
 // A record's label in the output: its field of the labels as it stands,
 // else (no such column, a record without that field, or the field empty, as
-// an empty field of an entry is no entry) its number among the cases.
+// an empty field of an entry is no entry) its number among the cases. A
+// label is written into every format as it is, so one that holds a control
+// character, which would act on a terminal or break a line, is refused as
+// an entry's value is.
 Cell caseLabel(const InputColumns& columns, const CsvReading& record, int caseNumber) {
   if (columns.label && *columns.label < record.fields.size() && isGiven(record.fields[*columns.label])) {
-    return Cell::words(record.fields[*columns.label]);
+    const std::string& label = record.fields[*columns.label];
+    requireNoControlCharacter(LabelColumn, label);
+    return Cell::words(label);
   }
   return Cell::whole(caseNumber);
 }
@@ -184,9 +189,11 @@ CaseOutcome runCase(const SubcommandDefinition& command, const CommandRequest& r
                     const CsvReading& record, int caseNumber, CommandStreams& streams) {
   OutputBuffer out(streams, true);  // held: never passed on from here
   CaseWriter writer(command, request, out, true);
-  const Cell label = caseLabel(columns, record, caseNumber);
+  // A case whose label is refused is named by its number.
+  Cell label = Cell::whole(caseNumber);
   std::string problem;
   try {
+    label = caseLabel(columns, record, caseNumber);
     const CaseEntries entries = caseEntries(command, request, recordTexts(request, columns, record));
     writer.write(entries, label);
   } catch (const UsageError& error) {

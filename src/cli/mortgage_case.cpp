@@ -438,18 +438,23 @@ constexpr std::array<std::string_view, 9> TermColumns = {"term",     "start_paym
 
 using Align = TextColumn::Align;
 // One line an offer within 80 columns, a label of up to six characters
-// included, for amounts below ten million: the frequency and compounding as
-// counts a year, the money as the CSV's digits.
-constexpr std::array<TextColumn, 9> OfferLineColumns = {{
+// included, for amounts below ten million and interest below one: the
+// frequency and compounding as counts a year, the money and the effective
+// rate as the CSV's digits. The effective rate is what sets offers of
+// different compounding side by side; the periodic rate, a payment's, does
+// not compare across frequencies, and has no room left: the summary of one
+// offer and the other formats give it.
+constexpr std::array<TextColumn, 10> OfferLineColumns = {{
     {"Amount", 10},
     {"Rate", 6},
-    {"Years", 5},
+    {"Yrs", 3},
     {"Paid/yr", 7, Align::Left},
-    {"Comp/yr", 7},
+    {"Comp", 4},
     {"Term", 4},
     {"Payment", 8},
-    {"Payments", 8},
-    {"Interest", 10},
+    {"Pmts", 4},
+    {"Interest", 9},
+    {"Effective", 9},
 }};
 
 Cell centsOrNothing(const std::optional<Cents>& cents) { return cents ? Cell::cents(*cents) : Cell{}; }
@@ -583,7 +588,8 @@ std::array<Cell, OfferLineColumns.size()> offerLine(const MortgageCase& mortgage
           wholeOrNothing(mortgage.termYears),
           Cell::cents(summary.payment),
           Cell::whole(summary.payments),
-          Cell::cents(summary.totalInterest)};
+          Cell::cents(summary.totalInterest),
+          Cell::words(effectiveRateCell(mortgageCase.mortgage).text + "%")};
 }
 
 // The end of a case of rows, with their summary where the table has room for it.

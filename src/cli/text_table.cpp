@@ -12,14 +12,14 @@ constexpr TextColumn LabelColumn = {"Case", 0, TextColumn::Align::Left};
 
 }  // namespace
 
-// A label is the input's own text: a line end or a control character in it
-// would break the line or reach the terminal, so each shows as "?", as does
-// a byte that is no UTF-8.
+// A label is the input's own text. One with a control character is refused
+// as the input is read; a byte that is no UTF-8 shows as "?", so the line
+// the terminal gets is UTF-8 through.
 std::string shownLabel(std::string_view label) {
   std::string shown;
   while (!label.empty()) {
     const Utf8Character c = firstUtf8Character(label);
-    shown += c.codePoint && !c.isControl ? label.substr(0, c.length) : "?";
+    shown += c.codePoint ? label.substr(0, c.length) : "?";
     label.remove_prefix(c.length);
   }
   return shown;

@@ -2,7 +2,7 @@
 // Cases side by side as text for people: a heading line, then one line a
 // case, each value in its column's width (numbers to the right, words to the
 // left), the case's label last so a long one never pushes the figures out of
-// line (a control character in it shown as "?"); LF line ends.
+// line (a byte in it that is no UTF-8 shown as "?"); LF line ends.
 //
 //       Amount   Rate Years Paid/yr ... Case
 //    400000.00  4.89%    30 12      ... 1

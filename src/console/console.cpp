@@ -49,6 +49,10 @@ void Console::printLines(Destination destination, std::span<const std::string_vi
   for (std::string_view line : lines) printLine(destination, line);
 }
 
+void Console::printWrapped(Destination destination, std::string_view text) {
+  for (const std::string& line : wrappedAtSpaces(text, LineWidth)) printLine(destination, line);
+}
+
 void Console::writeRaw(Destination destination, std::string_view text) {
   for (char32_t c : decodeUtf8(text)) writeCharacter(destination, c);
   if (destination == Destination::Printer) {

@@ -43,6 +43,9 @@ class Console {
   // One text item ended with a new line, and a run of them, one per line.
   void printLine(Destination destination, std::string_view text);
   void printLines(Destination destination, std::span<const std::string_view> lines);
+  // A message on as many lines as it needs, broken between words (a word
+  // wider than a line where the line ends), so none is cut in two.
+  void printWrapped(Destination destination, std::string_view text);
   // The characters as they come (screen wrap, printer line end), no fit test.
   void writeRaw(Destination destination, std::string_view text);
   void endStatement(Destination destination, LineEnding ending);

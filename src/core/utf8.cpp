@@ -1,5 +1,6 @@
 #include "core/utf8.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace quorvel {
@@ -85,6 +86,23 @@ bool holdsControlCharacter(std::string_view text) {
     text.remove_prefix(c.length);
   }
   return false;
+}
+
+std::vector<std::string> wrappedAtSpaces(std::string_view text, size_t width) {
+  const std::u32string characters = decodeUtf8(text);
+  std::u32string_view rest = characters;
+  std::vector<std::string> lines;
+  while (rest.size() > width) {
+    // The line ends before the last space that leaves it within the width;
+    // a line with no such space is cut at the width.
+    size_t end = width == 0 ? std::u32string_view::npos : rest.find_last_of(U' ', width);
+    if (end != std::u32string_view::npos) end = rest.find_last_not_of(U' ', end);
+    end = end == std::u32string_view::npos ? std::max<size_t>(width, 1) : end + 1;
+    lines.push_back(encodeUtf8(rest.substr(0, end)));
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(U' ', end)));
+  }
+  if (!rest.empty() || lines.empty()) lines.push_back(encodeUtf8(rest));
+  return lines;
 }
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -39,5 +40,11 @@ bool isControlCharacter(char32_t codePoint);
 // Whether a text holds a character that firstUtf8Character calls a control.
 //   "10\n00" -> yes   "\xc2\x9b" -> yes   "\x9b" -> yes   "café" -> no   "\xff" -> no
 bool holdsControlCharacter(std::string_view text);
+
+// A text as lines of at most `width` characters, each broken at a space
+// (the spaces there dropped, those between words kept); a word longer than
+// a line is broken where the line ends. An empty text is one empty line.
+//   "is appended to /tmp/p.txt." at 16 -> "is appended to", "/tmp/p.txt."
+std::vector<std::string> wrappedAtSpaces(std::string_view text, size_t width);
 
 }  // namespace quorvel

@@ -187,7 +187,7 @@ void FilePrinter::fail(std::string_view cause) {
 }
 
 void FilePrinter::failFrom(std::string_view doing, int error) {
-  fail("input/output error (" + std::string(doing) + " the print-to file: " + std::strerror(error) + ")");
+  fail(systemFailureCause(error, std::string(doing) + " the print-to file"));
 }
 
 }  // namespace quorvel

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "core/program_end.h"
@@ -17,9 +16,7 @@ namespace quorvel {
 namespace {
 
 [[noreturn]] void failKeeping(int error) {
-  throw Failure(printerFailureMessage(std::string("input/output error (cannot keep the printout: ") +
-                                          std::strerror(error) + ")",
-                                      ""));
+  throw Failure(printerFailureMessage(systemFailureCause(error, "cannot keep the printout"), ""));
 }
 
 std::string temporaryFolder() {

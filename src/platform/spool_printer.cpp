@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -30,10 +31,8 @@ std::string describeExit(int status) {
   return "device fault (lp exited with status " + std::to_string(WEXITSTATUS(status)) + ")";
 }
 
-std::string ioError(int error) { return std::string("input/output error (") + std::strerror(error) + ")"; }
-
 std::string describeStartFailure(const Spooler::StartFailure& failure) {
-  if (failure.stage == Spooler::StartFailure::Stage::Pipe) return ioError(failure.error);
+  if (failure.stage == Spooler::StartFailure::Stage::Pipe) return systemFailureCause(failure.error, "");
   return std::string("no printer port present (cannot start lp: ") + std::strerror(failure.error) + ")";
 }
 
@@ -63,6 +62,17 @@ std::string printerFailureMessage(std::string_view cause, std::string_view lpSai
   message += cause;
   if (const std::string said = quotedLine(lpSaid); !said.empty()) message += ": " + said;
   return message;
+}
+
+std::string systemFailureCause(int error, std::string_view doing) {
+  const std::string_view what = std::strerror(error);
+  if (error == ENOSPC || error == EDQUOT) {
+    // "No space left on device" as a cause of its own, in lower case as the others are.
+    std::string cause(what);
+    cause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(cause[0])));
+    return doing.empty() ? cause : cause + " (" + std::string(doing) + ")";
+  }
+  return "input/output error (" + (doing.empty() ? std::string() : std::string(doing) + ": ") + std::string(what) + ")";
 }
 
 std::vector<std::string> printFinishedPart(Printer& printer, PrintSpool& spool, std::string handedOver) {
@@ -142,7 +152,7 @@ bool SpoolPrinter::await(Deadline& deadline) {
     const SpoolerProcess::Wake wake = job_->wait(signalled_ ? -1 : interruption_.descriptor, left);
     if (wake.error != 0) {
       // A terminating signal shows on the descriptor at the next wait.
-      if (wake.error != EINTR) fail(ioError(wake.error));
+      if (wake.error != EINTR) fail(systemFailureCause(wake.error, ""));
       continue;
     }
     if (wake.interrupted && !signalled_) {

@@ -103,6 +103,13 @@ class SpoolPrinter : public Printer {
 // with status 1): lp: Error - no default destination available."
 std::string printerFailureMessage(std::string_view cause, std::string_view lpSaid);
 
+// The cause of a failed system call, as a printer failure names it: a full
+// disk by what it is, any other error as an input/output error.
+//   (ENOSPC, "cannot write the print-to file") -> "no space left on device (cannot write the print-to file)"
+//   (EISDIR, "cannot open the print-to file") -> "input/output error (cannot open the print-to file: Is a directory)"
+//   (EMFILE, "") -> "input/output error (Too many open files)"
+std::string systemFailureCause(int error, std::string_view doing);
+
 // Printer::abandonUnfinished() for a printer whose open job is kept in
 // `spool`: its finished part (PrintSpool::markFinished) is handed to
 // `printer`'s closeJob() and the user told `handedOver`; without one, or

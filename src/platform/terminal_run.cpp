@@ -80,7 +80,7 @@ int endBySignal(int signalNumber, const Platform& platform) {
 // A failure that no feature kept (the printout closed at entry 7, say): its
 // message at the cursor, and the last screen kept in view.
 int endByFailure(const Failure& failure, const Platform& platform) {
-  platform.console.printText(Destination::Screen, failure.message(), LineEnding::NewLine);
+  platform.console.printWrapped(Destination::Screen, failure.message());
   return endShowingLastScreen(platform, failure.message());
 }
 

@@ -189,5 +189,24 @@ TEST(MainMenu, APrintoutThatFailsOnceWholeHasItsMessageOnAClearScreenThenTheMenu
   EXPECT_TRUE(testing::frameMatches(reads.back(), MenuRows));
 }
 
+TEST(MainMenu, AFailureLongerThanARowGoesOnTheNextRowsBrokenBetweenWords) {
+  TestConsole t;
+  t.printer.failWhenClosing(
+      "Printer failure: no space left on device (cannot write the print-to file) and a cause long enough to "
+      "pass one row /a/path/that/is/longer/than/one/row/of/the/screen/" +
+      std::string(40, 'x') + "/end");
+  t.terminal.type("5y\r" + EndKey);
+  EXPECT_EQ(runMenu(t), EndReason::Exit);
+  const auto& reads = t.terminal.framesAtKeyReads();
+  const testing::Frame& atPause = reads.at(reads.size() - 2);  // then the menu reads the end key
+  std::vector<std::string> expected(24, "");
+  expected[0] = "Printer failure: no space left on device (cannot write the print-to file) and a";
+  expected[1] = "cause long enough to pass one row";
+  expected[2] = "/a/path/that/is/longer/than/one/row/of/the/screen/xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+  expected[3] = "xxxxxxxxxx/end";
+  expected.push_back(testing::PauseRow);
+  EXPECT_TRUE(testing::frameMatches(atPause, expected));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "core/utf8.h"
 
 namespace quorvel {
 namespace {
@@ -644,12 +645,32 @@ TEST(CommandLine, ACaseColumnOfTheInputLabelsItsCasesAsItStands) {
   EXPECT_EQ(labels, expected);
 }
 
-TEST(CommandLine, ALabelShownToPeopleNeverSendsTheTerminalAControl) {
-  // ESC, C1 as a character and as a lone byte, a byte that is no UTF-8; "é" stands.
-  const Outcome result = run({"mortgage", "--rate", "5", "--amortization", "25", "--summary", "--input", "-"},
-                             "case,amount\n\"a\x1b" "b\xc2\x9b" "c\x9b" "d\xff" "e\xc3\xa9\",1000\n");
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_TRUE(result.out.ends_with(" a?b?c?d?e\xc3\xa9\n")) << result.out;
+TEST(CommandLine, ALabelHoldingAControlCharacterIsRefusedInEveryFormat) {
+  // ESC, C1 as a character and as a lone byte: no format writes one. A byte
+  // that is no UTF-8 is no control; text shows it as "?", "é" stands.
+  const std::string input = "case,amount\n\"a\x1b]0;t\x07\",1000\nb\xc2\x9b,1000\nc\x9b,1000\nd\xff" "e\xc3\xa9,1000\n";
+  const std::string refused =
+      "quorvel: mortgage: line 2: case: \"a\\x1b]0;t\\x07\" holds a control character\n"
+      "quorvel: mortgage: line 3: case: \"b\\xc2\\x9b\" holds a control character\n"
+      "quorvel: mortgage: line 4: case: \"c\\x9b\" holds a control character\n";
+  for (const std::string_view format : {"text", "csv", "json", "html"}) {
+    const Outcome result = run(
+        {"mortgage", "--rate", "5", "--amortization", "25", "--summary", "--input", "-", "--format", format}, input);
+    EXPECT_EQ(result.status, 1) << format;
+    EXPECT_EQ(result.err, refused) << format;
+    std::string lines = result.out;
+    std::erase_if(lines, [](char c) { return c == '\r' || c == '\n'; });
+    EXPECT_FALSE(holdsControlCharacter(lines)) << format;
+    if (format == "text") {
+      EXPECT_TRUE(result.out.ends_with(" d?e\xc3\xa9\n")) << result.out;
+    }
+    // A refused case is named by its number.
+    if (format == "json") {
+      EXPECT_NE(result.out.find(R"({"case": 1, "error": "case: \"a\\x1b]0;t\\x07\" holds a control character"})"),
+                std::string::npos)
+          << result.out;
+    }
+  }
 }
 
 TEST(CommandLine, AnInputColumnThatIsNoEntryNamesTheEntries) {

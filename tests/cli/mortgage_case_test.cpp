@@ -112,16 +112,16 @@ TEST(MortgageCase, EachPrepaymentHasALineOfItsOwnInText) {
 
 TEST(MortgageCase, ManyOffersInTextStandSideBySideOneLineEach) {
   const std::vector<std::string> lines = {
-      "    Amount   Rate Years Paid/yr Comp/yr Term  Payment Payments   Interest Case",
-      " 400000.00  4.89%    30 12            2       2108.57      360  359081.37 1",
-      " 400000.00  4.89%    30 26 acc.       2    5  1054.29      659  293888.46 bank-a",
+      "    Amount   Rate Yrs Paid/yr Comp Term  Payment Pmts  Interest Effective Case",
+      " 400000.00  4.89%  30 12         2       2108.57  360 359081.37 4.949780% 1",
+      " 400000.00  4.89%  30 26 acc.    2    5  1054.29  659 293888.46 4.949780% bank-a",
       // The label comes last, so that no label pushes a figure out of line,
-      // and a line end in it cannot break the line.
-      " 400000.00  4.89%    30 12            2       2108.57      360  359081.37 a credit union's?offer",
+      // and a byte in it that is no UTF-8 reaches no terminal.
+      " 400000.00  4.89%  30 12         2       2108.57  360 359081.37 4.949780% a credit union's?offer",
   };
   EXPECT_EQ(written(Format::Text, {{monthly(), Cell::whole(1)},
                                    {accelerated(), Cell::words("bank-a")},
-                                   {monthly(), Cell::words("a credit union's\noffer")}}),
+                                   {monthly(), Cell::words("a credit union's\xffoffer")}}),
             lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n");
   for (size_t i = 0; i < 3; ++i) EXPECT_LE(lines[i].size(), 80u) << lines[i];
 }

@@ -77,5 +77,30 @@ TEST(Utf8Test, ControlsAreC0DelAndC1AsCharactersOrAsLoneBytes) {
   EXPECT_FALSE(holdsControlCharacter(""));
 }
 
+TEST(Utf8Test, WrappingBreaksAtSpacesAndCutsOnlyAWordLongerThanALine) {
+  const struct {
+    std::string text;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", 10, {""}},
+      {"fits", 4, {"fits"}},
+      // The break takes the spaces there; those between words stay.
+      {"ab cd  ef", 5, {"ab cd", "ef"}},
+      {"ab  cd  ef", 4, {"ab", "cd", "ef"}},
+      {"abc de", 3, {"abc", "de"}},
+      // Characters are counted, not bytes.
+      {"d\xc3\xa9j\xc3\xa0 vu", 4, {"d\xc3\xa9j\xc3\xa0", "vu"}},
+      // A word wider than a line is cut where the line ends, and only that one.
+      {"to /tmp/abcdefgh.txt.", 8, {"to", "/tmp/abc", "defgh.tx", "t."}},
+      {"abcdefgh", 3, {"abc", "def", "gh"}},
+      // Spaces at the end of the text leave no empty line after it.
+      {"ab cd   ", 2, {"ab", "cd"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wrappedAtSpaces(c.text, c.width), c.lines) << testing::PrintToString(c.text) << " at " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

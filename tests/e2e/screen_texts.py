@@ -1,5 +1,5 @@
 """The rows of the shared prompts, the schedule's year-end pause and the menu, as the screen shows them,
-for the journeys that wait for them; the key that leaves the menu; and a message cut into rows."""
+for the journeys that wait for them; the key that leaves the menu; and a message broken into rows."""
 
 QUESTION = "    Do you want a printout, check that the printer is turned on"
 QUESTION_ANSWER = " " * 25 + "(Yes or <ENTER>)"
@@ -13,6 +13,18 @@ MENU_PROMPT = " " * 25 + "Enter 1, 2, 3, 4, 5, 6 or 7"
 END_KEY = "7"
 
 
-def message_rows(message):
-    """A message as the screen shows it written from column 1: cut at 80 columns."""
-    return [message[i:i + 80].rstrip(" ") for i in range(0, len(message), 80)]
+def message_rows(message, width=80):
+    """A message as the screen shows it written from column 1: rows of whole words of at most 80
+    columns, a word wider than a row alone cut into rows of its own."""
+    rows = []
+    row = ""
+    for word in message.split():
+        if row and len(row) + 1 + len(word) > width:
+            rows.append(row)
+            row = ""
+        while len(word) > width:
+            rows.append(word[:width])
+            word = word[width:]
+        row = f"{row} {word}" if row else word
+    rows.append(row)
+    return rows

@@ -212,9 +212,9 @@ def a_fault_during_a_printout_to_a_file_appends_nothing_of_it_and_says_so():
             q.start_at_menu()
             type_keys(q, PRINTED_FAULT)
             rows = pauses_after_fault(q, "Overflow", {12: "Overflow"})
-            # Written from column 1, the note runs on into the next row.
-            note = f"The printout is abandoned: nothing of it is appended to {printout}."
-            assert rows[12] + rows[13] == note, "\n".join(rows)
+            # Written from column 1, the note runs on into the next row, broken between words.
+            note = message_rows(f"The printout is abandoned: nothing of it is appended to {printout}.")
+            assert len(note) == 2 and rows[12:14] == note, "\n".join(rows)
             # The file was opened at the printout question; the echo of the
             # figures and the first year's row never reached it.
             assert read_file(printout, "rb") == b"", read_file(printout, "rb")

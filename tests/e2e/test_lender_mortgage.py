@@ -199,12 +199,12 @@ def many_offers_in_text_stand_side_by_side():
         figures = model.summary(m)
         paid = str(model.PER_YEAR[m.frequency]) + (" acc." if m.frequency in model.ACCELERATED_SHARE else "")
         term = "" if m.term is None else m.term
-        return (f"{dollars(m.amount):>10} {m.rate + '%':>6} {m.years:>5} {paid:<7} "
-                f"{model.COMPOUNDINGS_PER_YEAR[m.compounding]:>7} {term:>4} {dollars(figures[0]):>8} "
-                f"{figures[2]:>8} {dollars(figures[5]):>10} {k}")
+        return (f"{dollars(m.amount):>10} {m.rate + '%':>6} {m.years:>3} {paid:<7} "
+                f"{model.COMPOUNDINGS_PER_YEAR[m.compounding]:>4} {term:>4} {dollars(figures[0]):>8} "
+                f"{figures[2]:>4} {dollars(figures[5]):>9} {figures[11] + '%':>9} {k}")
 
     # One heading line, then a line an offer in its order, within 80 columns.
-    assert lines == ["    Amount   Rate Years Paid/yr Comp/yr Term  Payment Payments   Interest Case"] + [
+    assert lines == ["    Amount   Rate Yrs Paid/yr Comp Term  Payment Pmts  Interest Effective Case"] + [
         line(k, m) for k, m in enumerate(offers, 1)] + [""], lines
     assert all(len(line) <= 80 for line in lines), lines
 

@@ -177,7 +177,7 @@ def the_programs_own_terminal_is_refused_at_start():
 
 @cases.case
 def a_file_that_cannot_be_written_is_the_printer_failure_and_the_menu_comes_back():
-    message = "Printer failure: input/output error (cannot write the print-to file: No space left on device)"
+    message = "Printer failure: no space left on device (cannot write the print-to file)"
     with Quorvel(ARGUMENTS.binary, args=["--print-to", "/dev/full"]) as q:
         q.start_at_menu()
         ask_for_printout(q, "5")
@@ -232,8 +232,7 @@ def a_printout_that_fills_the_disk_leaves_the_file_as_it_was_and_says_so():
                 q.start_at_menu()
                 ask_for_printout(q, "5")
                 rows = q.wait_for(lambda rows: rows[24] == PAUSE)
-                expected = (message_rows("Printer failure: input/output error "
-                                         "(cannot write the print-to file: No space left on device)")
+                expected = (message_rows("Printer failure: no space left on device (cannot write the print-to file)")
                             + message_rows(f"The printout is abandoned: nothing of it is appended to {path}."))
                 assert any(rows[i:i + len(expected)] == expected for i in range(len(rows))), \
                     "the message is not on the screen:\n" + "\n".join(rows)

@@ -139,7 +139,7 @@ TEST_F(FilePrinterTest, AFileThatCannotBeOpenedOrWrittenIsThePrinterFailureWithI
       {path("missing/printout.txt"),
        "Printer failure: input/output error (cannot open the print-to file: No such file or directory)"},
       {fifo, "Printer failure: input/output error (cannot open the print-to file: No such device or address)"},
-      {"/dev/full", "Printer failure: input/output error (cannot write the print-to file: No space left on device)"},
+      {"/dev/full", "Printer failure: no space left on device (cannot write the print-to file)"},
   };
   for (const auto& c : cases) {
     FilePrinter printer(c.path);
