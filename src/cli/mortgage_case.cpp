@@ -41,6 +41,8 @@ std::optional<PlainDecimal> plainDecimal(std::string_view text) {
   return decimal;
 }
 
+}  // namespace
+
 // "1234.5" -> 123450 cents; more than two places, a sign or too large are refused.
 Cents readCents(const EntryOption& option, std::string_view given) {
   const std::string text = withoutSpreadsheetMarks(given, option.marks);
@@ -59,6 +61,8 @@ Cents readCents(const EntryOption& option, std::string_view given) {
   if (cents > MaxMortgageCents) throw tooLarge();
   return cents;
 }
+
+namespace {
 
 struct RateReading {
   Extended percent;
@@ -88,6 +92,8 @@ RateReading readRate(const EntryOption& option, std::string_view given) {
   return reading;
 }
 
+}  // namespace
+
 // A whole number from `least` to `most`, whose meaning `unit` names in the message.
 int readWhole(const EntryOption& option, std::string_view given, int least, int most, std::string_view unit) {
   const std::string text = withoutSpreadsheetMarks(given, NumberMarks::None);
@@ -107,6 +113,8 @@ int readWhole(const EntryOption& option, std::string_view given, int least, int 
   if (value < least || value > most) throw outOfRange();
   return value;
 }
+
+namespace {
 
 // "5000@12 2500.50@24": each X@K a lump sum of X after payment K.
 std::vector<LumpSum> readLumpSums(const EntryOption& option, std::string_view given) {
@@ -156,6 +164,8 @@ void readInto(MortgageCase& entries, std::vector<LumpSum> LenderMortgage::*field
   entries.mortgage.*field = readLumpSums(option, text);
 }
 
+}  // namespace
+
 // 123456789 -> "1,234,567.89", -123456 -> "-1,234.56".
 std::string dollarsWithCommas(Cents cents) {
   const std::string plain = Cell::cents(cents).text;
@@ -177,7 +187,6 @@ std::string dollars(Cents cents) {
   return text;
 }
 
-}  // namespace
 
 MortgageLayout mortgageLayout(const CommandRequest& request) {
   if (request.hasFlag(SummaryFlag)) return MortgageLayout::Summary;

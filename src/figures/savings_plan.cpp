@@ -42,9 +42,10 @@ class SavingsPeriods {
 // One period past it is still far inside 64 bits: a rate of at most 100% a
 // period at most doubles it.
 void requireWithinRange(const SavingsPeriod& period) {
+  static_assert(MaxSavingsCents == 999'999'999'999'99, "the message names the largest balance");
   if (period.balance <= MaxSavingsCents) return;
-  throw Failure("the balance passes " + std::to_string(MaxSavingsCents / 100) + " dollars in period " +
-                std::to_string(period.number) + ", beyond what is worked out");
+  throw Failure("the balance passes $999,999,999,999.99 in period " + std::to_string(period.number) +
+                ", more than is worked out");
 }
 
 // The balance in today's dollars after `periods`: divided by the inflation

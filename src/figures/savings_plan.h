@@ -72,7 +72,7 @@ SavingsTotals summarizeSavings(const SavingsPlan& plan);
 // The smallest deposit in whole cents (the plan's own is not read) whose
 // final balance after plan.periods is at least `target`; nothing when no
 // deposit up to MaxSavingsCents reaches it.
-//   $100,000.00 in 15 years at 4% compounded monthly, deposits monthly -> $406.09
+//   $100,000.00 in 15 years at 4% compounded monthly, deposits monthly -> $406.36
 std::optional<Cents> depositForTarget(const SavingsPlan& plan, Cents target);
 
 // The first number of periods (the plan's own count is not read) after which
