@@ -4,13 +4,15 @@ compounded as often as deposited and not, deposits at the end and the
 start, with inflation; the deposit for a target (a cent less falls short,
 and a target met to the cent); the periods until a deposit reaches a
 target; the refusals and usage errors with their statuses; many cases
-through --input; JSON, the text for people and the report.
+through --input; JSON, the text for people and the report; and beside a
+spreadsheet's FV (tests/spreadsheet_peer.py), where gnumeric is installed.
 """
 
 import csv
 import io
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -248,6 +250,18 @@ def json_text_and_the_report_give_the_same_figures():
     shown = [line for line in page.splitlines() if line.startswith('<tr><td class="n">')]
     assert [line.split("</td>")[0].split(">")[-1] for line in shown] == [str(r.number) for r in model.years(plan)]
     assert [line.split("</td>")[4].split(">")[-1] for line in shown] == [dollars(r.balance) for r in model.years(plan)]
+
+
+@cases.case
+def the_spreadsheet_agrees_within_a_cent_a_period():
+    if not shutil.which("ssconvert"):
+        print("skipped: no ssconvert (gnumeric, which scripts/setup bench installs)")
+        return
+    peer = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "spreadsheet_peer.py")
+    result = subprocess.run([sys.executable, peer, "--quorvel", ARGUMENTS.binary, "--cases", "200", "--seed", "27",
+                             "--functions", "save"], capture_output=True, text=True, timeout=240)
+    assert result.returncode == 0, result.stdout + result.stderr
+    print(result.stdout.strip().splitlines()[-1])
 
 
 cases.run()
