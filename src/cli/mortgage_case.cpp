@@ -425,13 +425,21 @@ std::string plural(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+}  // namespace
+
+std::string yearsAndPeriods(int periods, int perYear, std::string_view one, std::string_view many) {
+  const int years = periods / perYear;
+  const int rest = periods % perYear;
+  if (rest == 0) return plural(years, "year", "years");
+  if (years == 0) return plural(rest, one, many);
+  return plural(years, "year", "years") + " and " + plural(rest, one, many);
+}
+
+namespace {
+
 // "25 years", "3 years and 4 payments", "8 payments".
 std::string yearsAndPayments(int payments, int paymentsPerYear) {
-  const int years = payments / paymentsPerYear;
-  const int rest = payments % paymentsPerYear;
-  if (rest == 0) return plural(years, "year", "years");
-  if (years == 0) return plural(rest, "payment", "payments");
-  return plural(years, "year", "years") + " and " + plural(rest, "payment", "payments");
+  return yearsAndPeriods(payments, paymentsPerYear, "payment", "payments");
 }
 
 constexpr std::array<std::string_view, 6> FrequencyWords = {

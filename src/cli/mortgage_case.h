@@ -27,6 +27,9 @@ int readWhole(const EntryOption& option, std::string_view given, int least, int 
 std::string dollarsWithCommas(Cents cents);
 // 123456789 -> "$1,234,567.89", -5 -> "-$0.05".
 std::string dollars(Cents cents);
+// Periods as whole years and the rest: 300, 12, "payment", "payments" ->
+// "25 years"; 40 -> "3 years and 4 payments"; 8 -> "8 payments".
+std::string yearsAndPeriods(int periods, int perYear, std::string_view one, std::string_view many);
 
 // What a case writes: a row a payment, a row a year, or the summary alone.
 enum class MortgageLayout { Payments, Years, Summary };

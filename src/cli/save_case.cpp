@@ -208,6 +208,13 @@ constexpr std::array<ChartSeries, 2> YearBars = {{{"deposit", "Deposits"}, {"int
 
 Cell centsOrNothing(const std::optional<Cents>& cents) { return cents ? Cell::cents(*cents) : Cell{}; }
 
+template <size_t Count>
+std::array<NamedCell, Count> named(const std::array<std::string_view, Count>& names, const std::array<Cell, Count>& cells) {
+  std::array<NamedCell, Count> fields;
+  for (size_t i = 0; i < Count; ++i) fields[i] = {names[i], cells[i]};
+  return fields;
+}
+
 std::array<NamedCell, EntryColumns.size()> entryCells(const SaveCase& saveCase) {
   const SavingsPlan& plan = saveCase.plan;
   const bool depositGiven = saveCase.question != SaveQuestion::Deposit;
@@ -221,20 +228,12 @@ std::array<NamedCell, EntryColumns.size()> entryCells(const SaveCase& saveCase) 
       Cell::words(perYearWord(plan.compoundingsPerYear)),
       Cell::whole(plan.atBeginning ? 1 : 0),
       saveCase.inflationText ? Cell{Cell::Kind::Number, *saveCase.inflationText} : Cell{}};
-  std::array<NamedCell, EntryColumns.size()> named;
-  for (size_t i = 0; i < named.size(); ++i) named[i] = {EntryColumns[i], cells[i]};
-  return named;
+  return named(EntryColumns, cells);
 }
 
 std::array<Cell, SummaryColumns.size()> summaryCells(const SavingsTotals& totals) {
   return {Cell::cents(totals.deposit),  Cell::whole(totals.periods),   Cell::cents(totals.deposited),
           Cell::cents(totals.interest), Cell::cents(totals.balance), centsOrNothing(totals.realBalance)};
-}
-
-std::array<NamedCell, SummaryColumns.size()> namedSummary(const std::array<Cell, SummaryColumns.size()>& cells) {
-  std::array<NamedCell, SummaryColumns.size()> named;
-  for (size_t i = 0; i < named.size(); ++i) named[i] = {SummaryColumns[i], cells[i]};
-  return named;
 }
 
 std::array<Cell, PeriodColumns.size()> periodCells(const SavingsPeriod& period) {
@@ -260,12 +259,12 @@ void writeSaveTable(const SaveCase& saveCase, const std::optional<Cell>& caseLab
                                                                         : forEachSavingsPeriod(plan, onRow);
       // A CSV of the rows has no place for the summary.
       if (!table.writesTotals()) return table.endCase({}, {});
-      table.endCase(namedSummary(summaryCells(totals)), {});
+      table.endCase(named(SummaryColumns, summaryCells(totals)), {});
       return;
     }
     case SaveLayout::Summary: {
       const std::array<Cell, SummaryColumns.size()> cells = summaryCells(summarizeSavings(plan));
-      table.endCase(namedSummary(cells), cells);
+      table.endCase(named(SummaryColumns, cells), cells);
       return;
     }
   }
@@ -286,19 +285,6 @@ void line(std::string& out, std::string_view label, std::string_view value) {
   out += text + std::string(value) + "\n";
 }
 
-std::string plural(int count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
-// "15 years", "13 years and 7 periods", "5 periods".
-std::string yearsAndPeriods(int periods, int perYear) {
-  const int years = periods / perYear;
-  const int rest = periods % perYear;
-  if (rest == 0) return plural(years, "year", "years");
-  if (years == 0) return plural(rest, "period", "periods");
-  return plural(years, "year", "years") + " and " + plural(rest, "period", "periods");
-}
-
 void writeEntries(std::string& out, const SaveCase& saveCase) {
   const SavingsPlan& plan = saveCase.plan;
   line(out, "Rate", saveCase.rateText + "% a year, compounded " + std::string(perYearWord(plan.compoundingsPerYear)) +
@@ -316,7 +302,7 @@ void writeSummary(std::string& out, const SaveCase& saveCase, const SavingsTotal
   std::string deposit = dollars(totals.deposit) + " each period";
   if (saveCase.question == SaveQuestion::Deposit) deposit += ", the least that reaches the target";
   line(out, "Deposit", deposit);
-  std::string periods = std::to_string(totals.periods) + " (" + yearsAndPeriods(totals.periods, perYear) + ")";
+  std::string periods = std::to_string(totals.periods) + " (" + yearsAndPeriods(totals.periods, perYear, "period", "periods") + ")";
   if (saveCase.question == SaveQuestion::Periods) periods += " until the target is reached";
   line(out, "Periods", periods);
   line(out, "Total deposited", dollars(totals.deposited));

@@ -19,7 +19,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import savings_plan_model as model  # noqa: E402
-from harness import Cases, parse_arguments  # noqa: E402
+from harness import Cases, parse_arguments, run_subcommand, subcommand_output  # noqa: E402
 
 ARGUMENTS = parse_arguments(__doc__)
 cases = Cases()
@@ -28,14 +28,11 @@ Plan = model.Plan
 
 
 def run(*words, stdin=None):
-    return subprocess.run([ARGUMENTS.binary, "save", *words], input=stdin, capture_output=True, text=True,
-                          timeout=120)
+    return run_subcommand(ARGUMENTS.binary, "save", *words, stdin=stdin)
 
 
 def quorvel(*words, stdin=None):
-    result = run(*words, stdin=stdin)
-    assert (result.returncode, result.stderr) == (0, ""), (words, result.returncode, result.stderr)
-    return result.stdout
+    return subcommand_output(ARGUMENTS.binary, "save", *words, stdin=stdin)
 
 
 def csv_rows(text):
