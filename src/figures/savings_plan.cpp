@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "core/program_end.h"
@@ -38,14 +39,18 @@ class SavingsPeriods {
   int done_ = 0;
 };
 
-// A period's balance stays within MaxSavingsCents; beyond, the plan ends.
-// One period past it is still far inside 64 bits: a rate of at most 100% a
-// period at most doubles it.
-void requireWithinRange(const SavingsPeriod& period) {
+// A balance, real or not, beyond MaxSavingsCents ends the plan.
+[[noreturn]] void failBeyondRange(std::string_view what, int period) {
   static_assert(MaxSavingsCents == 999'999'999'999'99, "the message names the largest balance");
-  if (period.balance <= MaxSavingsCents) return;
-  throw Failure("the balance passes $999,999,999,999.99 in period " + std::to_string(period.number) +
+  throw Failure(std::string(what) + " passes $999,999,999,999.99 in period " + std::to_string(period) +
                 ", more than is worked out");
+}
+
+// A period's balance stays within MaxSavingsCents. One period past it is
+// still far below the 2^53 cents that roundToCent rounds exactly: a rate
+// of at most 100% a period at most doubles it.
+void requireWithinRange(const SavingsPeriod& period) {
+  if (period.balance > MaxSavingsCents) failBeyondRange("the balance", period.number);
 }
 
 // The balance in today's dollars after `periods`: divided by the inflation
@@ -56,7 +61,10 @@ std::optional<Cents> realBalanceOf(const SavingsPlan& plan, Cents balance, int p
   const Extended yearlyGrowth = 1 + inflationFraction;
   const Extended yearsElapsed = Extended(periods) / Extended(plan.paymentsPerYear);
   const Extended priceLevel = power(yearlyGrowth, yearsElapsed);
-  return roundToCent(Extended(balance) / priceLevel);
+  const Extended realCents = Extended(balance) / priceLevel;
+  // Deflation over many years can multiply a balance beyond any figure.
+  if (!(realCents <= Extended(MaxSavingsCents))) failBeyondRange("the balance in today's dollars", periods);
+  return roundToCent(realCents);
 }
 
 void addTo(SavingsTotals& totals, const SavingsPeriod& period) {

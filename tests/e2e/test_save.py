@@ -179,6 +179,8 @@ REFUSALS = [
       "999999999999.99"], 1, "no deposit up to $999,999,999,999.99 brings the balance to $999,999,999,999.99"),
     (["--rate", "100", "--years", "100", "--start", "1000000", "--compounding", "annual"], 1,
      "the balance passes $999,999,999,999.99 in period"),
+    (["--rate", "0", "--years", "100", "--start", "1000000", "--inflation", "-50"], 1,
+     "the balance in today's dollars passes $999,999,999,999.99 in period 240"),
     (["--years", "5"], 2, "--rate is needed"),
     (["--rate", "4"], 2, "--years is needed, or --deposit and --target both"),
     (["--rate", "4", "--deposit", "5"], 2, "--years is needed, or --deposit and --target both"),

@@ -89,6 +89,12 @@ TEST(SavingsPlan, RealBalanceDividesByTheInflationOfTheYearsElapsed) {
 
 TEST(SavingsPlan, BalanceBeyondTheLargestIsRefused) {
   EXPECT_THROW(summarizeSavings(plan(MaxSavingsCents, 0, 100, 1, 1, 1)), Failure);
+  // Halving prices double what the balance buys.
+  SavingsPlan deflated = plan(MaxSavingsCents / 2 + 1, 0, 0, 1, 1, 1);
+  deflated.inflationPercent = -50;
+  EXPECT_THROW(summarizeSavings(deflated), Failure);
+  deflated.start = MaxSavingsCents / 2;
+  EXPECT_EQ(summarizeSavings(deflated).realBalance, MaxSavingsCents - 1);
 }
 
 // The answer reaches the target and a cent less does not.
