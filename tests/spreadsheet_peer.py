@@ -10,8 +10,14 @@ refuse a rate where every rate balances the figures. The exact value is
 worked out here, in decimal arithmetic of 60 digits, from the same entries;
 where the two disagree it also says which of them is off.
 
+"save" puts savings plans through `quorvel save --input` beside the
+spreadsheet's FV of the same deposits. The plan rounds each period's
+interest to the cent and FV does not, so the two may part by the rounding:
+at most half a cent a period, grown by the plan's own growth, which the
+cases keep to at most 2, so within a cent a period.
+
     tests/spreadsheet_peer.py --quorvel build/quorvel [--cases 400] [--seed 26]
-        [--functions pv,fv,pmt,nper,rate,effect,nominal]
+        [--functions pv,fv,pmt,nper,rate,effect,nominal,save]
 
 Exit status 0 when every case agreed (or was a tie), 1 when one did not,
 2 when ssconvert is missing or a program could not run. Python 3 standard
@@ -37,7 +43,13 @@ from formula_sheet import number, read_sheet, recalculation, write_formula_sheet
 DIGITS = 60
 TVM_FUNCTIONS = {"pv": "pv", "fv": "fv", "pmt": "pmt", "nper": "n", "rate": "rate"}  # function -> key solved
 RATE_FUNCTIONS = ("effect", "nominal")
-FUNCTIONS = tuple(TVM_FUNCTIONS) + RATE_FUNCTIONS
+SAVE_FUNCTION = "save"
+FUNCTIONS = tuple(TVM_FUNCTIONS) + RATE_FUNCTIONS + (SAVE_FUNCTION,)
+# save's words for its counts a year.
+DEPOSIT_WORDS = {12: "monthly", 24: "semi-monthly", 26: "bi-weekly", 52: "weekly", 4: "quarterly", 1: "annual"}
+COMPOUNDING_WORDS = {1: "annual", 2: "semi-annual", 4: "quarterly", 12: "monthly", 365: "daily"}
+# The largest growth of a plan drawn, (1+i)^n: its rounding then stays within a cent a period.
+MOST_GROWTH = 2
 CENT, MILLIONTH = Decimal("0.01"), Decimal("0.000001")
 # A value this close to a tie, in units of its last place, or closer, is a
 # tie: the spreadsheet's binary arithmetic may fall either side of it.
@@ -124,6 +136,10 @@ def exact_figure(case):
     with localcontext() as context:
         context.prec = DIGITS
         e = case.entries
+        if case.function == SAVE_FUNCTION:
+            i = periodic_rate(e["rate"], case.compounding, case.per_year)
+            growth, annuity = growth_and_annuity(i, Decimal(save_periods(case)), case.begin)
+            return Decimal(e["start"]) * growth + Decimal(e["deposit"]) * annuity
         if case.function in RATE_FUNCTIONS:
             c = Decimal(case.compounding)
             if case.function == "effect":
@@ -218,12 +234,32 @@ def rate_case(draw, label, function):
     return Case(label, function, entries, compounding, compounding)
 
 
+def save_periods(case):
+    return int(case.entries["years"]) * case.per_year
+
+
+def save_case(draw, label, _function):
+    """A plan of deposits, at the end or the start, whose growth is at most MOST_GROWTH."""
+    per_year = draw.choice(list(DEPOSIT_WORDS))
+    compounding = per_year if draw.random() < 0.5 else draw.choice(list(COMPOUNDING_WORDS))
+    rate = money(draw.randint(-200, 1000) if draw.random() < 0.9 else 0)
+    with localcontext() as context:
+        context.prec = DIGITS
+        i = periodic_rate(rate, compounding, per_year)
+        most_years = 40
+        while most_years > 1 and (1 + i) ** (most_years * per_year) > MOST_GROWTH:
+            most_years -= 1
+    entries = {"rate": rate, "years": str(draw.randint(1, most_years)), "start": money(draw.randint(0, 50_000_00)),
+               "deposit": money(draw.randint(10_00, 5_000_00))}
+    return Case(label, SAVE_FUNCTION, entries, per_year, compounding, draw.random() < 0.3)
+
+
 def make_cases(count, seed, functions):
     draw = random.Random(seed)
     cases = []
     for number_of_case in range(1, count + 1):
         function = functions[(number_of_case - 1) % len(functions)]
-        make = rate_case if function in RATE_FUNCTIONS else tvm_case
+        make = save_case if function == SAVE_FUNCTION else rate_case if function in RATE_FUNCTIONS else tvm_case
         cases.append(make(draw, str(number_of_case), function))
     return cases
 
@@ -249,6 +285,8 @@ def sheet_formula(case):
                          f"{periodic_rate(e['made_from'], c, p)}))^({p}/{c})-1)"),
         "effect": lambda: f"=100*EFFECT({e['rate']}/100,{c})",
         "nominal": lambda: f"=100*NOMINAL({e['effective']}/100,{c})",
+        # Money put in is negative to FV, as to tvm, so the balance comes out positive.
+        "save": lambda: f"=FV({sheet_rate(case)},{save_periods(case)},-{e['deposit']},-{e['start']},{kind})",
     }
     return formulas[case.function]()
 
@@ -299,6 +337,18 @@ def quorvel_figures(quorvel, cases):
         rows, complaints = run_quorvel(quorvel, ["tvm"] + (["--begin"] if begin else []), tvm_header, records)
         for c in chosen:
             figures[c.label] = rows[c.label][TVM_FUNCTIONS[c.function]] if c.label in rows else complaints.get(c.label)
+    for begin in (False, True):
+        chosen = [c for c in cases if c.function == SAVE_FUNCTION and c.begin == begin]
+        if not chosen:
+            continue
+        records = [[c.label] + [c.entries[k] for k in ("rate", "years", "start", "deposit")]
+                   + [DEPOSIT_WORDS[c.per_year], "" if c.compounding == c.per_year else COMPOUNDING_WORDS[c.compounding]]
+                   for c in chosen]
+        rows, complaints = run_quorvel(quorvel, ["save", "--summary"] + (["--begin"] if begin else []),
+                                       ["case", "rate", "years", "start", "deposit", "frequency", "compounding"],
+                                       records)
+        for c in chosen:
+            figures[c.label] = rows[c.label]["final_balance"] if c.label in rows else complaints.get(c.label)
     chosen = [c for c in cases if c.function in RATE_FUNCTIONS]
     if chosen:
         records = [[c.label, c.entries["rate"], c.entries["effective"], c.compounding, c.per_year] for c in chosen]
@@ -326,11 +376,20 @@ def compare(cases, sheet, ours):
             else:
                 disagreements.append(f"{described}: every rate balances it, yet quorvel {ours.get(case.label)!r}")
             continue
-        if exact is None or near_a_tie(exact, unit):
+        if case.function != SAVE_FUNCTION and (exact is None or near_a_tie(exact, unit)):
             ties += 1
             continue
         if mine is None or theirs is None:
             disagreements.append(f"{described}: quorvel {ours.get(case.label)!r}, spreadsheet {theirs}")
+            continue
+        if case.function == SAVE_FUNCTION:
+            within = CENT * save_periods(case)
+            if abs(mine - theirs) <= within:
+                agreed += 1
+            else:
+                off = "quorvel" if abs(mine - exact) > within else "the spreadsheet"
+                disagreements.append(f"{described}: quorvel {mine}, spreadsheet {theirs:.12f}, exact {exact:.12f}, "
+                                     f"more than {within} apart: {off} is off")
             continue
         expected = rounded(exact, unit)
         if mine == rounded(theirs, unit):

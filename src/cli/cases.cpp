@@ -33,7 +33,7 @@ std::string optionList(const std::vector<std::string_view>& names, std::string_v
 // refuses where it must not be; any other entry that is needed must be given.
 bool zeroWhenLeftOut(const EntryOption& option) {
   return !std::holds_alternative<LenderField>(option.field) && !std::holds_alternative<TvmField>(option.field) &&
-         option.choices.empty();
+         !std::holds_alternative<SaveField>(option.field) && option.choices.empty();
 }
 
 // A value that holds a control character is refused whole: the forms
@@ -403,6 +403,9 @@ CaseEntries caseEntries(const SubcommandDefinition& command, const CommandReques
       return tvmCase(command.entries, texts, request.hasFlag(BeginFlag));
     case Subcommand::Rate:
       return rateEntries(command.entries, texts);
+    case Subcommand::Save:
+      requireNeededGiven(command, texts);
+      return saveCase(command.entries, texts, request.hasFlag(BeginFlag), saveLayout(request));
   }
   throw std::logic_error("unknown subcommand");
 }
@@ -423,6 +426,8 @@ TableShape tableShape(const SubcommandDefinition& command, const CommandRequest&
       return tvmTableShape();
     case Subcommand::Rate:
       return rateTableShape();
+    case Subcommand::Save:
+      return saveTableShape(saveLayout(request));
   }
   return {};
 }
@@ -438,6 +443,7 @@ void writeRows(const CaseEntries& entries, const std::optional<Cell>& caseLabel,
                  [&](const MortgageCase& e) { writeMortgageTable(e, caseLabel, table); },
                  [&](const TvmCase& e) { writeTvmTable(e, caseLabel, table); },
                  [&](const RateEntries& e) { writeRateTable(e, caseLabel, table); },
+                 [&](const SaveCase& e) { writeSaveTable(e, caseLabel, table); },
              },
              entries);
 }
@@ -460,6 +466,7 @@ void writeCaseText(const CaseEntries& entries, const std::optional<Cell>& caseLa
   if (const auto* mortgage = std::get_if<MortgageCase>(&entries)) return writeMortgageText(*mortgage, out);
   if (const auto* tvm = std::get_if<TvmCase>(&entries)) return writeTvmText(*tvm, out);
   if (const auto* rate = std::get_if<RateEntries>(&entries)) return writeRateText(*rate, caseLabel, out);
+  if (const auto* save = std::get_if<SaveCase>(&entries)) return writeSaveText(*save, out);
   NoTerminal terminal;
   OutputPrinter printer(out);
   Console console(terminal, printer);
@@ -473,6 +480,7 @@ void writeCaseText(const CaseEntries& entries, const std::optional<Cell>& caseLa
                  [](const MortgageCase&) {},
                  [](const TvmCase&) {},
                  [](const RateEntries&) {},
+                 [](const SaveCase&) {},
              },
              entries);
 }

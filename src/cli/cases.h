@@ -11,6 +11,7 @@
 #include "cli/mortgage_case.h"
 #include "cli/options.h"
 #include "cli/rate_case.h"
+#include "cli/save_case.h"
 #include "cli/table_output.h"
 #include "cli/tvm_case.h"
 #include "figures/comparison.h"
@@ -21,7 +22,7 @@
 namespace quorvel {
 
 using CaseEntries = std::variant<ProjectionInputs, GrowthEntries, ComparisonEntries, ScheduleEntries, MortgageCase,
-                               TvmCase, RateEntries>;
+                               TvmCase, RateEntries, SaveCase>;
 
 // The entries from their texts, in the order of command.entries, each
 // stored into the field its option is bound to; the request's flags choose

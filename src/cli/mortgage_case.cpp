@@ -42,6 +42,8 @@ std::optional<PlainDecimal> plainDecimal(std::string_view text) {
   return decimal;
 }
 
+}  // namespace
+
 // "1234.5" -> 123450 cents; more than two places, a sign or too large are refused.
 Cents readCents(const EntryOption& option, std::string_view given) {
   const std::string text = withoutSpreadsheetMarks(given, option.marks);
@@ -60,6 +62,8 @@ Cents readCents(const EntryOption& option, std::string_view given) {
   if (cents > MaxMortgageCents) throw tooLarge();
   return cents;
 }
+
+namespace {
 
 struct RateReading {
   Extended percent;
@@ -89,6 +93,8 @@ RateReading readRate(const EntryOption& option, std::string_view given) {
   return reading;
 }
 
+}  // namespace
+
 // A whole number from `least` to `most`, whose meaning `unit` names in the message.
 int readWhole(const EntryOption& option, std::string_view given, int least, int most, std::string_view unit) {
   const std::string text = withoutSpreadsheetMarks(given, NumberMarks::None);
@@ -108,6 +114,8 @@ int readWhole(const EntryOption& option, std::string_view given, int least, int 
   if (value < least || value > most) throw outOfRange();
   return value;
 }
+
+namespace {
 
 // Each item of a value given again (or written with spaces between), in order.
 template <class OnItem>
@@ -225,6 +233,7 @@ std::string decimalSum(std::string_view a, std::string_view b) {
   fraction.erase(fraction.find_last_not_of('0') + 1);
   return (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
 }
+}  // namespace
 
 // 123456789 -> "1,234,567.89", -123456 -> "-1,234.56".
 std::string dollarsWithCommas(Cents cents) {
@@ -247,7 +256,6 @@ std::string dollars(Cents cents) {
   return text;
 }
 
-}  // namespace
 
 MortgageLayout mortgageLayout(const CommandRequest& request) {
   if (request.hasFlag(TermsFlag)) return MortgageLayout::Terms;
@@ -688,13 +696,21 @@ std::string plural(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+}  // namespace
+
+std::string yearsAndPeriods(int periods, int perYear, std::string_view one, std::string_view many) {
+  const int years = periods / perYear;
+  const int rest = periods % perYear;
+  if (rest == 0) return plural(years, "year", "years");
+  if (years == 0) return plural(rest, one, many);
+  return plural(years, "year", "years") + " and " + plural(rest, one, many);
+}
+
+namespace {
+
 // "25 years", "3 years and 4 payments", "8 payments".
 std::string yearsAndPayments(int payments, int paymentsPerYear) {
-  const int years = payments / paymentsPerYear;
-  const int rest = payments % paymentsPerYear;
-  if (rest == 0) return plural(years, "year", "years");
-  if (years == 0) return plural(rest, "payment", "payments");
-  return plural(years, "year", "years") + " and " + plural(rest, "payment", "payments");
+  return yearsAndPeriods(payments, paymentsPerYear, "payment", "payments");
 }
 
 constexpr std::array<std::string_view, 6> FrequencyWords = {

@@ -18,6 +18,20 @@
 
 namespace quorvel {
 
+// The lender's readers and its money as people read it, which save's
+// entries and text share. Each reader throws UsageError naming the option.
+//   "1234.5" -> 123450 cents; "-5", "1.005" and more than MaxMortgageCents are refused.
+Cents readCents(const EntryOption& option, std::string_view given);
+// A whole number from `least` to `most`, whose meaning `unit` names in the message.
+int readWhole(const EntryOption& option, std::string_view given, int least, int most, std::string_view unit);
+// 123456789 -> "1,234,567.89", -123456 -> "-1,234.56".
+std::string dollarsWithCommas(Cents cents);
+// 123456789 -> "$1,234,567.89", -5 -> "-$0.05".
+std::string dollars(Cents cents);
+// Periods as whole years and the rest: 300, 12, "payment", "payments" ->
+// "25 years"; 40 -> "3 years and 4 payments"; 8 -> "8 payments".
+std::string yearsAndPeriods(int periods, int perYear, std::string_view one, std::string_view many);
+
 // What a case writes: a row a payment, a row a year, the summary alone, or a row a term.
 enum class MortgageLayout { Payments, Years, Summary, Terms };
 

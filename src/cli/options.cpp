@@ -119,6 +119,22 @@ constexpr std::array<EntryOption, 4> RateOptions = {{
      "payments a year (if left out, a row each for\nmonthly, semi-monthly, bi-weekly and weekly)", Plain},
 }};
 
+constexpr std::array<EntryOption, 8> SaveOptions = {{
+    {"rate", bound(&SaveEntries::ratePercent), "R", "annual rate, in percent: above -100, at most 100", Rate,
+     Needed},
+    {"years", bound(&SaveEntries::years), "Y", "years of saving, 1 to 100", Plain},
+    {"start", bound(&SaveEntries::start), "S", "in the account at the start, in dollars", Money},
+    {"deposit", bound(&SaveEntries::deposit), "D", "deposited each period, in dollars", Money},
+    {"target", bound(&SaveEntries::target), "T",
+     "the balance to reach: with --years, the deposit\nthat reaches it; with --deposit, the periods", Money},
+    {"frequency", bound(&SaveEntries::paymentsPerYear), "", "how often you deposit (monthly if left out)", Plain,
+     Optional, SaveFrequencyChoices},
+    {"compounding", bound(&SaveEntries::compoundingsPerYear), "",
+     "how often interest compounds (as often as you\ndeposit if left out)", Plain, Optional, SaveCompoundingChoices},
+    {"inflation", bound(&SaveEntries::inflationPercent), "I",
+     "annual inflation, in percent, for the balance in\ntoday's dollars", Rate},
+}};
+
 // Every entry of a subcommand stores into the one struct its calculator reads.
 template <class Entries, size_t Count>
 constexpr bool allBindTo(const std::array<EntryOption, Count>& options) {
@@ -129,6 +145,8 @@ constexpr bool allBindTo(const std::array<EntryOption, Count>& options) {
       return std::holds_alternative<TvmField>(option.field);
     } else if constexpr (std::is_same_v<Entries, RateEntries>) {
       return std::holds_alternative<RateField>(option.field);
+    } else if constexpr (std::is_same_v<Entries, SaveEntries>) {
+      return std::holds_alternative<SaveField>(option.field);
     } else {
       return std::holds_alternative<FormField<Entries>>(option.field);
     }
@@ -141,6 +159,7 @@ static_assert(allBindTo<ScheduleEntries>(ScheduleOptions));
 static_assert(allBindTo<LenderMortgage>(MortgageOptions));
 static_assert(allBindTo<TimeValueQuestion>(TvmOptions));
 static_assert(allBindTo<RateEntries>(RateOptions));
+static_assert(allBindTo<SaveEntries>(SaveOptions));
 
 constexpr std::string_view AllRowsHelp = "with --format html, every row, not one a year";
 constexpr std::array<FlagOption, 1> ScheduleFlags = {{{AllRowsFlag, AllRowsHelp}}};
@@ -150,6 +169,22 @@ constexpr std::array<FlagOption, 4> MortgageFlags = {{
     {TermsFlag, "one row a term (with --term)"},
     {AllRowsFlag, AllRowsHelp},
 }};
+constexpr std::array<FlagOption, 4> SaveFlags = {{
+    {BeginFlag, "deposits at the start of each period, not the end"},
+    {YearlyFlag, "one row a year instead of one a period"},
+    {SummaryFlag, "the summary alone (in CSV one row a case)"},
+    {AllRowsFlag, AllRowsHelp},
+}};
+
+constexpr std::string_view SaveNote =
+    "Each period the balance earns its interest, rounded to the cent (halves away\n"
+    "from zero), at the periodic rate i = (1 + R/(100 C))^(C/P) - 1 of tvm; the\n"
+    "deposit comes at the period's end, or at its start with --begin. With\n"
+    "--target and --years, the deposit is the smallest in whole cents whose\n"
+    "final balance is at least the target; with --deposit and --target and no\n"
+    "--years, the plan runs until the balance first reaches the target (within\n"
+    "100 years). With --inflation, real_balance is the balance divided by\n"
+    "(1 + I/100)^(years elapsed), in today's dollars.\n";
 
 // Why one loan has two answers; in the program's help and in that of the
 // two subcommands that give the menu's figures.
@@ -169,7 +204,7 @@ constexpr std::string_view RateNote =
     "payment is paid 26 or 52 times a year, so its periodic rate is that of\n"
     "bi-weekly or weekly payments.\n";
 
-constexpr std::array<SubcommandDefinition, 7> Subcommands = {{
+constexpr std::array<SubcommandDefinition, 8> Subcommands = {{
     {Subcommand::Project, "project", "year-by-year savings and retirement income projection", ProjectEntries,
      "quorvel project --start 1200 --add 1200 --rate 10 --years 25"},
     {Subcommand::Growth, "growth", "annual compound growth rate from a cost to a later value", GrowthOptions,
@@ -194,6 +229,10 @@ constexpr std::array<SubcommandDefinition, 7> Subcommands = {{
      "quorvel rate --rate 5.49 --compounding semi-annual",
      "--rate or --effective is needed; the rest may be left out.", {}, "(--rate R | --effective E) [OPTION...]",
      RateNote},
+    {Subcommand::Save, "save", "a savings plan in whole cents: what to deposit, how long it takes", SaveOptions,
+     "quorvel save --rate 4 --years 15 --target 100000",
+     "--rate is needed, with --years or with both --deposit and --target; the\nrest may be left out.",
+     SaveFlags, "--rate R (--years Y | --deposit D --target T) [OPTION...]", SaveNote},
 }};
 
 // ---- Options that are no entry -------------------------------------------
@@ -222,7 +261,7 @@ constexpr std::array<ControlOption, 3> ProgramOptions = {{
 // Every subcommand's besides its entries and flags.
 constexpr std::array<ControlOption, 4> CaseOptions = {{
     {"format", Control::Format, "",
-     "what to write: text (the default), CSV, JSON\nor HTML (a page with a chart, for project,\nschedule and mortgage)",
+     "what to write: text (the default), CSV, JSON\nor HTML (a page with a chart, for project,\nschedule, mortgage and save)",
      FormatNames},
     {"input", Control::Input, "FILE",
      "many cases from a CSV file (- for standard input)\nwhose header names the options, one case a row"},
@@ -402,7 +441,8 @@ EntryKind formKind(const EntryField& field) {
   return std::visit(
       [](const auto& fields) {
         using Fields = std::decay_t<decltype(fields)>;
-        if constexpr (std::is_same_v<Fields, LenderField> || std::is_same_v<Fields, TvmField>) {
+        if constexpr (std::is_same_v<Fields, LenderField> || std::is_same_v<Fields, TvmField> ||
+                      std::is_same_v<Fields, SaveField>) {
           return EntryKind::Text;
         } else {
           return std::visit([](auto member) { return kindOf(member); }, fields);
@@ -539,10 +579,10 @@ namespace {
 // rate's one answer and the time value's and the rate's figures have none.
 void requireReportable(const SubcommandDefinition& command, const CommandRequest& request) {
   const bool report = request.format == OutputFormat::Html;
-  const bool hasYears =
-      command.id == Subcommand::Project || command.id == Subcommand::Schedule || command.id == Subcommand::Mortgage;
+  const bool hasYears = command.id == Subcommand::Project || command.id == Subcommand::Schedule ||
+                        command.id == Subcommand::Mortgage || command.id == Subcommand::Save;
   if (report && !hasYears) {
-    throw UsageError{"--format html is for project, schedule and mortgage"};
+    throw UsageError{"--format html is for project, schedule, mortgage and save"};
   }
   if (!report && request.hasFlag(AllRowsFlag)) throw UsageError{"--all-rows goes with --format html"};
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/rate_entries.h"
+#include "cli/save_entries.h"
 #include "core/number_reader.h"
 #include "figures/comparison.h"
 #include "figures/growth.h"
@@ -27,7 +28,7 @@
 
 namespace quorvel {
 
-enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage, Tvm, Rate };
+enum class Subcommand { Project, Growth, Compare, Schedule, Mortgage, Tvm, Rate, Save };
 enum class OutputFormat { Text, Csv, Json, Html };
 
 // The field of its calculator's entries that an option stores into. The
@@ -45,8 +46,11 @@ using TvmField = std::variant<std::optional<Extended> TimeValueQuestion::*, std:
                               std::optional<bool> TimeValueQuestion::*>;
 // A rate, or a count a year (a number or one of its words).
 using RateField = std::variant<std::optional<Extended> RateEntries::*, std::optional<int> RateEntries::*>;
+// Money in cents, a rate, years or a count a year (by its word).
+using SaveField = std::variant<Cents SaveEntries::*, std::optional<Cents> SaveEntries::*, Extended SaveEntries::*,
+                               std::optional<Extended> SaveEntries::*, int SaveEntries::*, std::optional<int> SaveEntries::*>;
 using EntryField = std::variant<FormField<ProjectionInputs>, FormField<GrowthEntries>, FormField<ComparisonEntries>,
-                                FormField<ScheduleEntries>, LenderField, TvmField, RateField>;
+                                FormField<ScheduleEntries>, LenderField, TvmField, RateField, SaveField>;
 
 // &GrowthEntries::cost -> the field of growth's --cost.
 template <class Entries, class Value>
@@ -57,6 +61,8 @@ constexpr EntryField bound(Value Entries::*field) {
     return TvmField{field};
   } else if constexpr (std::is_same_v<Entries, RateEntries>) {
     return RateField{field};
+  } else if constexpr (std::is_same_v<Entries, SaveEntries>) {
+    return SaveField{field};
   } else {
     return FormField<Entries>{field};
   }
@@ -133,6 +139,13 @@ inline constexpr std::string_view SummaryFlag = "summary";
 inline constexpr std::string_view TermsFlag = "terms";
 // Every row in a report, where a long one shows a row a year.
 inline constexpr std::string_view AllRowsFlag = "all-rows";
+
+// The words of save's --frequency and --compounding, each one of
+// CompoundingPerYearChoices, which says how many a year it stands for.
+inline constexpr std::array<std::string_view, 6> SaveFrequencyChoices = {"monthly", "semi-monthly", "bi-weekly",
+                                                                         "weekly",  "quarterly",    "annual"};
+inline constexpr std::array<std::string_view, 5> SaveCompoundingChoices = {"annual", "semi-annual", "quarterly",
+                                                                           "monthly", "daily"};
 
 // The five keys of tvm, in the order of TimeValueKey, and its flag (a column of --input too).
 inline constexpr std::array<std::string_view, 5> TimeValueKeyChoices = {"n", "rate", "pv", "pmt", "fv"};

@@ -222,13 +222,13 @@ TEST(HtmlReport, AReportIsForTheTablesOfYears) {
   };
   const std::vector<Case> cases = {
       {{"growth", "--cost", "1000", "--value", "2000", "--years", "5", "--format", "html"},
-       "quorvel: growth: --format html is for project, schedule and mortgage\n"},
+       "quorvel: growth: --format html is for project, schedule, mortgage and save\n"},
       {{"compare", "--amount", "1000", "--rate", "5", "--years", "5", "--vary", "rate", "--step", "1", "--format=html"},
-       "quorvel: compare: --format html is for project, schedule and mortgage\n"},
+       "quorvel: compare: --format html is for project, schedule, mortgage and save\n"},
       {{"tvm", "--n", "360", "--rate", "6", "--pv", "100000", "--format", "html"},
-       "quorvel: tvm: --format html is for project, schedule and mortgage\n"},
+       "quorvel: tvm: --format html is for project, schedule, mortgage and save\n"},
       {{"rate", "--rate", "5.49", "--format=html"},
-       "quorvel: rate: --format html is for project, schedule and mortgage\n"},
+       "quorvel: rate: --format html is for project, schedule, mortgage and save\n"},
       {{"schedule", "--amount", "1000", "--rate", "5", "--years", "5", "--all-rows"},
        "quorvel: schedule: --all-rows goes with --format html\n"},
       {{"project", "--years", "5", "--format", "html", "--all-rows"}, "quorvel: project: unknown option"},

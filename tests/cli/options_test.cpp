@@ -85,9 +85,10 @@ TEST(Options, TheProgramsOwnOptionsComeFromTheTable) {
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"-v"}, "unknown option '-v'"},
       // A subcommand's option given before any subcommand.
-      {{"--yearly"}, "unknown option '--yearly' (an option of mortgage: give the subcommand first)"},
-      {{"--rate", "5"}, "unknown option '--rate' (an option of project, compare, schedule, mortgage, tvm and rate: "
-                        "give the subcommand first)"},
+      {{"--yearly"}, "unknown option '--yearly' (an option of mortgage and save: give the subcommand first)"},
+      {{"--rate", "5"},
+       "unknown option '--rate' (an option of project, compare, schedule, mortgage, tvm, rate and save: "
+       "give the subcommand first)"},
       {{"--input=x.csv"}, "unknown option '--input' (an option of every subcommand: give the subcommand first)"},
       {{"--print-to"}, "--print-to needs a value"},
       {{"--print-to", "--help"}, "--print-to needs a value"},

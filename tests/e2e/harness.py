@@ -110,6 +110,20 @@ def command_env():
     return env
 
 
+def run_subcommand(binary, subcommand, *words, stdin=None, timeout=120):
+    """`quorvel SUBCOMMAND WORDS...` without a terminal, its output and
+    status kept (a CompletedProcess)."""
+    return subprocess.run([binary, subcommand, *words], input=stdin, capture_output=True, text=True, timeout=timeout)
+
+
+def subcommand_output(binary, subcommand, *words, stdin=None):
+    """The standard output of a run that must end with status 0 and say
+    nothing on standard error."""
+    result = run_subcommand(binary, subcommand, *words, stdin=stdin)
+    assert (result.returncode, result.stderr) == (0, ""), (words, result.returncode, result.stderr)
+    return result.stdout
+
+
 def find_program(build_dir, name):
     """A test program built under tests/programs (searched below build_dir)."""
     for root, _dirs, files in os.walk(build_dir):

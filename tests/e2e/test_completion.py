@@ -67,7 +67,7 @@ def without(options, *given):
 COMPLETIONS = [
     (["quorvel", ""], SUBCOMMANDS + MENU_OPTIONS),
     (["quorvel", "com"], ["compare"]),
-    (["quorvel", "s"], ["schedule"]),
+    (["quorvel", "s"], ["save", "schedule"]),
     (["quorvel", "--"], MENU_OPTIONS),
     (["quorvel", "--v"], ["--version"]),
     (["quorvel", "--print-to", ""], FILES),
@@ -118,13 +118,17 @@ COMPLETIONS = [
     (["quorvel", "rate", "--compounding", "semi-"], ["semi-annual", "semi-monthly"]),
     (["quorvel", "rate", "--compounding", "d"], ["daily"]),
     (["quorvel", "rate", "--rate", "5", "--"], without(OPTIONS["rate"], "--rate")),
+    # The saver's deposit frequencies beside its own compounding words.
+    (["quorvel", "save", "--frequency", "q"], ["quarterly"]),
+    (["quorvel", "save", "--compounding", "semi"], ["semi-annual"]),
+    (["quorvel", "save", "--rate", "4", "--t"], ["--target"]),
 ]
 
 
 @cases.case
 def the_help_lists_what_the_completion_is_checked_against():
     # Else every case below could agree with an empty parse.
-    assert {"project", "growth", "compare", "schedule", "mortgage", "tvm", "rate"} <= set(SUBCOMMANDS), SUBCOMMANDS
+    assert {"project", "growth", "compare", "schedule", "mortgage", "tvm", "rate", "save"} <= set(SUBCOMMANDS), SUBCOMMANDS
     assert MENU_OPTIONS == ["--print-to", "--help", "--version"], MENU_OPTIONS
     assert OPTIONS["compare"] == ["--amount", "--rate", "--years", "--vary", "--step",
                                   "--format", "--input", "--jobs", "--help"], OPTIONS["compare"]

@@ -132,7 +132,8 @@ def the_spreadsheet_agrees():
     functions = list(peer.RATE_FUNCTIONS)
     has_tvm = subprocess.run([ARGUMENTS.binary, "tvm", "--help"], capture_output=True).returncode == 0
     if has_tvm:
-        functions = list(peer.FUNCTIONS)
+        # The savings plans have a run of their own, in test_save.
+        functions = [f for f in peer.FUNCTIONS if f != peer.SAVE_FUNCTION]
     else:
         print("this build has no tvm: PV, FV, PMT, NPER and RATE left out")
     result = subprocess.run([sys.executable, os.path.join(TESTS, "spreadsheet_peer.py"), "--quorvel",
