@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/whole_product.h"
 #include "figures/rates.h"
 
 namespace quorvel {
@@ -18,7 +19,8 @@ Cents levelPayment(Cents amount, Extended rate, int paymentCount) {
   return roundToCent(interestPart / annuityShare);
 }
 
-Cents interestOn(Cents balance, Extended rate) { return roundToCent(Extended(balance) * rate); }
+// roundToCent(Extended(balance) * rate), in one exact step.
+Cents interestOn(Cents balance, Extended rate) { return WholeProduct(rate).nearestWhole(balance); }
 
 // The payments one at a time: while not done, next.
 class MortgagePeriods {
@@ -29,6 +31,7 @@ class MortgagePeriods {
         extraEachPayment_(mortgage.extraEachPayment),
         annualLumpSum_(mortgage.annualLumpSum),
         lumpSums_(mortgage.lumpSums),
+        interestAtRate_(terms.periodicRate),
         balance_(mortgage.amount) {
     std::stable_sort(lumpSums_.begin(), lumpSums_.end(),
                      [](const LumpSum& a, const LumpSum& b) { return a.afterPayment < b.afterPayment; });
@@ -40,7 +43,7 @@ class MortgagePeriods {
     MortgagePeriod period;
     period.number = ++paid_;
     period.year = (paid_ - 1) / terms_.paymentsPerYear + 1;
-    period.interest = interestOn(balance_, terms_.periodicRate);
+    period.interest = interestAtRate_.nearestWhole(balance_);
     const Cents clearing = balance_ + period.interest;
     period.payment = period.number == lastNumber_ ? clearing : std::min(terms_.payment, clearing);
     period.principal = period.payment - period.interest;
@@ -67,6 +70,7 @@ class MortgagePeriods {
   Cents annualLumpSum_;
   std::vector<LumpSum> lumpSums_;  // sorted by payment
   size_t nextLumpSum_ = 0;
+  WholeProduct interestAtRate_;  // the periodic rate, taken apart once for every payment's interest
   int paid_ = 0;
   Cents balance_;
 };
@@ -93,24 +97,7 @@ int paymentsPerYear(PaymentFrequency frequency) {
   return 12;
 }
 
-Cents roundToCent(Extended cents) {
-  // On the value's bits: sign, exponent and the 64-bit significand, so the
-  // rounding is integer arithmetic, exact, and cheap enough for every payment.
-  const ExtendedBits bits = cents.bits();
-  const bool negative = (bits.signAndExponent & 0x8000) != 0;
-  // value = significand * 2^(exponent - 63); a cent figure stays below 2^53,
-  // so at least 11 bits lie below the point.
-  const int exponent = (bits.signAndExponent & 0x7FFF) - 16383;
-  Cents magnitude = 0;
-  if (exponent == -1) {
-    magnitude = 1;  // from 0.5 up to 1
-  } else if (exponent >= 0) {
-    const int dropped = 63 - exponent;
-    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-    magnitude = static_cast<Cents>(bits.significand >> dropped) + ((bits.significand & (2 * half - 1)) >= half ? 1 : 0);
-  }
-  return negative ? -magnitude : magnitude;
-}
+Cents roundToCent(Extended cents) { return nearestWholeAwayFromZero(cents); }
 
 Extended periodicRate(Extended ratePercent, Compounding compounding, int paymentsPerYear) {
   const int compoundingsPerYear = compounding == Compounding::SemiAnnual ? 2 : 12;

@@ -1,0 +1,51 @@
+#include "core/whole_product.h"
+
+namespace quorvel {
+
+namespace {
+
+// The 80-bit layout's exponent bias, its sign bit, and the places of the
+// significand below its integer bit.
+constexpr int LayoutBias = 16383;
+constexpr std::uint16_t LayoutSign = 0x8000;
+constexpr int FractionPlaces = 63;
+
+}  // namespace
+
+std::int64_t nearestWholeAwayFromZero(Extended value) {
+  // On the value's bits, so the rounding is exact integer arithmetic:
+  // value = significand * 2^(exponent - 63).
+  const ExtendedBits bits = value.bits();
+  const bool negative = (bits.signAndExponent & LayoutSign) != 0;
+  const int exponent = (bits.signAndExponent & ~LayoutSign) - LayoutBias;
+  if (exponent >= FractionPlaces) raiseFault(FaultOverflow);  // 2^63 and beyond, infinities and NaN
+  std::uint64_t magnitude = 0;
+  if (exponent == -1) {
+    magnitude = 1;  // from 1/2 up to 1
+  } else if (exponent >= 0) {
+    const int dropped = FractionPlaces - exponent;
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    magnitude = (bits.significand >> dropped) + ((bits.significand & (2 * half - 1)) >= half ? 1 : 0);
+  }
+  // Rounding up from just below 2^63 gives 2^63, whose negative alone fits.
+  if (magnitude > (std::uint64_t{1} << FractionPlaces) - (negative ? 0 : 1)) raiseFault(FaultOverflow);
+  return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+WholeProduct::WholeProduct(const Extended& factor) : factor_(factor) {
+  const ExtendedBits bits = factor.bits();
+  const int biased = bits.signAndExponent & ~LayoutSign;
+  negative_ = (bits.signAndExponent & LayoutSign) != 0;
+  if (biased == 0 && bits.significand == 0) {
+    // Zero: every product is a zero, and so is its whole number.
+    exact_ = true;
+    scale_ = 66;
+  } else if (biased != 0 && (bits.significand >> FractionPlaces) != 0) {
+    scale_ = LayoutBias + FractionPlaces - biased;
+    exact_ = scale_ >= 66 && scale_ <= 127;
+    significand_ = bits.significand;
+  }
+  if (exact_) half_ = wide::Wide{1} << (scale_ - 1);
+}
+
+}  // namespace quorvel
