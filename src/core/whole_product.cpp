@@ -18,16 +18,18 @@ std::int64_t nearestWholeAwayFromZero(Extended value) {
   const ExtendedBits bits = value.bits();
   const bool negative = (bits.signAndExponent & LayoutSign) != 0;
   const int exponent = (bits.signAndExponent & ~LayoutSign) - LayoutBias;
-  if (exponent >= FractionPlaces) raiseFault(FaultOverflow);  // 2^63 and beyond, infinities and NaN
+  if (exponent > FractionPlaces) raiseFault(FaultOverflow);  // 2^64 and beyond, infinities and NaN
   std::uint64_t magnitude = 0;
-  if (exponent == -1) {
+  if (exponent == FractionPlaces) {
+    magnitude = bits.significand;  // whole already
+  } else if (exponent == -1) {
     magnitude = 1;  // from 1/2 up to 1
   } else if (exponent >= 0) {
     const int dropped = FractionPlaces - exponent;
     const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
     magnitude = (bits.significand >> dropped) + ((bits.significand & (2 * half - 1)) >= half ? 1 : 0);
   }
-  // Rounding up from just below 2^63 gives 2^63, whose negative alone fits.
+  // Of 2^63 and the values that round up to it, only the negative fits.
   if (magnitude > (std::uint64_t{1} << FractionPlaces) - (negative ? 0 : 1)) raiseFault(FaultOverflow);
   return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
