@@ -38,16 +38,23 @@ WholeProduct::WholeProduct(const Extended& factor) : factor_(factor) {
   const ExtendedBits bits = factor.bits();
   const int biased = bits.signAndExponent & ~LayoutSign;
   negative_ = (bits.signAndExponent & LayoutSign) != 0;
-  if (biased == 0 && bits.significand == 0) {
-    // Zero: every product is a zero, and so is its whole number.
-    exact_ = true;
-    scale_ = 66;
-  } else if (biased != 0 && (bits.significand >> FractionPlaces) != 0) {
-    scale_ = LayoutBias + FractionPlaces - biased;
-    exact_ = scale_ >= 66 && scale_ <= 127;
+  int scale = 66;  // zero: every product is a zero, and so is its whole number
+  exact_ = biased == 0 && bits.significand == 0;
+  if (biased != 0 && (bits.significand >> FractionPlaces) != 0) {
+    scale = LayoutBias + FractionPlaces - biased;
+    exact_ = scale >= 66 && scale <= 127;
     significand_ = bits.significand;
   }
-  if (exact_) half_ = wide::Wide{1} << (scale_ - 1);
+  if (exact_) {
+    halfHigh_ = std::uint64_t{1} << (scale - 65);
+    shift_ = scale - 64;
+  }
+}
+
+std::uint64_t WholeProduct::nearestBesideWhole(wide::Wide product) const {
+  const std::uint64_t high = wide::highHalf(product);
+  const wide::Wide total = product + wide::Wide{std::bit_floor(high)};
+  return (wide::highHalf(total) + halfHigh_) >> shift_;
 }
 
 }  // namespace quorvel

@@ -30,35 +30,54 @@ class WholeProduct {
   // Extended(whole) * factor, then nearestWholeAwayFromZero: the faults too.
   std::int64_t nearestWhole(std::int64_t whole) const {
     if (!exact_) return nearestWholeAwayFromZero(Extended(whole) * factor_);
+    // A balance at a rate, in the loops that call this by the million: no
+    // sign to work on.
+    if (whole >= 0 && !negative_) return static_cast<std::int64_t>(nearestOfMagnitude(static_cast<std::uint64_t>(whole)));
+    // Both roundings are the same on either side of zero.
     const std::uint64_t magnitude = whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
-    // The product, exactly: magnitude * significand_ / 2^scale_.
-    const wide::Wide product = wide::product(magnitude, significand_);
-    // Rounded to Extended's 64 bits, the product drops the bits below its
-    // top 64 (none when its high half is 0); half a unit of that last place
-    // is the top bit of the high half. Rounding to a whole number afterwards
-    // moves up exactly where the product lies at or above a half less that
-    // half unit, a tie at that unit included (it rounds to the even side, the
-    // half itself): so adding both halves and cutting off the fraction gives
-    // the two roundings at once. The drop is at most 63 bits, and the half is
-    // at least 2^65 units: the even side of a tie is the half's side.
-    const std::uint64_t halfUnit = std::bit_floor(wide::highHalf(product));
-    const wide::Wide total = product + half_ + wide::Wide{halfUnit};
-    const auto nearest = static_cast<std::int64_t>(wide::highHalf(total) >> (scale_ - 64));
+    const auto nearest = static_cast<std::int64_t>(nearestOfMagnitude(magnitude));
     return (whole < 0) != negative_ ? -nearest : nearest;
   }
 
  private:
-  Extended factor_;
-  // The factor as significand_ / 2^scale_ where exact_: a normal factor
-  // below 2^-2 and at least 2^-64 (significand_'s top bit set, scale_ 66 to
+  // Of magnitude * significand_ / 2^scale, exactly. Rounded to Extended's
+  // 64 bits, the product drops the bits below its top 64; half a unit of
+  // that last place is the top bit of the product's high half, so at most
+  // the high half itself. Rounding to a whole number afterwards moves up
+  // exactly where the product lies at or above a half less that half unit,
+  // a tie at that unit included (it rounds to the even side, the half
+  // itself): so adding both halves and cutting off the fraction gives the
+  // two roundings at once. Unless adding the high half in place of the half
+  // unit carries the sum to the next whole, the half unit cannot: then the
+  // sum with no half unit at all is the result, found without the top bit's
+  // place. Elsewhere (for a result near n, about once in 2^64 / n) the
+  // half unit is worked out.
+  std::uint64_t nearestOfMagnitude(std::uint64_t magnitude) const {
+    const wide::Wide product = wide::product(magnitude, significand_);
+    const std::uint64_t high = wide::highHalf(product);
+    const std::uint64_t low = wide::lowHalf(product);
+    const std::uint64_t withoutHalfUnit = (high + halfHigh_) >> shift_;
+    const std::uint64_t carried = low + high < low ? 1 : 0;
+    if (((high + halfHigh_ + carried) >> shift_) == withoutHalfUnit) return withoutHalfUnit;
+    return nearestBesideWhole(product);
+  }
+  // The same, with the half unit worked out.
+  std::uint64_t nearestBesideWhole(wide::Wide product) const;
+
+  // The factor as significand_ / 2^scale where exact_: a normal factor
+  // below 2^-2 and at least 2^-64 (significand_'s top bit set, scale 66 to
   // 127), so that every product fits in 127 bits and half a whole is at
-  // least 2^65 of its units; or zero. Any other factor takes the two steps
-  // themselves.
+  // least 2^65 of its units (the drop is at most 63 bits, so the even side
+  // of a tie is the half's side); or zero. Any other factor takes the two
+  // steps themselves.
+  Extended factor_;
   bool exact_ = false;
   bool negative_ = false;
   std::uint64_t significand_ = 0;
-  int scale_ = 0;
-  wide::Wide half_ = 0;  // 2^(scale_ - 1): half a whole
+  // Half a whole, 2^(scale - 1), lies in the high half of a product:
+  // 2^(scale - 65) there; the whole part is what lies above 2^shift_ in it.
+  std::uint64_t halfHigh_ = 0;
+  int shift_ = 0;  // scale - 64
 };
 
 }  // namespace quorvel
