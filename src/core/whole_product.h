@@ -19,8 +19,8 @@
 namespace quorvel {
 
 // The nearest whole number, halves away from zero: 2.5 -> 3, -2.5 -> -3,
-// 0.4999 -> 0. At 2^63 or beyond in magnitude (or NaN) it is the "Overflow"
-// fault.
+// 0.4999 -> 0. Beyond the 64-bit integers (or NaN) it is the "Overflow"
+// fault: 2^63 - 0.5 rounds to 2^63, and is one; -2^63 is not.
 std::int64_t nearestWholeAwayFromZero(Extended value);
 
 class WholeProduct {
