@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "core/whole_product.h"
 #include "figures/rates.h"
 
 namespace quorvel {
 
 namespace {
 
-Cents interestOn(Cents balance, Extended rate) { return roundToCent(Extended(balance) * rate); }
+// roundToCent(Extended(balance) * rate), in one exact step.
+Cents interestOn(Cents balance, Extended rate) { return WholeProduct(rate).nearestWhole(balance); }
 
 // The payments one at a time: while not done, next.
 class MortgagePeriods {
@@ -17,7 +19,7 @@ class MortgagePeriods {
       : mortgage_(mortgage),
         paymentsPerYear_(terms.paymentsPerYear),
         lastNumber_(terms.paymentsPerYear * mortgage.amortizationYears),
-        rate_(terms.periodicRate),
+        interestAtRate_(terms.periodicRate),
         payment_(terms.payment),
         termEnd_(mortgage.termYears ? terms.paymentsPerYear * *mortgage.termYears : NoTermEnd),
         lumpSums_(mortgage.lumpSums),
@@ -35,7 +37,7 @@ class MortgagePeriods {
     period.year = (paid_ - 1) / paymentsPerYear_ + 1;
     period.term = term_;
     period.regularPayment = payment_;
-    period.interest = interestOn(balance_, rate_);
+    period.interest = interestAtRate_.nearestWhole(balance_);
     const Cents clearing = balance_ + period.interest;
     period.payment = period.number == lastNumber_ ? clearing : std::min(payment_, clearing);
     period.principal = period.payment - period.interest;
@@ -63,7 +65,7 @@ class MortgagePeriods {
     }
     const Renewal& terms = mortgage_.renewals[renewal];
     const int yearsLeft = mortgage_.amortizationYears - paid_ / paymentsPerYear_;
-    rate_ = periodicRate(terms.ratePercent, mortgage_.compounding, paymentsPerYear_);
+    interestAtRate_ = WholeProduct(periodicRate(terms.ratePercent, mortgage_.compounding, paymentsPerYear_));
     payment_ = LenderPayment(terms.ratePercent, mortgage_.compounding, mortgage_.frequency, yearsLeft).of(balance_);
     termEnd_ = paid_ + paymentsPerYear_ * terms.years.value_or(*mortgage_.termYears);
   }
@@ -80,7 +82,8 @@ class MortgagePeriods {
   const LenderMortgage& mortgage_;
   int paymentsPerYear_;
   int lastNumber_;  // the amortization's last payment, which clears the balance
-  Extended rate_;   // the term's periodic rate
+  // The term's periodic rate, taken apart once for every payment's interest.
+  WholeProduct interestAtRate_;
   Cents payment_;   // the term's regular payment
   int term_ = 1;
   int termEnd_;     // the term's last payment, or NoTermEnd
@@ -119,24 +122,7 @@ int paymentsPerYear(PaymentFrequency frequency) {
   return 12;
 }
 
-Cents roundToCent(Extended cents) {
-  // On the value's bits: sign, exponent and the 64-bit significand, so the
-  // rounding is integer arithmetic, exact, and cheap enough for every payment.
-  const ExtendedBits bits = cents.bits();
-  const bool negative = (bits.signAndExponent & 0x8000) != 0;
-  // value = significand * 2^(exponent - 63); a cent figure stays below 2^53,
-  // so at least 11 bits lie below the point.
-  const int exponent = (bits.signAndExponent & 0x7FFF) - 16383;
-  Cents magnitude = 0;
-  if (exponent == -1) {
-    magnitude = 1;  // from 0.5 up to 1
-  } else if (exponent >= 0) {
-    const int dropped = 63 - exponent;
-    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-    magnitude = static_cast<Cents>(bits.significand >> dropped) + ((bits.significand & (2 * half - 1)) >= half ? 1 : 0);
-  }
-  return negative ? -magnitude : magnitude;
-}
+Cents roundToCent(Extended cents) { return nearestWholeAwayFromZero(cents); }
 
 Extended periodicRate(Extended ratePercent, Compounding compounding, int paymentsPerYear) {
   const int compoundingsPerYear = compounding == Compounding::SemiAnnual ? 2 : 12;

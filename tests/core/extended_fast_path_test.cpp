@@ -31,6 +31,7 @@
 #include "core/number.h"
 #include "core/number_paths.h"
 #include "core/power_tables.h"
+#include "core/whole_product.h"
 #include "core/wide_unsigned.h"
 #include "support/sample_share.h"
 
@@ -56,6 +57,7 @@ Outcome outcome(const Extended& value) { return {value.bits().signAndExponent, v
 Outcome outcome(double value) { return {1, std::bit_cast<std::uint64_t>(value), {}}; }
 Outcome outcome(float value) { return {2, std::bit_cast<std::uint32_t>(value), {}}; }
 Outcome outcome(Integer value) { return {3, static_cast<std::uint16_t>(value), {}}; }
+Outcome outcome(std::int64_t value) { return {5, static_cast<std::uint64_t>(value), {}}; }
 Outcome outcome(std::partial_ordering order) {
   const int code = order == std::partial_ordering::less      ? 0
                    : order == std::partial_ordering::greater ? 1
@@ -342,6 +344,118 @@ TEST(ExtendedFastPath, StoresGiveMpfrsBitsAndFaults) {
   EXPECT_GT(singles.decided(), singles.operations() / 2);
   EXPECT_GT(integers.decided(), integers.operations() / 4);
   EXPECT_GT(floors.decided(), floors.operations() / 2);
+}
+
+// MPFR's nearest whole number to a value, halves away from zero; beyond
+// 64 bits, the "Overflow" fault.
+std::int64_t mpfrNearestWhole(const Extended& value) {
+  const ExtendedBits bits = value.bits();
+  const int biased = bits.signAndExponent & 0x7FFF;
+  mpfr_t x;
+  mpfr_init2(x, 64);
+  mpfr_set_uj_2exp(x, bits.significand, std::max(biased, 1) - Bias - 63, MPFR_RNDN);  // exact: 64 bits
+  if ((bits.signAndExponent & 0x8000) != 0) mpfr_neg(x, x, MPFR_RNDN);
+  mpfr_round(x, x);
+  const bool fits = mpfr_fits_intmax_p(x, MPFR_RNDN) != 0;
+  const auto nearest = static_cast<std::int64_t>(mpfr_get_sj(x, MPFR_RNDN));
+  mpfr_clear(x);
+  if (!fits) raiseFault(FaultOverflow);
+  return nearest;
+}
+
+// A whole number and a factor whose exact product lies just below the
+// point from which rounding to Extended carries it onto a half of a whole
+// (the product a multiple of the whole at most that whole below the point,
+// give or take two units): about half of them round across it, and with a
+// short whole many lie on the point itself, a tie.
+void besideHalf(Operands& draw, std::int64_t& whole, Extended& factor) {
+  const int wholeBits = draw.coin() ? 1 + draw.below(12) : 1 + draw.below(62);
+  const std::uint64_t magnitude = (draw.bits() | 1 | (std::uint64_t{1} << 62)) >> (63 - wholeBits);
+  const int scale = 66 + draw.below(62);
+  std::uint64_t significand = draw.bits() | IntegerBit;
+  const wide::Wide product = wide::product(magnitude, significand);
+  const wide::Wide halfUnit = std::bit_floor(wide::highHalf(product));
+  const int aside = draw.below(5) - 2;
+  wide::Wide target = ((product >> scale) << scale) + (wide::Wide{1} << (scale - 1)) - halfUnit;
+  target = aside < 0 ? target - wide::Wide{static_cast<std::uint64_t>(-aside)} : target + wide::Wide{static_cast<std::uint64_t>(aside)};
+  if (wide::highHalf(target) < magnitude) {
+    std::uint64_t remainder = 0;
+    const std::uint64_t nearby = wide::quotient(wide::highHalf(target), wide::lowHalf(target), magnitude, remainder);
+    if ((nearby & IntegerBit) != 0) significand = nearby;
+  }
+  whole = draw.coin() ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  factor = Extended::fromBits({static_cast<std::uint16_t>((draw.coin() ? 0x8000 : 0) | (Bias + 63 - scale)), significand});
+}
+
+struct WholeProductKind {
+  const char* name;
+  int count;  // in the full sample
+  void (*draw)(Operands&, std::int64_t& whole, Extended& factor);
+};
+
+const WholeProductKind WholeProductKinds[] = {
+    {"balances in cents at the periodic rates of mortgages", 400'000,
+     [](Operands& draw, std::int64_t& whole, Extended& factor) {
+       whole = static_cast<std::int64_t>(draw.bits() % (draw.coin() ? 100'000'000 : 100'000'000'000'000));
+       const Extended percent = Extended(1 + draw.below(5000)) / 100;
+       const int paymentsPerYear[] = {12, 24, 26, 52};
+       const int n = paymentsPerYear[draw.below(4)];
+       const int compoundings = draw.coin() ? 2 : 12;
+       factor = compoundings == n ? percent / 100 / n
+                                  : power(1 + percent / 100 / compoundings, Extended(compoundings) / Extended(n)) - 1;
+     }},
+    {"beside the halves, where the two roundings could differ", 300'000, besideHalf},
+    {"exact halves and quarters of short factors", 100'000,
+     [](Operands& draw, std::int64_t& whole, Extended& factor) {
+       factor = draw.normal(Bias - 2 - draw.below(66));
+       // factor = odd * 2^-places; a whole of 2^(places - 1) times an odd number makes a half.
+       const std::uint64_t significand = factor.bits().significand;
+       const int places = Bias + 63 - static_cast<int>(factor.bits().signAndExponent & 0x7FFF) - std::countr_zero(significand);
+       const int shift = places - 1 - draw.below(2);
+       const auto odd = static_cast<std::int64_t>((draw.bits() >> 44) | 1);
+       whole = shift >= 0 && shift <= 40 ? odd << shift : odd;
+       if (draw.coin()) whole = -whole;
+     }},
+    {"any whole number and any factor, zeros, the edges of the exact range and beyond", 200'000,
+     [](Operands& draw, std::int64_t& whole, Extended& factor) {
+       const std::int64_t edges[] = {0, 1, -1, INT64_MAX, INT64_MIN, std::int64_t{1} << 62, -(std::int64_t{1} << 53)};
+       whole = draw.coin() ? static_cast<std::int64_t>(draw.bits() >> draw.below(64)) : edges[draw.below(7)];
+       if (draw.coin()) whole = -whole;
+       switch (draw.below(4)) {
+         case 0:
+           factor = draw.anywhere();
+           break;
+         case 1:
+           factor = draw.coin() ? Extended() : -Extended();
+           break;
+         default:  // 2^-70 up to 2^4: the exact range is 2^-64 up to 2^-2
+           factor = draw.normal(Bias - 70 + draw.below(75));
+           break;
+       }
+     }},
+};
+
+TEST(ExtendedFastPath, WholeProductGivesMpfrsTwoRoundings) {
+  const int share = testing::sampleShare();
+  std::uint64_t seed = 2811;
+  for (const WholeProductKind& kind : WholeProductKinds) {
+    SCOPED_TRACE(kind.name);
+    Operands draw(seed++);
+    int disagreements = 0;
+    for (int i = 0; i < kind.count / share; ++i) {
+      std::int64_t whole = 0;
+      Extended factor;
+      kind.draw(draw, whole, factor);
+      const Outcome slow = outcomeOf([&] { return mpfrNearestWhole(mpfrProduct(Extended(whole), factor)); });
+      const Outcome oneStep = outcomeOf([&] { return WholeProduct(factor).nearestWhole(whole); });
+      const Outcome twoSteps = outcomeOf([&] { return nearestWholeAwayFromZero(Extended(whole) * factor); });
+      if ((oneStep != slow || twoSteps != slow) && ++disagreements <= 5) {
+        ADD_FAILURE() << whole << " * " << show(factor) << ": one step " << describe(oneStep) << ", two steps "
+                      << describe(twoSteps) << ", MPFR " << describe(slow);
+      }
+    }
+    EXPECT_EQ(disagreements, 0);
+  }
 }
 
 // A positive base and a non-zero exponent (zero, negative bases and their
