@@ -34,7 +34,13 @@ class MortgagePeriods {
     if (paid_ == termEnd_) beginNextTerm();
     MortgagePeriod period;
     period.number = ++paid_;
-    period.year = (paid_ - 1) / paymentsPerYear_ + 1;
+    // Counted, not divided: this runs for every payment of every offer.
+    if (paidThisYear_ == paymentsPerYear_) {
+      paidThisYear_ = 0;
+      ++year_;
+    }
+    ++paidThisYear_;
+    period.year = year_;
     period.term = term_;
     period.regularPayment = payment_;
     period.interest = interestAtRate_.nearestWhole(balance_);
@@ -42,7 +48,7 @@ class MortgagePeriods {
     period.payment = period.number == lastNumber_ ? clearing : std::min(payment_, clearing);
     period.principal = period.payment - period.interest;
     balance_ -= period.principal;
-    period.prepayment = prepaymentAfter(period.number);
+    period.prepayment = prepaymentAfter(period.number, paidThisYear_ == paymentsPerYear_);
     balance_ -= period.prepayment;
     period.balance = balance_;
     return period;
@@ -70,9 +76,9 @@ class MortgagePeriods {
     termEnd_ = paid_ + paymentsPerYear_ * terms.years.value_or(*mortgage_.termYears);
   }
 
-  Cents prepaymentAfter(int number) {
+  Cents prepaymentAfter(int number, bool yearsEnd) {
     Cents wanted = mortgage_.extraEachPayment;
-    if (number % paymentsPerYear_ == 0) wanted += mortgage_.annualLumpSum;
+    if (yearsEnd) wanted += mortgage_.annualLumpSum;
     for (; nextLumpSum_ < lumpSums_.size() && lumpSums_[nextLumpSum_].afterPayment <= number; ++nextLumpSum_) {
       if (lumpSums_[nextLumpSum_].afterPayment == number) wanted += lumpSums_[nextLumpSum_].amount;
     }
@@ -90,6 +96,8 @@ class MortgagePeriods {
   std::vector<LumpSum> lumpSums_;  // sorted by payment
   size_t nextLumpSum_ = 0;
   int paid_ = 0;
+  int year_ = 1;
+  int paidThisYear_ = 0;  // of year_
   Cents balance_;
 };
 
@@ -288,8 +296,12 @@ MortgageSummary MortgageTally::summary() const {
   return summary;
 }
 
-MortgageTally forEachMortgagePeriod(const LenderMortgage& mortgage, const MortgageTerms& terms,
-                                    const std::function<void(const MortgagePeriod&)>& onPeriod) {
+namespace {
+
+// The periods with their tally; a template, so that the summary's loop,
+// which looks at no period, calls nothing per payment.
+template <class OnPeriod>
+MortgageTally tallyPeriods(const LenderMortgage& mortgage, const MortgageTerms& terms, const OnPeriod& onPeriod) {
   MortgageTally tally(mortgage, terms);
   MortgagePeriods periods(mortgage, terms);
   while (!periods.done()) {
@@ -298,6 +310,13 @@ MortgageTally forEachMortgagePeriod(const LenderMortgage& mortgage, const Mortga
     onPeriod(period);
   }
   return tally;
+}
+
+}  // namespace
+
+MortgageTally forEachMortgagePeriod(const LenderMortgage& mortgage, const MortgageTerms& terms,
+                                    const std::function<void(const MortgagePeriod&)>& onPeriod) {
+  return tallyPeriods(mortgage, terms, onPeriod);
 }
 
 MortgageTally forEachMortgageYear(const LenderMortgage& mortgage, const MortgageTerms& terms,
@@ -317,7 +336,7 @@ MortgageTally forEachMortgageYear(const LenderMortgage& mortgage, const Mortgage
 }
 
 MortgageSummary summarizeMortgage(const LenderMortgage& mortgage, const MortgageTerms& terms) {
-  return forEachMortgagePeriod(mortgage, terms, [](const MortgagePeriod&) {}).summary();
+  return tallyPeriods(mortgage, terms, [](const MortgagePeriod&) {}).summary();
 }
 
 }  // namespace quorvel
