@@ -34,9 +34,11 @@ def figures(bench, Figure, timed_run, runs=3):
     # Its runner's memory measure, imported only here: run_bench imports this module to list it.
     import run_bench
 
-    many, few = os.path.join(bench.directory, "afford.csv"), os.path.join(bench.directory, "afford-few.csv")
+    # Memory is flat when ten times as many offers take no more: both runs
+    # fill the batch's lots in flight, which a tenth as many would not.
+    many, more = os.path.join(bench.directory, "afford.csv"), os.path.join(bench.directory, "afford-more.csv")
     write_offers(many, OFFERS)
-    write_offers(few, OFFERS // 10)
+    write_offers(more, OFFERS * 10)
     output = os.path.join(bench.directory, "afford-summaries.csv")
     argv = lambda path: [bench.binary, "mortgage", "--input", path, "--summary", "--format", "csv"]  # noqa: E731
     seconds = [timed_run(bench, argv(many), output) for _ in range(runs)]
@@ -44,7 +46,7 @@ def figures(bench, Figure, timed_run, runs=3):
     if summaries != OFFERS:
         raise RuntimeError(f"quorvel mortgage wrote {summaries} summaries of {OFFERS} offers")
     peak = run_bench.peak_memory_run(bench, argv(many), output)
-    few_peak = run_bench.peak_memory_run(bench, argv(few), output)
+    more_peak = run_bench.peak_memory_run(bench, argv(more), output)
     median = statistics.median(seconds)
     return [
         Figure(f"quorvel mortgage --input --payment, {OFFERS:,} offers", f"{OFFERS / median:,.0f} offers/s "
@@ -53,6 +55,6 @@ def figures(bench, Figure, timed_run, runs=3):
                "every frequency and both compoundings), each the largest amount the payment carries and its "
                "summary, to a file, each run timed from start to exit"),
         Figure("  its peak memory (max RSS)", run_bench.mebibytes(peak),
-               f"{OFFERS // 10:,} offers: {run_bench.mebibytes(few_peak)}", "within 10% of a tenth as many",
-               peak <= few_peak * 1.10),
+               f"{OFFERS * 10:,} offers: {run_bench.mebibytes(more_peak)}", "ten times as many within 10%",
+               more_peak <= peak * 1.10),
     ]
