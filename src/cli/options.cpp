@@ -692,6 +692,20 @@ UsageError badFigure(const EntryOption& option, std::string_view text, std::stri
   return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
 }
 
+// What a figure that is no number is refused with: examples of the kind the
+// option takes, so a rate's shows rates and money's shows money.
+std::string_view notAFigure(NumberMarks marks) {
+  switch (marks) {
+    case NumberMarks::Money:
+      return "is not a number, such as 1500, -599.55 or 0.25";
+    case NumberMarks::Rate:
+      return "is not a rate in percent, such as 6, -1.5 or 5.49";
+    case NumberMarks::None:
+      break;
+  }
+  return "is not a number, such as 360 or 37.5";
+}
+
 }  // namespace
 
 Extended readPlainFigure(const EntryOption& option, std::string_view given) {
@@ -706,7 +720,7 @@ Extended readPlainFigure(const EntryOption& option, std::string_view given) {
   const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : rest.substr(point + 1);
   const auto plain = [](std::string_view digits) { return std::all_of(digits.begin(), digits.end(), isDigit); };
   if ((whole.empty() && fraction.empty()) || !plain(whole) || !plain(fraction)) {
-    throw badFigure(option, given, "is not a number, such as 1500, -599.55 or 0.25");
+    throw badFigure(option, given, notAFigure(option.marks));
   }
   if (option.marks == NumberMarks::Money) requireWholeCents(option, given, fraction);
   const std::optional<Extended> magnitude = plainDecimalValue(whole, fraction);
