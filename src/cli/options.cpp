@@ -119,7 +119,7 @@ constexpr std::array<EntryOption, 4> RateOptions = {{
      "payments a year (if left out, a row each for\nmonthly, semi-monthly, bi-weekly and weekly)", Plain},
 }};
 
-constexpr std::array<EntryOption, 8> SaveOptions = {{
+constexpr std::array<EntryOption, 9> SaveOptions = {{
     {"rate", bound(&SaveEntries::ratePercent), "R", "annual rate, in percent: above -100, at most 100", Rate,
      Needed},
     {"years", bound(&SaveEntries::years), "Y", "years of saving, 1 to 100", Plain},
@@ -133,6 +133,8 @@ constexpr std::array<EntryOption, 8> SaveOptions = {{
      "how often interest compounds (as often as you\ndeposit if left out)", Plain, Optional, SaveCompoundingChoices},
     {"inflation", bound(&SaveEntries::inflationPercent), "I",
      "annual inflation, in percent, for the balance in\ntoday's dollars", Rate},
+    {BeginFlag, bound(&SaveEntries::atBeginning), "", "deposits at the start of each period, not the end", Plain,
+     Optional, {}, false, true},
 }};
 
 // Every entry of a subcommand stores into the one struct its calculator reads.
@@ -169,8 +171,7 @@ constexpr std::array<FlagOption, 4> MortgageFlags = {{
     {TermsFlag, "one row a term (with --term)"},
     {AllRowsFlag, AllRowsHelp},
 }};
-constexpr std::array<FlagOption, 4> SaveFlags = {{
-    {BeginFlag, "deposits at the start of each period, not the end"},
+constexpr std::array<FlagOption, 3> SaveFlags = {{
     {YearlyFlag, "one row a year instead of one a period"},
     {SummaryFlag, "the summary alone (in CSV one row a case)"},
     {AllRowsFlag, AllRowsHelp},
@@ -753,6 +754,12 @@ int readPerYearCount(const EntryOption& option, std::string_view given) {
 }
 
 std::string choiceList(std::span<const std::string_view> choices) { return wordList(choices, ", "); }
+
+bool readYesOrNo(const EntryOption& option, std::string_view text) {
+  // No and yes in turn, so the odd places are yes.
+  constexpr std::array<std::string_view, 6> NoOrYes = {"0", "1", "no", "yes", "false", "true"};
+  return choiceIndex(option.name, NoOrYes, text) % 2 == 1;
+}
 
 std::string spokenList(std::span<const std::string> items, std::string_view conjunction) {
   std::string list;

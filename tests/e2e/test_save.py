@@ -225,6 +225,19 @@ def many_plans_through_input_and_a_bad_one_named():
     ]
     assert rows[0][0] == "case" and rows[1:] == expected, rows
     assert result.stderr.startswith("quorvel: save: line 4: --deposit and --target together"), result.stderr
+    # A begin column says when each plan deposits, as a spreadsheet writes yes
+    # and no; left empty, the command line's --begin.
+    text = "case,rate,years,target,begin\nend,4,15,100000,no\nstart,4,15,100000, TRUE \nflag,4,15,100000,\n"
+    rows = csv_rows(quorvel("--input", "-", "--summary", "--format", "csv", "--begin", stdin=text))
+    starts = [False, True, True]
+    expected = []
+    for label, begin in zip(["end", "start", "flag"], starts):
+        deposit = model.deposit_for_target(with_periods(Plan(0, 0, "4", begin=begin), 15), 100_000_00)
+        expected.append([label] + summary_cells(model.summary(with_periods(Plan(0, deposit, "4", begin=begin), 15))))
+    assert rows[1:] == expected and expected[0] != expected[1], rows
+    result = run("--input", "-", "--summary", stdin="rate,years,begin\n4,15,maybe\n")
+    assert result.returncode == 1 and result.stderr.startswith(
+        'quorvel: save: line 2: --begin: "maybe" is not one of 0, 1, no, yes, false, true'), result
 
 
 @cases.case
