@@ -193,6 +193,16 @@ SavingsPlan answeredPlan(const SaveCase& saveCase) {
       break;
     }
   }
+  // The plan that reaches a target at or just below the largest balance
+  // may do so only by passing it: refused with what to change, before any
+  // row is written.
+  if (saveCase.target) {
+    if (const std::optional<int> past = periodPastMaxSavings(plan)) {
+      throw Failure("the balance that reaches the target " + dollars(*saveCase.target) + " passes " +
+                    dollars(MaxSavingsCents) + ", the largest worked out, in period " + std::to_string(*past) +
+                    "; give a smaller target");
+    }
+  }
   return plan;
 }
 

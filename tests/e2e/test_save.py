@@ -121,6 +121,7 @@ TARGETS = [
     (Plan(1_000_00, 0, "-3"), 10, 50_000_00),
     (Plan(0, 0, "0", frequency="monthly"), 1, 1_200_00),
     (Plan(100_000_00, 0, "4"), 1, 100_000_00),
+    (Plan(0, 0, "-50"), 1, 999_999_999_999_90),
 ]
 
 
@@ -177,6 +178,13 @@ REFUSALS = [
     (["--rate", "0", "--deposit", "0", "--target", "1"], 1, "a deposit of $0.00 never brings the balance to $1.00"),
     (["--rate", "-50", "--years", "1", "--frequency", "annual", "--compounding", "annual", "--begin", "--target",
       "999999999999.99"], 1, "no deposit up to $999,999,999,999.99 brings the balance to $999,999,999,999.99"),
+    # A target that the least deposit, or the deposit given, reaches only past the largest balance.
+    (["--rate", "-50", "--years", "1", "--target", "999999999999.99"], 1,
+     "the balance that reaches the target $999,999,999,999.99 passes $999,999,999,999.99, the largest worked out, "
+     "in period 12; give a smaller target\n"),
+    (["--rate", "4", "--deposit", "100000000000", "--target", "999999999999.99"], 1,
+     "the balance that reaches the target $999,999,999,999.99 passes $999,999,999,999.99, the largest worked out, "
+     "in period 10; give a smaller target\n"),
     (["--rate", "100", "--years", "100", "--start", "1000000", "--compounding", "annual"], 1,
      "the balance passes $999,999,999,999.99 in period"),
     (["--rate", "0", "--years", "100", "--start", "1000000", "--inflation", "-50"], 1,
