@@ -119,7 +119,7 @@ constexpr std::array<EntryOption, 4> RateOptions = {{
      "payments a year (if left out, a row each for\nmonthly, semi-monthly, bi-weekly and weekly)", Plain},
 }};
 
-constexpr std::array<EntryOption, 8> SaveOptions = {{
+constexpr std::array<EntryOption, 9> SaveOptions = {{
     {"rate", bound(&SaveEntries::ratePercent), "R", "annual rate, in percent: above -100, at most 100", Rate,
      Needed},
     {"years", bound(&SaveEntries::years), "Y", "years of saving, 1 to 100", Plain},
@@ -133,6 +133,8 @@ constexpr std::array<EntryOption, 8> SaveOptions = {{
      "how often interest compounds (as often as you\ndeposit if left out)", Plain, Optional, SaveCompoundingChoices},
     {"inflation", bound(&SaveEntries::inflationPercent), "I",
      "annual inflation, in percent, for the balance in\ntoday's dollars", Rate},
+    {BeginFlag, bound(&SaveEntries::atBeginning), "", "deposits at the start of each period, not the end", Plain,
+     Optional, {}, false, true},
 }};
 
 // Every entry of a subcommand stores into the one struct its calculator reads.
@@ -169,8 +171,7 @@ constexpr std::array<FlagOption, 4> MortgageFlags = {{
     {TermsFlag, "one row a term (with --term)"},
     {AllRowsFlag, AllRowsHelp},
 }};
-constexpr std::array<FlagOption, 4> SaveFlags = {{
-    {BeginFlag, "deposits at the start of each period, not the end"},
+constexpr std::array<FlagOption, 3> SaveFlags = {{
     {YearlyFlag, "one row a year instead of one a period"},
     {SummaryFlag, "the summary alone (in CSV one row a case)"},
     {AllRowsFlag, AllRowsHelp},
@@ -692,6 +693,20 @@ UsageError badFigure(const EntryOption& option, std::string_view text, std::stri
   return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
 }
 
+// What a figure that is no number is refused with: examples of the kind the
+// option takes, so a rate's shows rates and money's shows money.
+std::string_view notAFigure(NumberMarks marks) {
+  switch (marks) {
+    case NumberMarks::Money:
+      return "is not a number, such as 1500, -599.55 or 0.25";
+    case NumberMarks::Rate:
+      return "is not a rate in percent, such as 6, -1.5 or 5.49";
+    case NumberMarks::None:
+      break;
+  }
+  return "is not a number, such as 360 or 37.5";
+}
+
 }  // namespace
 
 Extended readPlainFigure(const EntryOption& option, std::string_view given) {
@@ -706,7 +721,7 @@ Extended readPlainFigure(const EntryOption& option, std::string_view given) {
   const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : rest.substr(point + 1);
   const auto plain = [](std::string_view digits) { return std::all_of(digits.begin(), digits.end(), isDigit); };
   if ((whole.empty() && fraction.empty()) || !plain(whole) || !plain(fraction)) {
-    throw badFigure(option, given, "is not a number, such as 1500, -599.55 or 0.25");
+    throw badFigure(option, given, notAFigure(option.marks));
   }
   if (option.marks == NumberMarks::Money) requireWholeCents(option, given, fraction);
   const std::optional<Extended> magnitude = plainDecimalValue(whole, fraction);
@@ -739,6 +754,12 @@ int readPerYearCount(const EntryOption& option, std::string_view given) {
 }
 
 std::string choiceList(std::span<const std::string_view> choices) { return wordList(choices, ", "); }
+
+bool readYesOrNo(const EntryOption& option, std::string_view text) {
+  // No and yes in turn, so the odd places are yes.
+  constexpr std::array<std::string_view, 6> NoOrYes = {"0", "1", "no", "yes", "false", "true"};
+  return choiceIndex(option.name, NoOrYes, text) % 2 == 1;
+}
 
 std::string spokenList(std::span<const std::string> items, std::string_view conjunction) {
   std::string list;

@@ -46,9 +46,10 @@ using TvmField = std::variant<std::optional<Extended> TimeValueQuestion::*, std:
                               std::optional<bool> TimeValueQuestion::*>;
 // A rate, or a count a year (a number or one of its words).
 using RateField = std::variant<std::optional<Extended> RateEntries::*, std::optional<int> RateEntries::*>;
-// Money in cents, a rate, years or a count a year (by its word).
+// Money in cents, a rate, years, a count a year (by its word) or when deposited.
 using SaveField = std::variant<Cents SaveEntries::*, std::optional<Cents> SaveEntries::*, Extended SaveEntries::*,
-                               std::optional<Extended> SaveEntries::*, int SaveEntries::*, std::optional<int> SaveEntries::*>;
+                               std::optional<Extended> SaveEntries::*, int SaveEntries::*, std::optional<int> SaveEntries::*,
+                               std::optional<bool> SaveEntries::*>;
 using EntryField = std::variant<FormField<ProjectionInputs>, FormField<GrowthEntries>, FormField<ComparisonEntries>,
                                 FormField<ScheduleEntries>, LenderField, TvmField, RateField, SaveField>;
 
@@ -147,7 +148,8 @@ inline constexpr std::array<std::string_view, 6> SaveFrequencyChoices = {"monthl
 inline constexpr std::array<std::string_view, 5> SaveCompoundingChoices = {"annual", "semi-annual", "quarterly",
                                                                            "monthly", "daily"};
 
-// The five keys of tvm, in the order of TimeValueKey, and its flag (a column of --input too).
+// The five keys of tvm, in the order of TimeValueKey, and the flag of tvm and
+// save that is a column of --input too.
 inline constexpr std::array<std::string_view, 5> TimeValueKeyChoices = {"n", "rate", "pv", "pmt", "fv"};
 inline constexpr std::string_view BeginFlag = "begin";
 
@@ -280,6 +282,11 @@ std::string spokenList(std::span<const std::string> items, std::string_view conj
 // spaces around it. Throws UsageError naming the option and the words:
 // --vary: "none" is not one of amount, rate, years
 size_t choiceIndex(std::string_view optionName, std::span<const std::string_view> choices, std::string_view text);
+
+// A flag's value in a column of --input, in the pairs a spreadsheet writes
+// for no and yes. Throws UsageError naming the option and the words.
+//   "1", "Yes", " TRUE " -> true   "0", "no", "false" -> false
+bool readYesOrNo(const EntryOption& option, std::string_view text);
 
 // The value of a figure of the form as the form would store it: the same
 // number reader as line entry (so "1e5", "100000!" and "-2.5" read as

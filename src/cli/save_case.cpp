@@ -102,6 +102,11 @@ void readInto(SaveReading& reading, Count SaveEntries::*field, const EntryOption
                                                   : readPerYear(option, text);
 }
 
+void readInto(SaveReading& reading, std::optional<bool> SaveEntries::*field, const EntryOption& option,
+              std::string_view text) {
+  reading.entries.*field = readYesOrNo(option, text);
+}
+
 }  // namespace
 
 SaveLayout saveLayout(const CommandRequest& request) {
@@ -147,7 +152,8 @@ SaveCase saveCase(std::span<const EntryOption> options, std::span<const std::opt
   plan.ratePercent = entries.ratePercent;
   plan.paymentsPerYear = entries.paymentsPerYear;
   plan.compoundingsPerYear = entries.compoundingsPerYear.value_or(entries.paymentsPerYear);
-  plan.atBeginning = atBeginning;
+  // A column of --input left empty leaves the command line's --begin.
+  plan.atBeginning = entries.atBeginning.value_or(atBeginning);
   plan.periods = entries.years.value_or(0) * entries.paymentsPerYear;
   plan.inflationPercent = entries.inflationPercent;
   saveCase.target = entries.target;
@@ -185,6 +191,16 @@ SavingsPlan answeredPlan(const SaveCase& saveCase) {
       }
       plan.periods = *periods;
       break;
+    }
+  }
+  // The plan that reaches a target at or just below the largest balance
+  // may do so only by passing it: refused with what to change, before any
+  // row is written.
+  if (saveCase.target) {
+    if (const std::optional<int> past = periodPastMaxSavings(plan)) {
+      throw Failure("the balance that reaches the target " + dollars(*saveCase.target) + " passes " +
+                    dollars(MaxSavingsCents) + ", the largest worked out, in period " + std::to_string(*past) +
+                    "; give a smaller target");
     }
   }
   return plan;

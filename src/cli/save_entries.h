@@ -21,6 +21,7 @@ struct SaveEntries {
   int paymentsPerYear = 12;                 // --frequency, as deposits a year
   std::optional<int> compoundingsPerYear;   // --compounding; left out, as often as deposited
   std::optional<Extended> inflationPercent;
+  std::optional<bool> atBeginning;  // a column of --input; left out, the command line's --begin
 };
 
 }  // namespace quorvel

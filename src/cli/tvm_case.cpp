@@ -26,13 +26,9 @@ void readInto(TimeValueQuestion& question, std::optional<TimeValueKey> TimeValue
   question.*field = static_cast<TimeValueKey>(choiceIndex(option.name, option.choices, text));
 }
 
-// How a column of --input says whether payments come at the start of each
-// period, in the pairs a spreadsheet writes: no or yes.
-constexpr std::array<std::string_view, 6> NoOrYes = {"0", "1", "no", "yes", "false", "true"};
-
 void readInto(TimeValueQuestion& question, std::optional<bool> TimeValueQuestion::*field, const EntryOption& option,
               std::string_view text) {
-  question.*field = choiceIndex(option.name, NoOrYes, text) % 2 == 1;
+  question.*field = readYesOrNo(option, text);
 }
 
 void readInto(TimeValueQuestion& question, int TimeValueQuestion::*field, const EntryOption& option,

@@ -78,16 +78,20 @@ void addTo(SavingsTotals& totals, const SavingsPeriod& period) {
 bool reaches(const SavingsPlan& plan, Cents target) {
   SavingsPeriods periods(plan);
   // At a rate of 0 or more no period lowers the balance, so once at the
-  // target it stays there; that also spares the run a balance beyond
-  // MaxSavingsCents, which can only come after the target (at most
-  // MaxSavingsCents) is reached.
+  // target it stays there.
   const bool neverFalls = !(savingsPeriodicRate(plan) < 0);
   Cents balance = plan.start;
   for (int k = 0; k < plan.periods; ++k) {
     const SavingsPeriod period = periods.next();
     balance = period.balance;
     if (neverFalls && balance >= target) return true;
-    requireWithinRange(period);
+    // At any rate the balances run one way: a period is a non-decreasing map
+    // of the balance (see depositForTarget), so once a period raises it, no
+    // later one lowers it. A balance past MaxSavingsCents is above the start
+    // (at most that), so it ends at least there, past the target (at most
+    // that too): the deposit reaches it, and the balances beyond what is
+    // worked out need not be.
+    if (balance > MaxSavingsCents) return true;
   }
   return balance >= target;
 }
@@ -195,6 +199,15 @@ std::optional<Cents> depositForTarget(const SavingsPlan& plan, Cents target) {
     (reachesWith(middle) ? enough : lacking) = middle;
   }
   return enough;
+}
+
+std::optional<int> periodPastMaxSavings(const SavingsPlan& plan) {
+  SavingsPeriods periods(plan);
+  for (int k = 0; k < plan.periods; ++k) {
+    const SavingsPeriod period = periods.next();
+    if (period.balance > MaxSavingsCents) return period.number;
+  }
+  return std::nullopt;
 }
 
 std::optional<int> periodsToTarget(const SavingsPlan& plan, Cents target, int mostPeriods) {

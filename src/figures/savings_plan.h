@@ -80,4 +80,9 @@ std::optional<Cents> depositForTarget(const SavingsPlan& plan, Cents target);
 // it is not within `mostPeriods`.
 std::optional<int> periodsToTarget(const SavingsPlan& plan, Cents target, int mostPeriods);
 
+// The first period whose balance passes MaxSavingsCents; nothing when none
+// does. The answer for a target at or just below MaxSavingsCents may reach
+// it only by passing MaxSavingsCents.
+std::optional<int> periodPastMaxSavings(const SavingsPlan& plan);
+
 }  // namespace quorvel

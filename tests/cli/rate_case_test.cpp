@@ -71,7 +71,7 @@ TEST(RateCase, EntriesThatAskNothingAnswerableNameTheirOption) {
       {{}, "--rate or --effective is needed"},
       {{"--per-year", "12"}, "--rate or --effective is needed"},
       {{"--rate", "5", "--effective", "5"}, "give --rate or --effective, not both"},
-      {{"--rate", "5,5"}, "--rate: \"5,5\" is not a number, such as 1500, -599.55 or 0.25"},
+      {{"--rate", "5,5"}, "--rate: \"5,5\" is not a rate in percent, such as 6, -1.5 or 5.49"},
       {{"--rate", "-200", "--compounding", "semi-annual"},
        "--rate: \"-200\" must be above -200% for 2 compoundings a year"},
       // Left out, the compoundings are the payments a year.

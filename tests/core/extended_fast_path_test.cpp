@@ -420,7 +420,8 @@ const WholeProductKind WholeProductKinds[] = {
      [](Operands& draw, std::int64_t& whole, Extended& factor) {
        const std::int64_t edges[] = {0, 1, -1, INT64_MAX, INT64_MIN, std::int64_t{1} << 62, -(std::int64_t{1} << 53)};
        whole = draw.coin() ? static_cast<std::int64_t>(draw.bits() >> draw.below(64)) : edges[draw.below(7)];
-       if (draw.coin()) whole = -whole;
+       // INT64_MIN has no negative in 64 bits; it stays as drawn.
+       if (draw.coin() && whole != INT64_MIN) whole = -whole;
        switch (draw.below(4)) {
          case 0:
            factor = draw.anywhere();

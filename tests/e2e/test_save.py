@@ -121,6 +121,7 @@ TARGETS = [
     (Plan(1_000_00, 0, "-3"), 10, 50_000_00),
     (Plan(0, 0, "0", frequency="monthly"), 1, 1_200_00),
     (Plan(100_000_00, 0, "4"), 1, 100_000_00),
+    (Plan(0, 0, "-50"), 1, 999_999_999_999_90),
 ]
 
 
@@ -177,6 +178,13 @@ REFUSALS = [
     (["--rate", "0", "--deposit", "0", "--target", "1"], 1, "a deposit of $0.00 never brings the balance to $1.00"),
     (["--rate", "-50", "--years", "1", "--frequency", "annual", "--compounding", "annual", "--begin", "--target",
       "999999999999.99"], 1, "no deposit up to $999,999,999,999.99 brings the balance to $999,999,999,999.99"),
+    # A target that the least deposit, or the deposit given, reaches only past the largest balance.
+    (["--rate", "-50", "--years", "1", "--target", "999999999999.99"], 1,
+     "the balance that reaches the target $999,999,999,999.99 passes $999,999,999,999.99, the largest worked out, "
+     "in period 12; give a smaller target\n"),
+    (["--rate", "4", "--deposit", "100000000000", "--target", "999999999999.99"], 1,
+     "the balance that reaches the target $999,999,999,999.99 passes $999,999,999,999.99, the largest worked out, "
+     "in period 10; give a smaller target\n"),
     (["--rate", "100", "--years", "100", "--start", "1000000", "--compounding", "annual"], 1,
      "the balance passes $999,999,999,999.99 in period"),
     (["--rate", "0", "--years", "100", "--start", "1000000", "--inflation", "-50"], 1,
@@ -225,6 +233,19 @@ def many_plans_through_input_and_a_bad_one_named():
     ]
     assert rows[0][0] == "case" and rows[1:] == expected, rows
     assert result.stderr.startswith("quorvel: save: line 4: --deposit and --target together"), result.stderr
+    # A begin column says when each plan deposits, as a spreadsheet writes yes
+    # and no; left empty, the command line's --begin.
+    text = "case,rate,years,target,begin\nend,4,15,100000,no\nstart,4,15,100000, TRUE \nflag,4,15,100000,\n"
+    rows = csv_rows(quorvel("--input", "-", "--summary", "--format", "csv", "--begin", stdin=text))
+    starts = [False, True, True]
+    expected = []
+    for label, begin in zip(["end", "start", "flag"], starts):
+        deposit = model.deposit_for_target(with_periods(Plan(0, 0, "4", begin=begin), 15), 100_000_00)
+        expected.append([label] + summary_cells(model.summary(with_periods(Plan(0, deposit, "4", begin=begin), 15))))
+    assert rows[1:] == expected and expected[0] != expected[1], rows
+    result = run("--input", "-", "--summary", stdin="rate,years,begin\n4,15,maybe\n")
+    assert result.returncode == 1 and result.stderr.startswith(
+        'quorvel: save: line 2: --begin: "maybe" is not one of 0, 1, no, yes, false, true'), result
 
 
 @cases.case

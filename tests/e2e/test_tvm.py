@@ -261,7 +261,11 @@ REFUSALS = [
     (["--n", "360", "--rate", "6", "--pv", "1", "--pmt", "1", "--fv", "1"], 2, "every figure is given"),
     (["--n", "360", "--rate", "6", "--pv", "1", "--solve", "pv"], 2, "--solve pv: --pv is given too"),
     (["--pv", "100000", "--solve", "pmt"], 2, "--n and --rate are needed to solve pmt"),
-    (["--n", "360", "--rate", "6", "--pv", "1e5"], 2, '--pv: "1e5" is not a number'),
+    # Each figure that is no number is shown numbers of its own kind.
+    (["--n", "360", "--rate", "6", "--pv", "1e5"], 2, '--pv: "1e5" is not a number, such as 1500, -599.55 or 0.25\n'),
+    (["--n", "120", "--pv", "-1000", "--pmt", "-100", "--rate", "1e6"], 2,
+     '--rate: "1e6" is not a rate in percent, such as 6, -1.5 or 5.49\n'),
+    (["--n", "thirty", "--rate", "6", "--pv", "1"], 2, '--n: "thirty" is not a number, such as 360 or 37.5\n'),
     # Money is whole cents; n and the rate keep their decimals.
     (["--n", "360", "--rate", "6", "--pv", "100000", "--pmt", "-599.5505"], 2,
      '--pmt: "-599.5505" has more than two decimal places\n'),

@@ -112,6 +112,8 @@ TEST(SavingsPlan, DepositForTargetIsTheSmallestThatReachesIt) {
       {plan(0, 0, 2, 30, 1, 1), 1'00},
       {plan(1'000'00, 0, -3, 12 * 10, 12, 12), 50'000'00},
       {plan(0, 0, 0, 7, 12, 12), 100'00},
+      // Losing half a year, a target just below the largest balance.
+      {plan(0, 0, -50, 12), MaxSavingsCents - 9},
   };
   for (const auto& c : cases) {
     const std::optional<Cents> deposit = depositForTarget(c.plan, c.target);
@@ -134,6 +136,13 @@ TEST(SavingsPlan, DepositForTargetAtTheEdges) {
   // Deposits at the start of a year that loses half: no deposit up to the
   // largest balance leaves the largest target at the end.
   EXPECT_EQ(depositForTarget(plan(0, 0, -50, 1, 1, 1, true), MaxSavingsCents), std::nullopt);
+  // Monthly, the least deposit that reaches the largest target passes it in
+  // the last period; a cent less falls short and stays within.
+  SavingsPlan largest = plan(0, 0, -50, 12);
+  largest.deposit = depositForTarget(largest, MaxSavingsCents).value();
+  EXPECT_EQ(periodPastMaxSavings(largest), 12);
+  largest.deposit -= 1;
+  EXPECT_EQ(periodPastMaxSavings(largest), std::nullopt);
 }
 
 TEST(SavingsPlan, PeriodsToTarget) {
