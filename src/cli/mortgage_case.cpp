@@ -319,6 +319,10 @@ void answerAmount(MortgageCase& entries) {
       entries.refusal = "a payment of " + dollars(entries.askedPayment) + offer +
                         " pays off no loan: its interest would take it all";
       return;
+    case AffordabilityProblem::NoLoanNear:
+      entries.refusal = "no payment from " + dollars(answer.lowestPaymentSearched) + " to " +
+                        dollars(entries.askedPayment) + offer + " pays off a loan: its interest would take it all";
+      return;
     case AffordabilityProblem::BeyondLargestAmount:
       entries.refusal = "a payment of " + dollars(entries.askedPayment) + " is more than the " +
                         dollars(answer.largestPayment) + offer + " of the largest amount, " + dollars(MaxMortgageCents);

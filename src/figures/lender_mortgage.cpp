@@ -207,22 +207,35 @@ Affordability largestAmountFor(const LenderMortgage& offer, Cents payment) {
   // cent, divided by 2 or 4 and rounded again) is a correctly rounded
   // operation with a positive constant, and rounding never reverses an
   // order. So the amounts whose payment is at most the one given are all
-  // those from 0 up to one largest.
-  const Cents largest = largestWhere(0, MaxMortgageCents, [&](Cents amount) { return lender.of(amount) <= payment; });
-  // The first interest never falls as the amount grows either. Where the
-  // payment does not exceed it, the loan would never be paid off: the most
-  // that can be borrowed is then the largest amount of those with the same
-  // payment whose interest is less; below them the payment is less too, and
-  // as little as the interest on all of them.
+  // those from 0 up to one largest, and those of one payment a band.
+  Cents bandEnd = largestWhere(0, MaxMortgageCents, [&](Cents amount) { return lender.of(amount) <= payment; });
+  // The first interest never falls as the amount grows either, so in each
+  // band the amounts whose payment exceeds it, the loans that are paid off,
+  // are those up to one largest. Near a rate and amortization whose payment
+  // is all but interest, the principal of a payment is a fraction of a
+  // cent, and whether it rounds to one changes from band to band: the most
+  // that can be borrowed may lie a few bands down, and at the extremes
+  // further than is worth the search.
   const Extended rate = periodicRate(offer.ratePercent, offer.compounding, paymentsPerYear(offer.frequency));
-  const Cents top = lender.of(largest);
-  const Cents samePayment = largestWhere(0, largest, [&](Cents amount) { return lender.of(amount) < top; }) + 1;
-  const Cents paysOff = largestWhere(samePayment, largest, [&](Cents amount) { return interestOn(amount, rate) < top; });
-  if (paysOff < samePayment || paysOff == 0) {
-    answer.problem = AffordabilityProblem::NoLoan;
-    return answer;
+  for (int band = 0; band < MaxPaymentBandsSearched; ++band) {
+    const Cents bandPayment = lender.of(bandEnd);
+    // No payment of nothing pays a loan off, nor any below it.
+    if (bandPayment == 0) {
+      answer.problem = AffordabilityProblem::NoLoan;
+      return answer;
+    }
+    const Cents bandStart =
+        largestWhere(0, bandEnd, [&](Cents amount) { return lender.of(amount) < bandPayment; }) + 1;
+    const Cents paysOff =
+        largestWhere(bandStart, bandEnd, [&](Cents amount) { return interestOn(amount, rate) < bandPayment; });
+    if (paysOff >= bandStart) {
+      answer.amount = paysOff;
+      return answer;
+    }
+    answer.lowestPaymentSearched = bandPayment;
+    bandEnd = bandStart - 1;
   }
-  answer.amount = paysOff;
+  answer.problem = AffordabilityProblem::NoLoanNear;
   return answer;
 }
 

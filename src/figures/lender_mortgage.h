@@ -118,20 +118,30 @@ struct MortgageTerms {
 MortgageTerms lenderTerms(const LenderMortgage& mortgage);
 
 // Why no amount answers a payment: no loan of a cent or more has a lender's
-// payment that is at most it and pays the loan off, or even the largest
+// payment that is at most it and pays the loan off; none has among the
+// payments searched, down to lowestPaymentSearched; or even the largest
 // amount's payment is less than it.
-enum class AffordabilityProblem { None, NoLoan, BeyondLargestAmount };
+enum class AffordabilityProblem { None, NoLoan, NoLoanNear, BeyondLargestAmount };
+
+// How many payments, a cent apart, the search for a loan that is paid off
+// goes down from the one given: $100.00 of them, a few milliseconds at
+// most. Past a few hundred the rate and amortization leave a fraction of a
+// cent to principal so rarely that a shorter amortization is the answer.
+inline constexpr int MaxPaymentBandsSearched = 10'000;
 
 struct Affordability {
   Cents amount = 0;  // the largest amount whose lender's payment is at most the one given
   AffordabilityProblem problem = AffordabilityProblem::None;
-  Cents largestPayment = 0;  // the payment of MaxMortgageCents, for BeyondLargestAmount
+  Cents largestPayment = 0;         // the payment of MaxMortgageCents, for BeyondLargestAmount
+  Cents lowestPaymentSearched = 0;  // for NoLoanNear: every payment from it up is all interest
 };
 
 // The largest amount in whole cents whose lender's payment on the offer's
 // rate, frequency, compounding and amortization (its amount is not read)
-// is at most `payment`:
+// is at most `payment` and more than its first interest, so that it is paid off:
 //   $2,000.00 a month at 5%, 25 years, compounded semi-annually -> $343,876.86
+//   $4,803.50 at 20%, 100 years -> $299,994.67, whose payment is $4,803.48:
+//     every larger amount's payment is all interest
 Affordability largestAmountFor(const LenderMortgage& offer, Cents payment);
 
 // One payment, with the prepayment made after it.

@@ -113,23 +113,29 @@ def effective_annual_rate(rate, compounding):
     return extended(power(factor, Fraction(k)) - 1)
 
 
-def level_payment(amount, i, count):
+def level_payments(i, count):
+    """amount -> the level payment at i over count payments, the power worked out once."""
     if i == 0:
-        return cent(extended(Fraction(amount, count)))
+        return lambda amount: cent(extended(Fraction(amount, count)))
     share = extended(1 - power(extended(1 + i), Fraction(-count)))
-    return cent(extended(extended(amount * i) / share))
+    return lambda amount: cent(extended(extended(amount * i) / share))
 
 
 class PastLongestAmortization(Exception):
     """A chosen payment that takes more than 100 years to pay the loan off."""
 
 
-def lender_payment(amount, rate, compounding, frequency, years):
+def lender_payments(rate, compounding, frequency, years):
+    """amount -> the lender's payment of it on one offer."""
     n = PER_YEAR[frequency]
     if frequency in ACCELERATED_SHARE:
-        monthly = level_payment(amount, periodic_rate(rate, compounding, 12), 12 * years)
-        return cent(extended(Fraction(monthly, ACCELERATED_SHARE[frequency])))
-    return level_payment(amount, periodic_rate(rate, compounding, n), n * years)
+        monthly = level_payments(periodic_rate(rate, compounding, 12), 12 * years)
+        return lambda amount: cent(extended(Fraction(monthly(amount), ACCELERATED_SHARE[frequency])))
+    return level_payments(periodic_rate(rate, compounding, n), n * years)
+
+
+def lender_payment(amount, rate, compounding, frequency, years):
+    return lender_payments(rate, compounding, frequency, years)(amount)
 
 
 def regular_payment(m):
@@ -201,8 +207,10 @@ def terms(m):
 
 
 def largest_amount(m, payment):
-    """The largest amount whose lender's payment is at most `payment`: from the
-    annuity's present value, stepped a cent at a time to where it steps over."""
+    """The largest amount whose lender's payment is at most `payment` and is
+    paid off: from the annuity's present value, stepped a cent at a time to
+    where the payment steps over, then a cent at a time down to the first
+    amount whose payment is more than its first interest. None where none is."""
     n = PER_YEAR[m.frequency]
     k = 12 if m.frequency in ACCELERATED_SHARE else n
     i = periodic_rate(m.rate, m.compounding, k)
@@ -210,20 +218,15 @@ def largest_amount(m, payment):
     count = k * m.years
     value = Fraction(payment * share) * (count if i == 0 else (1 - (1 + i) ** -count) / i)
     amount = int(value)
-
-    def pays(a):
-        return lender_payment(a, m.rate, m.compounding, m.frequency, m.years)
+    pays = lender_payments(m.rate, m.compounding, m.frequency, m.years)
     while pays(amount) > payment:
         amount -= 1
     while pays(amount + 1) <= payment:
         amount += 1
-    # The most that is paid off: of the amounts with that payment, stepping
-    # down to one whose first interest is less than it.
     i = periodic_rate(m.rate, m.compounding, n)
-    top = pays(amount)
-    while amount > 0 and pays(amount) == top and cent(extended(amount * i)) >= top:
+    while amount > 0 and cent(extended(amount * i)) >= pays(amount):
         amount -= 1
-    return amount if amount > 0 and pays(amount) == top else None
+    return amount if amount > 0 else None
 
 
 def decimal_text(d):

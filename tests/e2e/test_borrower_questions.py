@@ -67,6 +67,11 @@ AFFORDABILITY = [
     (M(0, "0", 25), 200000),
     # The largest amount paying 0.50 (24.06) pays no more than its first interest: the most paid off is 23.75.
     (M(0, "25", 20, "monthly", "monthly"), 50),
+    # Payments all but interest, where the most paid off pays a few cents less than the payment given
+    # (4,803.48 for 4,803.50), or many (7,383.96 for 7,384.40).
+    (M(0, "20", 100), 480350),
+    (M(0, "22.5", 90), 202188),
+    (M(0, "25", 90, "weekly", "monthly"), 738440),
 ]
 
 
@@ -89,7 +94,8 @@ def the_amount_is_the_largest_whose_payment_is_at_most_the_one_given():
         if more.returncode == 0:
             assert int(csv_rows(more.stdout)[1][6].replace(".", "")) > payment, (words, more.stdout)
         else:
-            assert m.rate == "25" and "never pays the loan off" in more.stderr, (words, more.stderr)
+            assert (more.returncode, pay(amount + 1) <= payment) == (2, True), (words, more)
+            assert "never pays the loan off" in more.stderr, (words, more.stderr)
         # The rows are those of the mortgage of that amount.
         asked = csv_rows(quorvel(*words, "--format", "csv"))[1:]
         m.amount = amount
@@ -245,6 +251,8 @@ def questions_without_an_answer_are_refused():
          "amount, $999,999,999,999.99"),
         (["--payment", "0.99", "--rate", "25", "--amortization", "40", "--compounding", "monthly"], 1,
          "a payment of $0.99 at 25% over 40 years pays off no loan: its interest would take it all"),
+        (["--payment", "7350.17", "--rate", "30", "--amortization", "60", "--compounding", "monthly"], 1,
+         "no payment from $7,250.18 to $7,350.17 at 30% over 60 years pays off a loan: its interest would take it all"),
         # status 2: the entries do not make a question.
         (["--amount", "300000", "--rate", "5", "--amortization", "25", "--payment", "2000"], 2,
          "--payment stands for --amount or --amortization left out: give two of the three"),

@@ -217,11 +217,14 @@ TEST(LenderMortgage, APaymentThatCannotOutrunTheInterestIsAProblem) {
   EXPECT_EQ(allPeriods(loan(6, 0, 1)).size(), 6u);
 }
 
-// The answer pays at most the payment, and a cent more either pays more or
-// is never paid off; figures checked against the whole-cent model.
+// The answer pays at most the payment and is paid off, and every amount
+// above it either pays more or is never paid off; figures checked against
+// the whole-cent model.
 TEST(LenderMortgage, TheMostAPaymentCarriesIsTheLastCentBeforeItSteps) {
   LenderMortgage monthlyCompounding = loan(0, 25, 20);
   monthlyCompounding.compounding = Compounding::Monthly;
+  LenderMortgage weeklyAllButInterest = loan(0, 25, 90, PaymentFrequency::Weekly);
+  weeklyAllButInterest.compounding = Compounding::Monthly;
   struct {
     LenderMortgage offer;
     Cents payment;
@@ -233,6 +236,11 @@ TEST(LenderMortgage, TheMostAPaymentCarriesIsTheLastCentBeforeItSteps) {
       {loan(0, 6, 30, PaymentFrequency::AcceleratedBiWeekly), 1'000'00, 336'235'07},
       // At 0.50 the largest amount, 24.06, pays no more than its first interest: 23.75 is the most paid off.
       {monthlyCompounding, 50, 23'75},
+      // A payment all but interest: of the amounts paying 4,803.50 or 4,803.49 none is paid
+      // off, and the most that is pays 4,803.48; at 22.5% five payments down, weekly 44.
+      {loan(0, 20, 100), 4'803'50, 299'994'67},
+      {withRate(loan(0, 0, 90), Extended(225) / 10), 2'021'88, 112'780'47},
+      {weeklyAllButInterest, 7'384'40, 1'548'117'18},
   };
   for (const auto& c : cases) {
     const Affordability answer = largestAmountFor(c.offer, c.payment);
@@ -244,9 +252,9 @@ TEST(LenderMortgage, TheMostAPaymentCarriesIsTheLastCentBeforeItSteps) {
     found.amount = answer.amount;
     EXPECT_EQ(lenderTerms(found).problem, MortgageProblem::None) << c.payment;
     EXPECT_LE(lender.of(answer.amount), c.payment) << c.payment;
-    found.amount += 1;
-    EXPECT_TRUE(lender.of(found.amount) > c.payment || lenderTerms(found).problem != MortgageProblem::None)
-        << c.payment;
+    for (++found.amount; lender.of(found.amount) <= c.payment; ++found.amount) {
+      ASSERT_EQ(lenderTerms(found).problem, MortgageProblem::PaymentNeverPaysOff) << found.amount;
+    }
   }
 }
 
@@ -258,6 +266,12 @@ TEST(LenderMortgage, APaymentBeyondTheLargestAmountOrAllInterestCarriesNoLoan) {
   LenderMortgage allInterest = loan(0, 25, 40);
   allInterest.compounding = Compounding::Monthly;
   EXPECT_EQ(largestAmountFor(allInterest, 99).problem, AffordabilityProblem::NoLoan);
+  // At 30% over 60 years no payment within $100.00 below $7,350.17 leaves a cent to principal.
+  LenderMortgage farFromPaidOff = loan(0, 30, 60);
+  farFromPaidOff.compounding = Compounding::Monthly;
+  const Affordability near = largestAmountFor(farFromPaidOff, 7'350'17);
+  EXPECT_EQ(near.problem, AffordabilityProblem::NoLoanNear);
+  EXPECT_EQ(near.lowestPaymentSearched, 7'250'18);
 }
 
 TEST(LenderMortgage, AChosenPaymentRunsUntilPaidOffWithinTheLongestAmortization) {
