@@ -271,6 +271,19 @@ std::string neverPaysOff(const MortgageTerms& terms) {
          dollars(terms.firstInterest);
 }
 
+// "at 5% over 25 years": what the lender's payment is worked out on.
+std::string rateAndAmortization(const MortgageCase& entries) {
+  return "at " + entries.rateText + "% over " + std::to_string(entries.mortgage.amortizationYears) + " years";
+}
+
+// Why the lender's own payment never clears the loan: the borrower gave no
+// payment, so the rate and the amortization are named as the cause.
+std::string allInterest(const MortgageCase& entries) {
+  return rateAndAmortization(entries) + " the payment on " + dollars(entries.mortgage.amount) + " is all interest (" +
+         dollars(entries.terms.payment) + ", the first payment's interest " + dollars(entries.terms.firstInterest) +
+         "): the loan is never paid off";
+}
+
 // Which of the amount, the amortization and the payment is worked out from
 // the other two.
 MortgageQuestion questionOf(bool amountGiven, bool amortizationGiven, bool paymentGiven) {
@@ -309,7 +322,7 @@ std::optional<QualifyingRate> qualifyingRate(const MortgageCase& entries) {
 void answerAmount(MortgageCase& entries) {
   LenderMortgage& mortgage = entries.mortgage;
   const Affordability answer = largestAmountFor(mortgage, entries.askedPayment);
-  const std::string offer = " at " + entries.rateText + "% over " + std::to_string(mortgage.amortizationYears) + " years";
+  const std::string offer = " " + rateAndAmortization(entries);
   switch (answer.problem) {
     case AffordabilityProblem::None:
       mortgage.amount = answer.amount;
@@ -403,7 +416,7 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
       break;
   }
   entries.terms = lenderTerms(mortgage);
-  if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) throw UsageError{neverPaysOff(entries.terms)};
+  if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) entries.refusal = allInterest(entries);
   return entries;
 }
 

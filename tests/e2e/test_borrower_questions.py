@@ -94,8 +94,8 @@ def the_amount_is_the_largest_whose_payment_is_at_most_the_one_given():
         if more.returncode == 0:
             assert int(csv_rows(more.stdout)[1][6].replace(".", "")) > payment, (words, more.stdout)
         else:
-            assert (more.returncode, pay(amount + 1) <= payment) == (2, True), (words, more)
-            assert "never pays the loan off" in more.stderr, (words, more.stderr)
+            assert (more.returncode, pay(amount + 1) <= payment) == (1, True), (words, more)
+            assert "is all interest" in more.stderr, (words, more.stderr)
         # The rows are those of the mortgage of that amount.
         asked = csv_rows(quorvel(*words, "--format", "csv"))[1:]
         m.amount = amount
@@ -251,6 +251,10 @@ def questions_without_an_answer_are_refused():
          "amount, $999,999,999,999.99"),
         (["--payment", "0.99", "--rate", "25", "--amortization", "40", "--compounding", "monthly"], 1,
          "a payment of $0.99 at 25% over 40 years pays off no loan: its interest would take it all"),
+        # The lender's own payment that is all interest: the rate and amortization are the cause.
+        (["--amount", "300000", "--rate", "20", "--amortization", "100"], 1,
+         "at 20% over 100 years the payment on $300,000.00 is all interest ($4,803.56, the first payment's interest "
+         "$4,803.56): the loan is never paid off"),
         (["--payment", "7350.17", "--rate", "30", "--amortization", "60", "--compounding", "monthly"], 1,
          "no payment from $7,250.18 to $7,350.17 at 30% over 60 years pays off a loan: its interest would take it all"),
         # status 2: the entries do not make a question.
