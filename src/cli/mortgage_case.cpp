@@ -265,10 +265,15 @@ MortgageLayout mortgageLayout(const CommandRequest& request) {
 
 namespace {
 
-// Why a payment can never clear the loan, both figures named.
-std::string neverPaysOff(const MortgageTerms& terms) {
-  return "the payment of " + dollars(terms.payment) + " never pays the loan off: the interest of the first payment is " +
-         dollars(terms.firstInterest);
+// Why a chosen payment can never clear the loan, both figures named, and
+// the extra paid with it; lump sums do not make it up.
+std::string neverPaysOff(const LenderMortgage& mortgage, const MortgageTerms& terms) {
+  const std::string extra =
+      mortgage.extraEachPayment > 0 ? " with " + dollars(mortgage.extraEachPayment) + " more each payment" : "";
+  const bool lumpSums = mortgage.annualLumpSum > 0 || !mortgage.lumpSums.empty();
+  return "the payment of " + dollars(terms.payment) + extra +
+         " never pays the loan off: the interest of the first payment is " + dollars(terms.firstInterest) +
+         (lumpSums ? ", and lump sums do not make up a payment" : "");
 }
 
 // "at 5% over 25 years": what the lender's payment is worked out on.
@@ -352,7 +357,7 @@ void answerPayoff(MortgageCase& entries) {
     case MortgageProblem::None:
       return;
     case MortgageProblem::PaymentNeverPaysOff:
-      entries.refusal = neverPaysOff(entries.terms);
+      entries.refusal = neverPaysOff(mortgage, entries.terms);
       return;
     case MortgageProblem::PaymentTooSlow:
       entries.refusal = "the payment of " + dollars(entries.askedPayment) + " takes more than " +

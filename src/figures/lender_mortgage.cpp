@@ -108,6 +108,17 @@ bool paysOffInTime(const LenderMortgage& mortgage, const MortgageTerms& terms) {
   return periods.done();
 }
 
+// A chosen payment and the extra paid with it take the balance down from
+// the first payment on, as the interest then only falls, or never do; the
+// lump sums are not counted, as the balance would grow between them. Then
+// whether it comes down to 0 within the longest amortization.
+MortgageProblem chosenPaymentProblem(const LenderMortgage& mortgage, const MortgageTerms& terms) {
+  if (terms.payment + mortgage.extraEachPayment <= terms.firstInterest) return MortgageProblem::PaymentNeverPaysOff;
+  // A cent of principal a payment could take 10^14 payments: bounded here.
+  if (!paysOffInTime(mortgage, terms)) return MortgageProblem::PaymentTooSlow;
+  return MortgageProblem::None;
+}
+
 }  // namespace
 
 bool isAccelerated(PaymentFrequency frequency) {
@@ -164,13 +175,12 @@ MortgageTerms lenderTerms(const LenderMortgage& mortgage) {
                                       mortgage.amortizationYears)
                             .of(mortgage.amount);
   terms.firstInterest = interestOn(mortgage.amount, terms.periodicRate);
-  // Each payment then pays at least a cent of principal, and as the balance
-  // falls the interest can only fall, so the balance reaches 0.
-  if (terms.payment <= terms.firstInterest) {
+  if (mortgage.chosenPayment > 0) {
+    terms.problem = chosenPaymentProblem(mortgage, terms);
+  } else if (terms.payment <= terms.firstInterest) {
+    // Otherwise each payment pays at least a cent of principal, and as the
+    // balance falls the interest can only fall, so the balance reaches 0.
     terms.problem = MortgageProblem::PaymentNeverPaysOff;
-  } else if (mortgage.chosenPayment > 0 && !paysOffInTime(mortgage, terms)) {
-    // A cent of principal a payment could take 10^14 payments: bounded here.
-    terms.problem = MortgageProblem::PaymentTooSlow;
   }
   return terms;
 }
@@ -301,7 +311,7 @@ MortgageSummary MortgageTally::summary() const {
     // A chosen payment may pay off only with the prepayments: without them
     // it is not run past the longest amortization, and nothing is saved
     // against a loan that is not paid off.
-    if (mortgage_.chosenPayment > 0 && !paysOffInTime(without, terms_)) return summary;
+    if (mortgage_.chosenPayment > 0 && chosenPaymentProblem(without, terms_) != MortgageProblem::None) return summary;
     const MortgageSummary plain = summarizeMortgage(without, terms_);
     summary.interestSaved = plain.totalInterest - summary.totalInterest;
     summary.paymentsSaved = plain.payments - summary.payments;

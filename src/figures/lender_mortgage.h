@@ -101,9 +101,10 @@ class LenderPayment {
   int share_;              // 1, or 2 or 4 for the accelerated
 };
 
-// Why a mortgage cannot be run: its regular payment does not exceed the
-// first period's interest, so the balance would never come down; or a
-// chosen payment takes more than MaxAmortizationYears to pay it off.
+// Why a mortgage cannot be run: its regular payment (a chosen one with the
+// extra paid with each payment) does not exceed the first period's interest,
+// so the balance would never come down; or a chosen payment takes more than
+// MaxAmortizationYears to pay it off.
 enum class MortgageProblem { None, PaymentNeverPaysOff, PaymentTooSlow };
 
 struct MortgageTerms {

@@ -23,7 +23,8 @@ M = model.Mortgage
 
 
 def dollars(cents):
-    return f"{cents // 100}.{cents % 100:02d}"
+    """As the CSV writes cents: -23717 -> "-237.17" (a payment below its interest repays less than none)."""
+    return f"{'-' if cents < 0 else ''}{abs(cents) // 100}.{abs(cents) % 100:02d}"
 
 
 def run(*words, stdin=None):
@@ -128,6 +129,8 @@ PAYOFF = [
     M(10000000, "6", None, "weekly", payment=20000000),  # one payment clears it
     # Paid off only with the prepayments: nothing is saved against a loan that is never paid off.
     M(30000000, "5", None, payment=123718, extra=50000),
+    # Less than the first interest, more with the extra paid with it.
+    M(30000000, "5", None, payment=100000, extra=50000),
 ]
 
 
@@ -244,6 +247,12 @@ def questions_without_an_answer_are_refused():
         # status 1: the question has no answer, and says why.
         (["--amount", "300000", "--rate", "5", "--payment", "1200"], 1,
          "the payment of $1,200.00 never pays the loan off: the interest of the first payment is $1,237.17"),
+        (["--amount", "300000", "--rate", "5", "--payment", "1000", "--extra", "237.17"], 1,
+         "the payment of $1,000.00 with $237.17 more each payment never pays the loan off: the interest of the first "
+         "payment is $1,237.17"),
+        (["--amount", "300000", "--rate", "5", "--payment", "1000", "--lump-sum", "299000@1"], 1,
+         "the payment of $1,000.00 never pays the loan off: the interest of the first payment is $1,237.17, and lump "
+         "sums do not make up a payment"),
         (["--amount", "300000", "--rate", "5", "--payment", "1237.18"], 1,
          "the payment of $1,237.18 takes more than 100 years to pay the loan off"),
         (["--payment", "999999999999.99", "--rate", "5", "--amortization", "25"], 1,

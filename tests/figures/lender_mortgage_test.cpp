@@ -296,6 +296,22 @@ TEST(LenderMortgage, AChosenPaymentRunsUntilPaidOffWithinTheLongestAmortization)
   const MortgageSummary summary = summarizeMortgage(own, prepaid);
   EXPECT_EQ(static_cast<size_t>(summary.payments), allPeriods(own).size());
   EXPECT_FALSE(summary.interestSaved.has_value());
+  // Less than the interest, but not with the extra paid with it: the
+  // balance still comes down with every payment.
+  own.chosenPayment = 1'000'00;
+  ASSERT_EQ(lenderTerms(own).problem, MortgageProblem::None);
+  Cents balance = own.amount;
+  for (const MortgagePeriod& p : allPeriods(own)) {
+    ASSERT_LT(p.balance, balance) << p.number;
+    balance = p.balance;
+  }
+  EXPECT_EQ(balance, 0);
+  own.extraEachPayment = 237'17;
+  EXPECT_EQ(lenderTerms(own).problem, MortgageProblem::PaymentNeverPaysOff);
+  // Lump sums are no part of a payment: between them the balance would grow.
+  own.extraEachPayment = 0;
+  own.lumpSums = {{299'000'00, 1}};
+  EXPECT_EQ(lenderTerms(own).problem, MortgageProblem::PaymentNeverPaysOff);
 }
 
 // Each term's payment is the lender's on the balance left, at its rate, over
