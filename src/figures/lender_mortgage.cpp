@@ -277,14 +277,6 @@ void MortgageTally::addToTerm(const MortgagePeriod& period) {
     begun.term = period.term;
     begun.firstPayment = period.number;
     begun.payment = period.regularPayment;
-    const size_t renewal = static_cast<size_t>(period.term - 2);
-    if (period.term == 1) {
-      begun.years = *mortgage_.termYears;
-    } else if (renewal < mortgage_.renewals.size()) {
-      begun.years = mortgage_.renewals[renewal].years.value_or(*mortgage_.termYears);
-    } else if (mortgage_.amortizationYears > 0) {
-      begun.years = mortgage_.amortizationYears - (period.number - 1) / terms_.paymentsPerYear;
-    }
     terms.push_back(begun);
   }
   MortgageTermSummary& term = terms.back();
@@ -294,15 +286,26 @@ void MortgageTally::addToTerm(const MortgagePeriod& period) {
   term.balance = period.balance;
 }
 
+// The years asked for, cut where the amortization ends, so that a renewal
+// asking more than are left shows those it ran; the rest after the
+// renewals, all that are left. Terms are whole years: each begins a year.
+int MortgageTally::yearsOf(const MortgageTermSummary& term, int amortizationYears) const {
+  const int left = amortizationYears - (term.firstPayment - 1) / terms_.paymentsPerYear;
+  const size_t renewal = static_cast<size_t>(term.term - 2);
+  if (term.term == 1) return std::min(*mortgage_.termYears, left);
+  if (renewal < mortgage_.renewals.size()) {
+    return std::min(mortgage_.renewals[renewal].years.value_or(*mortgage_.termYears), left);
+  }
+  return left;
+}
+
 MortgageSummary MortgageTally::summary() const {
   MortgageSummary summary = summary_;
   summary.payoffYears = summary.payments / terms_.paymentsPerYear;
   summary.payoffPeriods = summary.payments % terms_.paymentsPerYear;
-  // Paid until paid off, the rest lasts the years its payments take.
-  if (!summary.terms.empty() && summary.terms.back().years == 0) {
-    const int payments = summary.payments - summary.terms.back().firstPayment + 1;
-    summary.terms.back().years = (payments + terms_.paymentsPerYear - 1) / terms_.paymentsPerYear;
-  }
+  summary.amortizationYears = mortgage_.amortizationYears > 0 ? mortgage_.amortizationYears
+                                                              : summary.payoffYears + (summary.payoffPeriods > 0 ? 1 : 0);
+  for (MortgageTermSummary& term : summary.terms) term.years = yearsOf(term, summary.amortizationYears);
   if (mortgage_.hasPrepayments()) {
     LenderMortgage without = mortgage_;
     without.extraEachPayment = 0;

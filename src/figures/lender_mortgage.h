@@ -173,7 +173,7 @@ struct MortgageYear {
 struct MortgageTermSummary {
   int term = 0;          // 1, 2, ...
   int firstPayment = 0;  // its first payment's number
-  int years = 0;         // as asked; the rest: what is left of the amortization
+  int years = 0;         // as asked, cut at the end of the amortization; the rest: what is left of it
   Cents payment = 0;     // its regular payment
   Cents interest = 0;
   Cents principal = 0;
@@ -188,6 +188,9 @@ struct MortgageSummary {
   int payments = 0;
   int payoffYears = 0;    // payments / n
   int payoffPeriods = 0;  // payments % n, beyond the whole years
+  // The amortization, or paid until paid off, the payoff years with a part
+  // year counted as a year.
+  int amortizationYears = 0;
   Cents totalInterest = 0;
   Cents totalPaid = 0;  // payments and prepayments: amount + total interest
   // With a term: the balance after n * term payments and the interest paid until then.
@@ -212,6 +215,7 @@ class MortgageTally {
 
  private:
   void addToTerm(const MortgagePeriod& period);
+  int yearsOf(const MortgageTermSummary& term, int amortizationYears) const;
 
   const LenderMortgage& mortgage_;
   MortgageTerms terms_;

@@ -184,23 +184,26 @@ def payments(m):
 
 
 def terms(m):
-    """(term, first payment, rate, years, payment, interest, principal, prepayment, balance) a term begun;
-    after the renewals, the rest of the amortization at the last rate."""
+    """(term, first payment, rate, years, payment, interest, principal, prepayment, balance) a term begun,
+    its years those it lasted; after the renewals, the rest of the amortization at the last rate."""
     n = PER_YEAR[m.frequency]
     asked = term_rates(m)
     rows = payments(m)
     starts = [start for start, _, _ in asked] + [asked[-1][0] + n * asked[-1][2]]
+    # Paid until paid off, the amortization is the years of its payments, a part year a year.
+    amortization = m.years or -(-len(rows) // n)
     result = []
     for k, start in enumerate(starts):
         end = starts[k + 1] if k + 1 < len(starts) else len(rows) + 1
         part = [p for p in rows if start <= p.number < end]
         if not part:
             break
+        # The years asked for as far as the amortization goes; the rest, all that is left.
+        left = amortization - (start - 1) // n
         if k < len(asked):
-            rate, years = asked[k][1], asked[k][2]
+            rate, years = asked[k][1], min(asked[k][2], left)
         else:
-            rate = asked[-1][1]
-            years = m.years - (start - 1) // n if m.years else -(-len(part) // n)
+            rate, years = asked[-1][1], left
         result.append((k + 1, start, rate, years, part[0].regular, sum(p.interest for p in part),
                        sum(p.principal for p in part), sum(p.prepayment for p in part), part[-1].balance))
     return result

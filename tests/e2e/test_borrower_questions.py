@@ -163,7 +163,10 @@ RENEWALS = [
     M(25000000, "5.25", 20, "weekly", term=2, renewals=[("7", 3)], lumps=[(5000000, 104)]),
     M(25000000, "5.25", 20, "semi-monthly", "monthly", term=4, renewals=[("0", 10)], extra=10000),
     M(30000000, "3", 25, "accelerated-weekly", "monthly", term=5, renewals=[("8", 5), ("2.5", 5)], annual=1000000),
-    M(10000000, "5", 10, term=5, renewals=[("6", 10)]),  # a renewal beyond the amortization ends on time
+    # A renewal beyond the amortization ends on time, and lasts the years left.
+    M(10000000, "5", 10, term=5, renewals=[("6", 10)]),
+    M(10000000, "5", 6, term=5, renewals=[("4", 5)]),
+    M(10000000, "5", 25, term=5, renewals=[("6", 30)]),
 ]
 
 

@@ -315,7 +315,8 @@ TEST(LenderMortgage, AChosenPaymentRunsUntilPaidOffWithinTheLongestAmortization)
 }
 
 // Each term's payment is the lender's on the balance left, at its rate, over
-// the years left; the terms add up to the whole. Figures from the model.
+// the years left; the terms add up to the whole, and each lasts the years
+// asked for as far as the amortization goes. Figures from the model.
 TEST(LenderMortgage, ARenewalWorksThePaymentOutAgainOverTheYearsLeft) {
   LenderMortgage renewed = loan(400'000'00, 5, 25);
   renewed.termYears = 5;
@@ -323,22 +324,33 @@ TEST(LenderMortgage, ARenewalWorksThePaymentOutAgainOverTheYearsLeft) {
   LenderMortgage free = loan(400'000'00, 5, 25, PaymentFrequency::AcceleratedWeekly);
   free.termYears = 5;
   free.renewals = {{0, std::nullopt}};
+  LenderMortgage pastTheEnd = loan(100'000'00, 5, 6);
+  pastTheEnd.termYears = 5;
+  pastTheEnd.renewals = {{4, 5}};
+  // Paid until paid off, the amortization is the payoff's 3 years.
+  LenderMortgage ownPayment = loan(100'000'00, 5, 0);
+  ownPayment.chosenPayment = 3'000'00;
+  ownPayment.termYears = 5;
+  // term, first payment, years, payment, interest, balance
+  using Term = std::tuple<int, int, int, Cents, Cents, Cents>;
   struct {
     LenderMortgage mortgage;
-    std::vector<std::tuple<int, int, Cents, Cents, Cents>> terms;  // term, first payment, payment, interest, balance
+    std::vector<Term> terms;
   } const cases[] = {
       {renewed,
-       {{1, 1, 2'326'42, 93'615'23, 354'030'03},
-        {2, 61, 2'621'59, 105'860'96, 302'595'59},
-        {3, 121, 2'621'59, 169'292'40, 0}}},
-      {free, {{1, 1, 581'61, 91'808'96, 340'590'36}, {2, 261, 354'78, 0, 248'347'56}, {3, 521, 354'78, 0, 0}}},
+       {{1, 1, 5, 2'326'42, 93'615'23, 354'030'03},
+        {2, 61, 5, 2'621'59, 105'860'96, 302'595'59},
+        {3, 121, 15, 2'621'59, 169'292'40, 0}}},
+      {free, {{1, 1, 5, 581'61, 91'808'96, 340'590'36}, {2, 261, 5, 354'78, 0, 248'347'56}, {3, 521, 15, 354'78, 0, 0}}},
+      {pastTheEnd, {{1, 1, 5, 1'608'11, 15'276'83, 18'790'23}, {2, 61, 1, 1'599'70, 406'22, 0}}},
+      {ownPayment, {{1, 1, 3, 3'000'00, 7'798'12, 0}}},
   };
   for (const auto& c : cases) {
     const MortgageSummary summary = summarizeMortgage(c.mortgage, lenderTerms(c.mortgage));
-    std::vector<std::tuple<int, int, Cents, Cents, Cents>> terms;
+    std::vector<Term> terms;
     Cents interest = 0;
     for (const MortgageTermSummary& term : summary.terms) {
-      terms.emplace_back(term.term, term.firstPayment, term.payment, term.interest, term.balance);
+      terms.emplace_back(term.term, term.firstPayment, term.years, term.payment, term.interest, term.balance);
       interest += term.interest;
     }
     EXPECT_EQ(terms, c.terms);
@@ -346,7 +358,7 @@ TEST(LenderMortgage, ARenewalWorksThePaymentOutAgainOverTheYearsLeft) {
     ASSERT_FALSE(summary.terms.empty());
     EXPECT_EQ(summary.termBalance, summary.terms.front().balance);
   }
-  const Cents termEnd = std::get<4>(cases[0].terms[0]);
+  const Cents termEnd = std::get<5>(cases[0].terms[0]);
   EXPECT_EQ(LenderPayment(Extended(65) / 10, Compounding::SemiAnnual, PaymentFrequency::Monthly, 20).of(termEnd),
             2'621'59);
 }
