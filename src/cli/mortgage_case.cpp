@@ -565,12 +565,13 @@ Cell termRecords(const MortgageCase& mortgageCase, const MortgageSummary& summar
 // The rate the borrower is tested at (mortgageCase checked it has one).
 QualifyingRate qualifyingRateOf(const MortgageCase& mortgageCase) { return qualifyingRate(mortgageCase).value(); }
 
-// The lender's payment at the qualifying rate; none without an amortization to level it over.
-std::optional<Cents> qualifyingPayment(const MortgageCase& mortgageCase) {
+// The lender's payment at the qualifying rate over the amortization, or
+// paid until paid off, over the payoff's years: a lender tests a borrower
+// on the loan as it would run.
+Cents qualifyingPayment(const MortgageCase& mortgageCase, const MortgageSummary& summary) {
   const LenderMortgage& mortgage = mortgageCase.mortgage;
-  if (mortgage.amortizationYears == 0) return std::nullopt;
   return LenderPayment(qualifyingRateOf(mortgageCase).percent, mortgage.compounding, mortgage.frequency,
-                       mortgage.amortizationYears)
+                       summary.amortizationYears)
       .of(mortgage.amount);
 }
 
@@ -584,7 +585,7 @@ std::array<Cell, SummaryColumns.size()> summaryCells(const MortgageCase& mortgag
           wholeOrNothing(summary.paymentsSaved), effectiveRateCell(mortgageCase.mortgage),
           Cell::percent(mortgageCase.terms.periodicRate),
           Cell{Cell::Kind::Number, qualifyingRateOf(mortgageCase).text},
-          centsOrNothing(qualifyingPayment(mortgageCase)),
+          Cell::cents(qualifyingPayment(mortgageCase, summary)),
           termRecords(mortgageCase, summary)};
 }
 
@@ -811,9 +812,7 @@ void writeSummary(std::string& out, const MortgageCase& mortgageCase, const Mort
   }
   writeTerms(out, mortgageCase, summary);
   line(out, "Qualifying rate", percentText(qualifyingRateOf(mortgageCase).text));
-  if (const std::optional<Cents> qualifying = qualifyingPayment(mortgageCase)) {
-    line(out, "Qualifying payment", dollars(*qualifying));
-  }
+  line(out, "Qualifying payment", dollars(qualifyingPayment(mortgageCase, summary)));
   if (summary.interestSaved) {
     line(out, "Interest saved", dollars(*summary.interestSaved));
     line(out, "Time saved", *summary.paymentsSaved == 0 ? std::string("none")

@@ -277,5 +277,4 @@ def summary(m):
             m.amount + interest, term_balance, term_interest, saved_interest, saved_payments,
             percent(effective_annual_rate(m.rate, m.compounding)), percent(periodic_rate(m.rate, m.compounding, n)),
             qualifying_rate(m),
-            None if m.years is None else lender_payment(m.amount, qualifying_rate(m), m.compounding, m.frequency,
-                                                        m.years))
+            lender_payment(m.amount, qualifying_rate(m), m.compounding, m.frequency, m.years or -(-len(rows) // n)))

@@ -150,7 +150,9 @@ def a_payment_of_ones_own_runs_until_the_balance_is_nothing():
         n = model.PER_YEAR[m.frequency]
         assert (summary["payments"], summary["payoff_years"], summary["payoff_periods"]) == (
             str(len(expected)), str(len(expected) // n), str(len(expected) % n)), (words, summary)
-        assert summary["amortization"] == "" and summary["qualifying_payment"] == "", summary
+        # Tested at the qualifying rate over the payoff's years, a part year a year.
+        assert summary["amortization"] == "", summary
+        assert summary["qualifying_payment"] == dollars(model.summary(m)[14]), (words, summary)
         saved = model.summary(m)[9]
         assert summary["interest_saved"] == ("" if saved is None else dollars(saved)), (words, summary)
 
