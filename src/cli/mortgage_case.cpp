@@ -265,10 +265,28 @@ MortgageLayout mortgageLayout(const CommandRequest& request) {
 
 namespace {
 
-// Why a payment can never clear the loan, both figures named.
-std::string neverPaysOff(const MortgageTerms& terms) {
-  return "the payment of " + dollars(terms.payment) + " never pays the loan off: the interest of the first payment is " +
-         dollars(terms.firstInterest);
+// Why a chosen payment can never clear the loan, both figures named, and
+// the extra paid with it; lump sums do not make it up.
+std::string neverPaysOff(const LenderMortgage& mortgage, const MortgageTerms& terms) {
+  const std::string extra =
+      mortgage.extraEachPayment > 0 ? " with " + dollars(mortgage.extraEachPayment) + " more each payment" : "";
+  const bool lumpSums = mortgage.annualLumpSum > 0 || !mortgage.lumpSums.empty();
+  return "the payment of " + dollars(terms.payment) + extra +
+         " never pays the loan off: the interest of the first payment is " + dollars(terms.firstInterest) +
+         (lumpSums ? ", and lump sums do not make up a payment" : "");
+}
+
+// "at 5% over 25 years": what the lender's payment is worked out on.
+std::string rateAndAmortization(const MortgageCase& entries) {
+  return "at " + entries.rateText + "% over " + std::to_string(entries.mortgage.amortizationYears) + " years";
+}
+
+// Why the lender's own payment never clears the loan: the borrower gave no
+// payment, so the rate and the amortization are named as the cause.
+std::string allInterest(const MortgageCase& entries) {
+  return rateAndAmortization(entries) + " the payment on " + dollars(entries.mortgage.amount) + " is all interest (" +
+         dollars(entries.terms.payment) + ", the first payment's interest " + dollars(entries.terms.firstInterest) +
+         "): the loan is never paid off";
 }
 
 // Which of the amount, the amortization and the payment is worked out from
@@ -309,7 +327,7 @@ std::optional<QualifyingRate> qualifyingRate(const MortgageCase& entries) {
 void answerAmount(MortgageCase& entries) {
   LenderMortgage& mortgage = entries.mortgage;
   const Affordability answer = largestAmountFor(mortgage, entries.askedPayment);
-  const std::string offer = " at " + entries.rateText + "% over " + std::to_string(mortgage.amortizationYears) + " years";
+  const std::string offer = " " + rateAndAmortization(entries);
   switch (answer.problem) {
     case AffordabilityProblem::None:
       mortgage.amount = answer.amount;
@@ -318,6 +336,10 @@ void answerAmount(MortgageCase& entries) {
     case AffordabilityProblem::NoLoan:
       entries.refusal = "a payment of " + dollars(entries.askedPayment) + offer +
                         " pays off no loan: its interest would take it all";
+      return;
+    case AffordabilityProblem::NoLoanNear:
+      entries.refusal = "no payment from " + dollars(answer.lowestPaymentSearched) + " to " +
+                        dollars(entries.askedPayment) + offer + " pays off a loan: its interest would take it all";
       return;
     case AffordabilityProblem::BeyondLargestAmount:
       entries.refusal = "a payment of " + dollars(entries.askedPayment) + " is more than the " +
@@ -335,7 +357,7 @@ void answerPayoff(MortgageCase& entries) {
     case MortgageProblem::None:
       return;
     case MortgageProblem::PaymentNeverPaysOff:
-      entries.refusal = neverPaysOff(entries.terms);
+      entries.refusal = neverPaysOff(mortgage, entries.terms);
       return;
     case MortgageProblem::PaymentTooSlow:
       entries.refusal = "the payment of " + dollars(entries.askedPayment) + " takes more than " +
@@ -399,7 +421,7 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
       break;
   }
   entries.terms = lenderTerms(mortgage);
-  if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) throw UsageError{neverPaysOff(entries.terms)};
+  if (entries.terms.problem == MortgageProblem::PaymentNeverPaysOff) entries.refusal = allInterest(entries);
   return entries;
 }
 
@@ -543,12 +565,13 @@ Cell termRecords(const MortgageCase& mortgageCase, const MortgageSummary& summar
 // The rate the borrower is tested at (mortgageCase checked it has one).
 QualifyingRate qualifyingRateOf(const MortgageCase& mortgageCase) { return qualifyingRate(mortgageCase).value(); }
 
-// The lender's payment at the qualifying rate; none without an amortization to level it over.
-std::optional<Cents> qualifyingPayment(const MortgageCase& mortgageCase) {
+// The lender's payment at the qualifying rate over the amortization, or
+// paid until paid off, over the payoff's years: a lender tests a borrower
+// on the loan as it would run.
+Cents qualifyingPayment(const MortgageCase& mortgageCase, const MortgageSummary& summary) {
   const LenderMortgage& mortgage = mortgageCase.mortgage;
-  if (mortgage.amortizationYears == 0) return std::nullopt;
   return LenderPayment(qualifyingRateOf(mortgageCase).percent, mortgage.compounding, mortgage.frequency,
-                       mortgage.amortizationYears)
+                       summary.amortizationYears)
       .of(mortgage.amount);
 }
 
@@ -562,7 +585,7 @@ std::array<Cell, SummaryColumns.size()> summaryCells(const MortgageCase& mortgag
           wholeOrNothing(summary.paymentsSaved), effectiveRateCell(mortgageCase.mortgage),
           Cell::percent(mortgageCase.terms.periodicRate),
           Cell{Cell::Kind::Number, qualifyingRateOf(mortgageCase).text},
-          centsOrNothing(qualifyingPayment(mortgageCase)),
+          Cell::cents(qualifyingPayment(mortgageCase, summary)),
           termRecords(mortgageCase, summary)};
 }
 
@@ -789,9 +812,7 @@ void writeSummary(std::string& out, const MortgageCase& mortgageCase, const Mort
   }
   writeTerms(out, mortgageCase, summary);
   line(out, "Qualifying rate", percentText(qualifyingRateOf(mortgageCase).text));
-  if (const std::optional<Cents> qualifying = qualifyingPayment(mortgageCase)) {
-    line(out, "Qualifying payment", dollars(*qualifying));
-  }
+  line(out, "Qualifying payment", dollars(qualifyingPayment(mortgageCase, summary)));
   if (summary.interestSaved) {
     line(out, "Interest saved", dollars(*summary.interestSaved));
     line(out, "Time saved", *summary.paymentsSaved == 0 ? std::string("none")

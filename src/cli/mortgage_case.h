@@ -58,8 +58,8 @@ struct MortgageCase {
 
 // Each entry given stored into the field of LenderMortgage its option is
 // bound to (the needed ones given: caseEntries checks), and the question
-// answered. Throws UsageError naming the option, or saying why the payment
-// never pays the loan off.
+// answered, or why it has none in `refusal`. Throws UsageError naming the
+// option, or saying which entries do not make a question.
 MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const std::optional<std::string>> texts,
                           MortgageLayout layout);
 

@@ -108,6 +108,17 @@ bool paysOffInTime(const LenderMortgage& mortgage, const MortgageTerms& terms) {
   return periods.done();
 }
 
+// A chosen payment and the extra paid with it take the balance down from
+// the first payment on, as the interest then only falls, or never do; the
+// lump sums are not counted, as the balance would grow between them. Then
+// whether it comes down to 0 within the longest amortization.
+MortgageProblem chosenPaymentProblem(const LenderMortgage& mortgage, const MortgageTerms& terms) {
+  if (terms.payment + mortgage.extraEachPayment <= terms.firstInterest) return MortgageProblem::PaymentNeverPaysOff;
+  // A cent of principal a payment could take 10^14 payments: bounded here.
+  if (!paysOffInTime(mortgage, terms)) return MortgageProblem::PaymentTooSlow;
+  return MortgageProblem::None;
+}
+
 }  // namespace
 
 bool isAccelerated(PaymentFrequency frequency) {
@@ -164,13 +175,12 @@ MortgageTerms lenderTerms(const LenderMortgage& mortgage) {
                                       mortgage.amortizationYears)
                             .of(mortgage.amount);
   terms.firstInterest = interestOn(mortgage.amount, terms.periodicRate);
-  // Each payment then pays at least a cent of principal, and as the balance
-  // falls the interest can only fall, so the balance reaches 0.
-  if (terms.payment <= terms.firstInterest) {
+  if (mortgage.chosenPayment > 0) {
+    terms.problem = chosenPaymentProblem(mortgage, terms);
+  } else if (terms.payment <= terms.firstInterest) {
+    // Otherwise each payment pays at least a cent of principal, and as the
+    // balance falls the interest can only fall, so the balance reaches 0.
     terms.problem = MortgageProblem::PaymentNeverPaysOff;
-  } else if (mortgage.chosenPayment > 0 && !paysOffInTime(mortgage, terms)) {
-    // A cent of principal a payment could take 10^14 payments: bounded here.
-    terms.problem = MortgageProblem::PaymentTooSlow;
   }
   return terms;
 }
@@ -207,22 +217,35 @@ Affordability largestAmountFor(const LenderMortgage& offer, Cents payment) {
   // cent, divided by 2 or 4 and rounded again) is a correctly rounded
   // operation with a positive constant, and rounding never reverses an
   // order. So the amounts whose payment is at most the one given are all
-  // those from 0 up to one largest.
-  const Cents largest = largestWhere(0, MaxMortgageCents, [&](Cents amount) { return lender.of(amount) <= payment; });
-  // The first interest never falls as the amount grows either. Where the
-  // payment does not exceed it, the loan would never be paid off: the most
-  // that can be borrowed is then the largest amount of those with the same
-  // payment whose interest is less; below them the payment is less too, and
-  // as little as the interest on all of them.
+  // those from 0 up to one largest, and those of one payment a band.
+  Cents bandEnd = largestWhere(0, MaxMortgageCents, [&](Cents amount) { return lender.of(amount) <= payment; });
+  // The first interest never falls as the amount grows either, so in each
+  // band the amounts whose payment exceeds it, the loans that are paid off,
+  // are those up to one largest. Near a rate and amortization whose payment
+  // is all but interest, the principal of a payment is a fraction of a
+  // cent, and whether it rounds to one changes from band to band: the most
+  // that can be borrowed may lie a few bands down, and at the extremes
+  // further than is worth the search.
   const Extended rate = periodicRate(offer.ratePercent, offer.compounding, paymentsPerYear(offer.frequency));
-  const Cents top = lender.of(largest);
-  const Cents samePayment = largestWhere(0, largest, [&](Cents amount) { return lender.of(amount) < top; }) + 1;
-  const Cents paysOff = largestWhere(samePayment, largest, [&](Cents amount) { return interestOn(amount, rate) < top; });
-  if (paysOff < samePayment || paysOff == 0) {
-    answer.problem = AffordabilityProblem::NoLoan;
-    return answer;
+  for (int band = 0; band < MaxPaymentBandsSearched; ++band) {
+    const Cents bandPayment = lender.of(bandEnd);
+    // No payment of nothing pays a loan off, nor any below it.
+    if (bandPayment == 0) {
+      answer.problem = AffordabilityProblem::NoLoan;
+      return answer;
+    }
+    const Cents bandStart =
+        largestWhere(0, bandEnd, [&](Cents amount) { return lender.of(amount) < bandPayment; }) + 1;
+    const Cents paysOff =
+        largestWhere(bandStart, bandEnd, [&](Cents amount) { return interestOn(amount, rate) < bandPayment; });
+    if (paysOff >= bandStart) {
+      answer.amount = paysOff;
+      return answer;
+    }
+    answer.lowestPaymentSearched = bandPayment;
+    bandEnd = bandStart - 1;
   }
-  answer.amount = paysOff;
+  answer.problem = AffordabilityProblem::NoLoanNear;
   return answer;
 }
 
@@ -254,14 +277,6 @@ void MortgageTally::addToTerm(const MortgagePeriod& period) {
     begun.term = period.term;
     begun.firstPayment = period.number;
     begun.payment = period.regularPayment;
-    const size_t renewal = static_cast<size_t>(period.term - 2);
-    if (period.term == 1) {
-      begun.years = *mortgage_.termYears;
-    } else if (renewal < mortgage_.renewals.size()) {
-      begun.years = mortgage_.renewals[renewal].years.value_or(*mortgage_.termYears);
-    } else if (mortgage_.amortizationYears > 0) {
-      begun.years = mortgage_.amortizationYears - (period.number - 1) / terms_.paymentsPerYear;
-    }
     terms.push_back(begun);
   }
   MortgageTermSummary& term = terms.back();
@@ -271,15 +286,26 @@ void MortgageTally::addToTerm(const MortgagePeriod& period) {
   term.balance = period.balance;
 }
 
+// The years asked for, cut where the amortization ends, so that a renewal
+// asking more than are left shows those it ran; the rest after the
+// renewals, all that are left. Terms are whole years: each begins a year.
+int MortgageTally::yearsOf(const MortgageTermSummary& term, int amortizationYears) const {
+  const int left = amortizationYears - (term.firstPayment - 1) / terms_.paymentsPerYear;
+  const size_t renewal = static_cast<size_t>(term.term - 2);
+  if (term.term == 1) return std::min(*mortgage_.termYears, left);
+  if (renewal < mortgage_.renewals.size()) {
+    return std::min(mortgage_.renewals[renewal].years.value_or(*mortgage_.termYears), left);
+  }
+  return left;
+}
+
 MortgageSummary MortgageTally::summary() const {
   MortgageSummary summary = summary_;
   summary.payoffYears = summary.payments / terms_.paymentsPerYear;
   summary.payoffPeriods = summary.payments % terms_.paymentsPerYear;
-  // Paid until paid off, the rest lasts the years its payments take.
-  if (!summary.terms.empty() && summary.terms.back().years == 0) {
-    const int payments = summary.payments - summary.terms.back().firstPayment + 1;
-    summary.terms.back().years = (payments + terms_.paymentsPerYear - 1) / terms_.paymentsPerYear;
-  }
+  summary.amortizationYears = mortgage_.amortizationYears > 0 ? mortgage_.amortizationYears
+                                                              : summary.payoffYears + (summary.payoffPeriods > 0 ? 1 : 0);
+  for (MortgageTermSummary& term : summary.terms) term.years = yearsOf(term, summary.amortizationYears);
   if (mortgage_.hasPrepayments()) {
     LenderMortgage without = mortgage_;
     without.extraEachPayment = 0;
@@ -288,7 +314,7 @@ MortgageSummary MortgageTally::summary() const {
     // A chosen payment may pay off only with the prepayments: without them
     // it is not run past the longest amortization, and nothing is saved
     // against a loan that is not paid off.
-    if (mortgage_.chosenPayment > 0 && !paysOffInTime(without, terms_)) return summary;
+    if (mortgage_.chosenPayment > 0 && chosenPaymentProblem(without, terms_) != MortgageProblem::None) return summary;
     const MortgageSummary plain = summarizeMortgage(without, terms_);
     summary.interestSaved = plain.totalInterest - summary.totalInterest;
     summary.paymentsSaved = plain.payments - summary.payments;

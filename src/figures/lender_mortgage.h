@@ -101,9 +101,10 @@ class LenderPayment {
   int share_;              // 1, or 2 or 4 for the accelerated
 };
 
-// Why a mortgage cannot be run: its regular payment does not exceed the
-// first period's interest, so the balance would never come down; or a
-// chosen payment takes more than MaxAmortizationYears to pay it off.
+// Why a mortgage cannot be run: its regular payment (a chosen one with the
+// extra paid with each payment) does not exceed the first period's interest,
+// so the balance would never come down; or a chosen payment takes more than
+// MaxAmortizationYears to pay it off.
 enum class MortgageProblem { None, PaymentNeverPaysOff, PaymentTooSlow };
 
 struct MortgageTerms {
@@ -118,20 +119,30 @@ struct MortgageTerms {
 MortgageTerms lenderTerms(const LenderMortgage& mortgage);
 
 // Why no amount answers a payment: no loan of a cent or more has a lender's
-// payment that is at most it and pays the loan off, or even the largest
+// payment that is at most it and pays the loan off; none has among the
+// payments searched, down to lowestPaymentSearched; or even the largest
 // amount's payment is less than it.
-enum class AffordabilityProblem { None, NoLoan, BeyondLargestAmount };
+enum class AffordabilityProblem { None, NoLoan, NoLoanNear, BeyondLargestAmount };
+
+// How many payments, a cent apart, the search for a loan that is paid off
+// goes down from the one given: $100.00 of them, a few milliseconds at
+// most. Past a few hundred the rate and amortization leave a fraction of a
+// cent to principal so rarely that a shorter amortization is the answer.
+inline constexpr int MaxPaymentBandsSearched = 10'000;
 
 struct Affordability {
   Cents amount = 0;  // the largest amount whose lender's payment is at most the one given
   AffordabilityProblem problem = AffordabilityProblem::None;
-  Cents largestPayment = 0;  // the payment of MaxMortgageCents, for BeyondLargestAmount
+  Cents largestPayment = 0;         // the payment of MaxMortgageCents, for BeyondLargestAmount
+  Cents lowestPaymentSearched = 0;  // for NoLoanNear: every payment from it up is all interest
 };
 
 // The largest amount in whole cents whose lender's payment on the offer's
 // rate, frequency, compounding and amortization (its amount is not read)
-// is at most `payment`:
+// is at most `payment` and more than its first interest, so that it is paid off:
 //   $2,000.00 a month at 5%, 25 years, compounded semi-annually -> $343,876.86
+//   $4,803.50 at 20%, 100 years -> $299,994.67, whose payment is $4,803.48:
+//     every larger amount's payment is all interest
 Affordability largestAmountFor(const LenderMortgage& offer, Cents payment);
 
 // One payment, with the prepayment made after it.
@@ -162,7 +173,7 @@ struct MortgageYear {
 struct MortgageTermSummary {
   int term = 0;          // 1, 2, ...
   int firstPayment = 0;  // its first payment's number
-  int years = 0;         // as asked; the rest: what is left of the amortization
+  int years = 0;         // as asked, cut at the end of the amortization; the rest: what is left of it
   Cents payment = 0;     // its regular payment
   Cents interest = 0;
   Cents principal = 0;
@@ -177,6 +188,9 @@ struct MortgageSummary {
   int payments = 0;
   int payoffYears = 0;    // payments / n
   int payoffPeriods = 0;  // payments % n, beyond the whole years
+  // The amortization, or paid until paid off, the payoff years with a part
+  // year counted as a year.
+  int amortizationYears = 0;
   Cents totalInterest = 0;
   Cents totalPaid = 0;  // payments and prepayments: amount + total interest
   // With a term: the balance after n * term payments and the interest paid until then.
@@ -201,6 +215,7 @@ class MortgageTally {
 
  private:
   void addToTerm(const MortgagePeriod& period);
+  int yearsOf(const MortgageTermSummary& term, int amortizationYears) const;
 
   const LenderMortgage& mortgage_;
   MortgageTerms terms_;

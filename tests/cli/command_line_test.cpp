@@ -188,8 +188,6 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheTextInOneLineAndGiveTheHint) {
        "quorvel: mortgage: --lump-sum: \"0\" must be a whole number from 1 to 99999999 after @"},
       {{"mortgage", "--amount", "1000", "--rate", "5", "--amortization", "25", "--yearly=yes"},
        "quorvel: mortgage: --yearly takes no value"},
-      {{"mortgage", "--amount", "0.10", "--rate", "25", "--amortization", "40", "--frequency", "weekly"},
-       "quorvel: mortgage: the payment of $0.00 never pays the loan off: the interest of the first payment is $0.00"},
   };
   for (const auto& c : cases) {
     const Outcome result = run(c.arguments);

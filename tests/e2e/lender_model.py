@@ -113,23 +113,29 @@ def effective_annual_rate(rate, compounding):
     return extended(power(factor, Fraction(k)) - 1)
 
 
-def level_payment(amount, i, count):
+def level_payments(i, count):
+    """amount -> the level payment at i over count payments, the power worked out once."""
     if i == 0:
-        return cent(extended(Fraction(amount, count)))
+        return lambda amount: cent(extended(Fraction(amount, count)))
     share = extended(1 - power(extended(1 + i), Fraction(-count)))
-    return cent(extended(extended(amount * i) / share))
+    return lambda amount: cent(extended(extended(amount * i) / share))
 
 
 class PastLongestAmortization(Exception):
     """A chosen payment that takes more than 100 years to pay the loan off."""
 
 
-def lender_payment(amount, rate, compounding, frequency, years):
+def lender_payments(rate, compounding, frequency, years):
+    """amount -> the lender's payment of it on one offer."""
     n = PER_YEAR[frequency]
     if frequency in ACCELERATED_SHARE:
-        monthly = level_payment(amount, periodic_rate(rate, compounding, 12), 12 * years)
-        return cent(extended(Fraction(monthly, ACCELERATED_SHARE[frequency])))
-    return level_payment(amount, periodic_rate(rate, compounding, n), n * years)
+        monthly = level_payments(periodic_rate(rate, compounding, 12), 12 * years)
+        return lambda amount: cent(extended(Fraction(monthly(amount), ACCELERATED_SHARE[frequency])))
+    return level_payments(periodic_rate(rate, compounding, n), n * years)
+
+
+def lender_payment(amount, rate, compounding, frequency, years):
+    return lender_payments(rate, compounding, frequency, years)(amount)
 
 
 def regular_payment(m):
@@ -178,31 +184,36 @@ def payments(m):
 
 
 def terms(m):
-    """(term, first payment, rate, years, payment, interest, principal, prepayment, balance) a term begun;
-    after the renewals, the rest of the amortization at the last rate."""
+    """(term, first payment, rate, years, payment, interest, principal, prepayment, balance) a term begun,
+    its years those it lasted; after the renewals, the rest of the amortization at the last rate."""
     n = PER_YEAR[m.frequency]
     asked = term_rates(m)
     rows = payments(m)
     starts = [start for start, _, _ in asked] + [asked[-1][0] + n * asked[-1][2]]
+    # Paid until paid off, the amortization is the years of its payments, a part year a year.
+    amortization = m.years or -(-len(rows) // n)
     result = []
     for k, start in enumerate(starts):
         end = starts[k + 1] if k + 1 < len(starts) else len(rows) + 1
         part = [p for p in rows if start <= p.number < end]
         if not part:
             break
+        # The years asked for as far as the amortization goes; the rest, all that is left.
+        left = amortization - (start - 1) // n
         if k < len(asked):
-            rate, years = asked[k][1], asked[k][2]
+            rate, years = asked[k][1], min(asked[k][2], left)
         else:
-            rate = asked[-1][1]
-            years = m.years - (start - 1) // n if m.years else -(-len(part) // n)
+            rate, years = asked[-1][1], left
         result.append((k + 1, start, rate, years, part[0].regular, sum(p.interest for p in part),
                        sum(p.principal for p in part), sum(p.prepayment for p in part), part[-1].balance))
     return result
 
 
 def largest_amount(m, payment):
-    """The largest amount whose lender's payment is at most `payment`: from the
-    annuity's present value, stepped a cent at a time to where it steps over."""
+    """The largest amount whose lender's payment is at most `payment` and is
+    paid off: from the annuity's present value, stepped a cent at a time to
+    where the payment steps over, then a cent at a time down to the first
+    amount whose payment is more than its first interest. None where none is."""
     n = PER_YEAR[m.frequency]
     k = 12 if m.frequency in ACCELERATED_SHARE else n
     i = periodic_rate(m.rate, m.compounding, k)
@@ -210,20 +221,15 @@ def largest_amount(m, payment):
     count = k * m.years
     value = Fraction(payment * share) * (count if i == 0 else (1 - (1 + i) ** -count) / i)
     amount = int(value)
-
-    def pays(a):
-        return lender_payment(a, m.rate, m.compounding, m.frequency, m.years)
+    pays = lender_payments(m.rate, m.compounding, m.frequency, m.years)
     while pays(amount) > payment:
         amount -= 1
     while pays(amount + 1) <= payment:
         amount += 1
-    # The most that is paid off: of the amounts with that payment, stepping
-    # down to one whose first interest is less than it.
     i = periodic_rate(m.rate, m.compounding, n)
-    top = pays(amount)
-    while amount > 0 and pays(amount) == top and cent(extended(amount * i)) >= top:
+    while amount > 0 and cent(extended(amount * i)) >= pays(amount):
         amount -= 1
-    return amount if amount > 0 and pays(amount) == top else None
+    return amount if amount > 0 else None
 
 
 def decimal_text(d):
@@ -271,5 +277,4 @@ def summary(m):
             m.amount + interest, term_balance, term_interest, saved_interest, saved_payments,
             percent(effective_annual_rate(m.rate, m.compounding)), percent(periodic_rate(m.rate, m.compounding, n)),
             qualifying_rate(m),
-            None if m.years is None else lender_payment(m.amount, qualifying_rate(m), m.compounding, m.frequency,
-                                                        m.years))
+            lender_payment(m.amount, qualifying_rate(m), m.compounding, m.frequency, m.years or -(-len(rows) // n)))

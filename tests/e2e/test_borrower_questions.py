@@ -23,7 +23,8 @@ M = model.Mortgage
 
 
 def dollars(cents):
-    return f"{cents // 100}.{cents % 100:02d}"
+    """As the CSV writes cents: -23717 -> "-237.17" (a payment below its interest repays less than none)."""
+    return f"{'-' if cents < 0 else ''}{abs(cents) // 100}.{abs(cents) % 100:02d}"
 
 
 def run(*words, stdin=None):
@@ -67,6 +68,11 @@ AFFORDABILITY = [
     (M(0, "0", 25), 200000),
     # The largest amount paying 0.50 (24.06) pays no more than its first interest: the most paid off is 23.75.
     (M(0, "25", 20, "monthly", "monthly"), 50),
+    # Payments all but interest, where the most paid off pays a few cents less than the payment given
+    # (4,803.48 for 4,803.50), or many (7,383.96 for 7,384.40).
+    (M(0, "20", 100), 480350),
+    (M(0, "22.5", 90), 202188),
+    (M(0, "25", 90, "weekly", "monthly"), 738440),
 ]
 
 
@@ -89,7 +95,8 @@ def the_amount_is_the_largest_whose_payment_is_at_most_the_one_given():
         if more.returncode == 0:
             assert int(csv_rows(more.stdout)[1][6].replace(".", "")) > payment, (words, more.stdout)
         else:
-            assert m.rate == "25" and "never pays the loan off" in more.stderr, (words, more.stderr)
+            assert (more.returncode, pay(amount + 1) <= payment) == (1, True), (words, more)
+            assert "is all interest" in more.stderr, (words, more.stderr)
         # The rows are those of the mortgage of that amount.
         asked = csv_rows(quorvel(*words, "--format", "csv"))[1:]
         m.amount = amount
@@ -122,6 +129,8 @@ PAYOFF = [
     M(10000000, "6", None, "weekly", payment=20000000),  # one payment clears it
     # Paid off only with the prepayments: nothing is saved against a loan that is never paid off.
     M(30000000, "5", None, payment=123718, extra=50000),
+    # Less than the first interest, more with the extra paid with it.
+    M(30000000, "5", None, payment=100000, extra=50000),
 ]
 
 
@@ -141,7 +150,9 @@ def a_payment_of_ones_own_runs_until_the_balance_is_nothing():
         n = model.PER_YEAR[m.frequency]
         assert (summary["payments"], summary["payoff_years"], summary["payoff_periods"]) == (
             str(len(expected)), str(len(expected) // n), str(len(expected) % n)), (words, summary)
-        assert summary["amortization"] == "" and summary["qualifying_payment"] == "", summary
+        # Tested at the qualifying rate over the payoff's years, a part year a year.
+        assert summary["amortization"] == "", summary
+        assert summary["qualifying_payment"] == dollars(model.summary(m)[14]), (words, summary)
         saved = model.summary(m)[9]
         assert summary["interest_saved"] == ("" if saved is None else dollars(saved)), (words, summary)
 
@@ -154,7 +165,10 @@ RENEWALS = [
     M(25000000, "5.25", 20, "weekly", term=2, renewals=[("7", 3)], lumps=[(5000000, 104)]),
     M(25000000, "5.25", 20, "semi-monthly", "monthly", term=4, renewals=[("0", 10)], extra=10000),
     M(30000000, "3", 25, "accelerated-weekly", "monthly", term=5, renewals=[("8", 5), ("2.5", 5)], annual=1000000),
-    M(10000000, "5", 10, term=5, renewals=[("6", 10)]),  # a renewal beyond the amortization ends on time
+    # A renewal beyond the amortization ends on time, and lasts the years left.
+    M(10000000, "5", 10, term=5, renewals=[("6", 10)]),
+    M(10000000, "5", 6, term=5, renewals=[("4", 5)]),
+    M(10000000, "5", 25, term=5, renewals=[("6", 30)]),
 ]
 
 
@@ -238,6 +252,12 @@ def questions_without_an_answer_are_refused():
         # status 1: the question has no answer, and says why.
         (["--amount", "300000", "--rate", "5", "--payment", "1200"], 1,
          "the payment of $1,200.00 never pays the loan off: the interest of the first payment is $1,237.17"),
+        (["--amount", "300000", "--rate", "5", "--payment", "1000", "--extra", "237.17"], 1,
+         "the payment of $1,000.00 with $237.17 more each payment never pays the loan off: the interest of the first "
+         "payment is $1,237.17"),
+        (["--amount", "300000", "--rate", "5", "--payment", "1000", "--lump-sum", "299000@1"], 1,
+         "the payment of $1,000.00 never pays the loan off: the interest of the first payment is $1,237.17, and lump "
+         "sums do not make up a payment"),
         (["--amount", "300000", "--rate", "5", "--payment", "1237.18"], 1,
          "the payment of $1,237.18 takes more than 100 years to pay the loan off"),
         (["--payment", "999999999999.99", "--rate", "5", "--amortization", "25"], 1,
@@ -245,6 +265,12 @@ def questions_without_an_answer_are_refused():
          "amount, $999,999,999,999.99"),
         (["--payment", "0.99", "--rate", "25", "--amortization", "40", "--compounding", "monthly"], 1,
          "a payment of $0.99 at 25% over 40 years pays off no loan: its interest would take it all"),
+        # The lender's own payment that is all interest: the rate and amortization are the cause.
+        (["--amount", "300000", "--rate", "20", "--amortization", "100"], 1,
+         "at 20% over 100 years the payment on $300,000.00 is all interest ($4,803.56, the first payment's interest "
+         "$4,803.56): the loan is never paid off"),
+        (["--payment", "7350.17", "--rate", "30", "--amortization", "60", "--compounding", "monthly"], 1,
+         "no payment from $7,250.18 to $7,350.17 at 30% over 60 years pays off a loan: its interest would take it all"),
         # status 2: the entries do not make a question.
         (["--amount", "300000", "--rate", "5", "--amortization", "25", "--payment", "2000"], 2,
          "--payment stands for --amount or --amortization left out: give two of the three"),

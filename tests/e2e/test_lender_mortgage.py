@@ -225,8 +225,9 @@ def the_text_shows_the_textbook_payments_then_the_rows():
 def a_loan_the_payment_never_pays_off_is_refused():
     result = subprocess.run([ARGUMENTS.binary, "mortgage", "--amount", "0.10", "--rate", "25", "--amortization",
                              "40", "--frequency", "weekly"], capture_output=True, text=True, timeout=10)
-    assert result.returncode == 2 and result.stdout == "", result
-    assert result.stderr.startswith("quorvel: mortgage: the payment of $0.00 never pays the loan off"), result.stderr
+    assert (result.returncode, result.stdout) == (1, ""), result
+    assert result.stderr == ("quorvel: mortgage: at 25% over 40 years the payment on $0.10 is all interest ($0.00, the "
+                             "first payment's interest $0.00): the loan is never paid off\n"), result.stderr
 
 
 cases.run()

@@ -217,11 +217,14 @@ TEST(LenderMortgage, APaymentThatCannotOutrunTheInterestIsAProblem) {
   EXPECT_EQ(allPeriods(loan(6, 0, 1)).size(), 6u);
 }
 
-// The answer pays at most the payment, and a cent more either pays more or
-// is never paid off; figures checked against the whole-cent model.
+// The answer pays at most the payment and is paid off, and every amount
+// above it either pays more or is never paid off; figures checked against
+// the whole-cent model.
 TEST(LenderMortgage, TheMostAPaymentCarriesIsTheLastCentBeforeItSteps) {
   LenderMortgage monthlyCompounding = loan(0, 25, 20);
   monthlyCompounding.compounding = Compounding::Monthly;
+  LenderMortgage weeklyAllButInterest = loan(0, 25, 90, PaymentFrequency::Weekly);
+  weeklyAllButInterest.compounding = Compounding::Monthly;
   struct {
     LenderMortgage offer;
     Cents payment;
@@ -233,6 +236,11 @@ TEST(LenderMortgage, TheMostAPaymentCarriesIsTheLastCentBeforeItSteps) {
       {loan(0, 6, 30, PaymentFrequency::AcceleratedBiWeekly), 1'000'00, 336'235'07},
       // At 0.50 the largest amount, 24.06, pays no more than its first interest: 23.75 is the most paid off.
       {monthlyCompounding, 50, 23'75},
+      // A payment all but interest: of the amounts paying 4,803.50 or 4,803.49 none is paid
+      // off, and the most that is pays 4,803.48; at 22.5% five payments down, weekly 44.
+      {loan(0, 20, 100), 4'803'50, 299'994'67},
+      {withRate(loan(0, 0, 90), Extended(225) / 10), 2'021'88, 112'780'47},
+      {weeklyAllButInterest, 7'384'40, 1'548'117'18},
   };
   for (const auto& c : cases) {
     const Affordability answer = largestAmountFor(c.offer, c.payment);
@@ -244,9 +252,9 @@ TEST(LenderMortgage, TheMostAPaymentCarriesIsTheLastCentBeforeItSteps) {
     found.amount = answer.amount;
     EXPECT_EQ(lenderTerms(found).problem, MortgageProblem::None) << c.payment;
     EXPECT_LE(lender.of(answer.amount), c.payment) << c.payment;
-    found.amount += 1;
-    EXPECT_TRUE(lender.of(found.amount) > c.payment || lenderTerms(found).problem != MortgageProblem::None)
-        << c.payment;
+    for (++found.amount; lender.of(found.amount) <= c.payment; ++found.amount) {
+      ASSERT_EQ(lenderTerms(found).problem, MortgageProblem::PaymentNeverPaysOff) << found.amount;
+    }
   }
 }
 
@@ -258,6 +266,12 @@ TEST(LenderMortgage, APaymentBeyondTheLargestAmountOrAllInterestCarriesNoLoan) {
   LenderMortgage allInterest = loan(0, 25, 40);
   allInterest.compounding = Compounding::Monthly;
   EXPECT_EQ(largestAmountFor(allInterest, 99).problem, AffordabilityProblem::NoLoan);
+  // At 30% over 60 years no payment within $100.00 below $7,350.17 leaves a cent to principal.
+  LenderMortgage farFromPaidOff = loan(0, 30, 60);
+  farFromPaidOff.compounding = Compounding::Monthly;
+  const Affordability near = largestAmountFor(farFromPaidOff, 7'350'17);
+  EXPECT_EQ(near.problem, AffordabilityProblem::NoLoanNear);
+  EXPECT_EQ(near.lowestPaymentSearched, 7'250'18);
 }
 
 TEST(LenderMortgage, AChosenPaymentRunsUntilPaidOffWithinTheLongestAmortization) {
@@ -282,10 +296,27 @@ TEST(LenderMortgage, AChosenPaymentRunsUntilPaidOffWithinTheLongestAmortization)
   const MortgageSummary summary = summarizeMortgage(own, prepaid);
   EXPECT_EQ(static_cast<size_t>(summary.payments), allPeriods(own).size());
   EXPECT_FALSE(summary.interestSaved.has_value());
+  // Less than the interest, but not with the extra paid with it: the
+  // balance still comes down with every payment.
+  own.chosenPayment = 1'000'00;
+  ASSERT_EQ(lenderTerms(own).problem, MortgageProblem::None);
+  Cents balance = own.amount;
+  for (const MortgagePeriod& p : allPeriods(own)) {
+    ASSERT_LT(p.balance, balance) << p.number;
+    balance = p.balance;
+  }
+  EXPECT_EQ(balance, 0);
+  own.extraEachPayment = 237'17;
+  EXPECT_EQ(lenderTerms(own).problem, MortgageProblem::PaymentNeverPaysOff);
+  // Lump sums are no part of a payment: between them the balance would grow.
+  own.extraEachPayment = 0;
+  own.lumpSums = {{299'000'00, 1}};
+  EXPECT_EQ(lenderTerms(own).problem, MortgageProblem::PaymentNeverPaysOff);
 }
 
 // Each term's payment is the lender's on the balance left, at its rate, over
-// the years left; the terms add up to the whole. Figures from the model.
+// the years left; the terms add up to the whole, and each lasts the years
+// asked for as far as the amortization goes. Figures from the model.
 TEST(LenderMortgage, ARenewalWorksThePaymentOutAgainOverTheYearsLeft) {
   LenderMortgage renewed = loan(400'000'00, 5, 25);
   renewed.termYears = 5;
@@ -293,22 +324,33 @@ TEST(LenderMortgage, ARenewalWorksThePaymentOutAgainOverTheYearsLeft) {
   LenderMortgage free = loan(400'000'00, 5, 25, PaymentFrequency::AcceleratedWeekly);
   free.termYears = 5;
   free.renewals = {{0, std::nullopt}};
+  LenderMortgage pastTheEnd = loan(100'000'00, 5, 6);
+  pastTheEnd.termYears = 5;
+  pastTheEnd.renewals = {{4, 5}};
+  // Paid until paid off, the amortization is the payoff's 3 years.
+  LenderMortgage ownPayment = loan(100'000'00, 5, 0);
+  ownPayment.chosenPayment = 3'000'00;
+  ownPayment.termYears = 5;
+  // term, first payment, years, payment, interest, balance
+  using Term = std::tuple<int, int, int, Cents, Cents, Cents>;
   struct {
     LenderMortgage mortgage;
-    std::vector<std::tuple<int, int, Cents, Cents, Cents>> terms;  // term, first payment, payment, interest, balance
+    std::vector<Term> terms;
   } const cases[] = {
       {renewed,
-       {{1, 1, 2'326'42, 93'615'23, 354'030'03},
-        {2, 61, 2'621'59, 105'860'96, 302'595'59},
-        {3, 121, 2'621'59, 169'292'40, 0}}},
-      {free, {{1, 1, 581'61, 91'808'96, 340'590'36}, {2, 261, 354'78, 0, 248'347'56}, {3, 521, 354'78, 0, 0}}},
+       {{1, 1, 5, 2'326'42, 93'615'23, 354'030'03},
+        {2, 61, 5, 2'621'59, 105'860'96, 302'595'59},
+        {3, 121, 15, 2'621'59, 169'292'40, 0}}},
+      {free, {{1, 1, 5, 581'61, 91'808'96, 340'590'36}, {2, 261, 5, 354'78, 0, 248'347'56}, {3, 521, 15, 354'78, 0, 0}}},
+      {pastTheEnd, {{1, 1, 5, 1'608'11, 15'276'83, 18'790'23}, {2, 61, 1, 1'599'70, 406'22, 0}}},
+      {ownPayment, {{1, 1, 3, 3'000'00, 7'798'12, 0}}},
   };
   for (const auto& c : cases) {
     const MortgageSummary summary = summarizeMortgage(c.mortgage, lenderTerms(c.mortgage));
-    std::vector<std::tuple<int, int, Cents, Cents, Cents>> terms;
+    std::vector<Term> terms;
     Cents interest = 0;
     for (const MortgageTermSummary& term : summary.terms) {
-      terms.emplace_back(term.term, term.firstPayment, term.payment, term.interest, term.balance);
+      terms.emplace_back(term.term, term.firstPayment, term.years, term.payment, term.interest, term.balance);
       interest += term.interest;
     }
     EXPECT_EQ(terms, c.terms);
@@ -316,7 +358,7 @@ TEST(LenderMortgage, ARenewalWorksThePaymentOutAgainOverTheYearsLeft) {
     ASSERT_FALSE(summary.terms.empty());
     EXPECT_EQ(summary.termBalance, summary.terms.front().balance);
   }
-  const Cents termEnd = std::get<4>(cases[0].terms[0]);
+  const Cents termEnd = std::get<5>(cases[0].terms[0]);
   EXPECT_EQ(LenderPayment(Extended(65) / 10, Compounding::SemiAnnual, PaymentFrequency::Monthly, 20).of(termEnd),
             2'621'59);
 }
