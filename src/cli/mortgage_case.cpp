@@ -20,39 +20,18 @@ namespace {
 // Far beyond any mortgage's payment count; keeps the number a plain int.
 constexpr int MaxPaymentNumber = 99'999'999;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
-
-UsageError badEntry(const EntryOption& option, std::string_view text, std::string_view why) {
-  return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
-}
-
-// A decimal written plainly: digits, a point and digits (either side may be
-// empty, not both).
-struct PlainDecimal {
-  std::string_view whole;
-  std::string_view fraction;
-};
-
-std::optional<PlainDecimal> plainDecimal(std::string_view text) {
-  const size_t point = text.find('.');
-  PlainDecimal decimal{text.substr(0, point), point == std::string_view::npos ? std::string_view{} : text.substr(point + 1)};
-  if (decimal.whole.empty() && decimal.fraction.empty()) return std::nullopt;
-  if (!allDigits(decimal.whole) || !allDigits(decimal.fraction)) return std::nullopt;
-  return decimal;
-}
 
 }  // namespace
 
 // "1234.5" -> 123450 cents; more than two places, a sign or too large are refused.
 Cents readCents(const EntryOption& option, std::string_view given) {
   const std::string text = withoutSpreadsheetMarks(given, option.marks);
-  if (text.starts_with('-')) throw badEntry(option, given, "must not be negative");
+  if (text.starts_with('-')) throw entryError(option, given, "must not be negative");
   const std::optional<PlainDecimal> decimal = plainDecimal(text);
-  if (!decimal) throw badEntry(option, given, "is not an amount in dollars, such as 1500 or 1500.25");
+  if (!decimal) throw entryError(option, given, "is not an amount in dollars, such as 1500 or 1500.25");
   requireWholeCents(option, given, decimal->fraction);
   const std::string_view whole = decimal->whole.substr(std::min(decimal->whole.find_first_not_of('0'), decimal->whole.size()));
-  const auto tooLarge = [&] { return badEntry(option, given, "is more than " + Cell::cents(MaxMortgageCents).text); };
+  const auto tooLarge = [&] { return entryError(option, given, "is more than " + Cell::cents(MaxMortgageCents).text); };
   if (whole.size() > 15) throw tooLarge();  // and so the sum below cannot overflow
   Cents cents = 0;
   for (const char digit : whole) cents = cents * 10 + (digit - '0');
@@ -76,18 +55,18 @@ RateReading readRate(const EntryOption& option, std::string_view given) {
   const std::optional<PlainDecimal> decimal = plainDecimal(text);
   if (!decimal) {
     if (text.starts_with('-') && plainDecimal(std::string_view(text).substr(1))) {
-      throw badEntry(option, given, "must be from 0 to 100 percent");
+      throw entryError(option, given, "must be from 0 to 100 percent");
     }
-    throw badEntry(option, given, "is not a rate in percent, such as 5 or 5.25");
+    throw entryError(option, given, "is not a rate in percent, such as 5 or 5.25");
   }
   std::string_view whole = decimal->whole.substr(std::min(decimal->whole.find_first_not_of('0'), decimal->whole.size()));
   std::string_view fraction = decimal->fraction.substr(0, decimal->fraction.find_last_not_of('0') + 1);
   // No leading zeros are left, so a whole part of three digits is 100 or more.
   if (whole.size() > 3 || (whole.size() == 3 && (whole != "100" || !fraction.empty()))) {
-    throw badEntry(option, given, "must be from 0 to 100 percent");
+    throw entryError(option, given, "must be from 0 to 100 percent");
   }
   const std::optional<Extended> percent = plainDecimalValue(whole, fraction);
-  if (!percent) throw badEntry(option, given, "has more digits than a rate can hold");
+  if (!percent) throw entryError(option, given, "has more digits than a rate can hold");
   RateReading reading{*percent, whole.empty() ? "0" : std::string(whole)};
   if (!fraction.empty()) reading.text += "." + std::string(fraction);
   return reading;
@@ -100,7 +79,7 @@ int readWhole(const EntryOption& option, std::string_view given, int least, int 
   const std::string text = withoutSpreadsheetMarks(given, NumberMarks::None);
   // Built only for the message: every case of many reads its years.
   const auto outOfRange = [&] {
-    return badEntry(option, given, "must be a whole number from " + std::to_string(least) + " to " +
+    return entryError(option, given, "must be a whole number from " + std::to_string(least) + " to " +
                                        std::to_string(most) + (unit.empty() ? "" : " " + std::string(unit)));
   };
   const bool negative = text.starts_with('-');
@@ -133,7 +112,7 @@ std::vector<LumpSum> readLumpSums(const EntryOption& option, std::string_view gi
   std::vector<LumpSum> sums;
   forEachItem(given, [&](std::string_view item) {
     const size_t at = item.find('@');
-    if (at == std::string_view::npos) throw badEntry(option, item, "needs @K, the payment it comes after: 5000@12");
+    if (at == std::string_view::npos) throw entryError(option, item, "needs @K, the payment it comes after: 5000@12");
     sums.push_back({readCents(option, item.substr(0, at)),
                     readWhole(option, item.substr(at + 1), 1, MaxPaymentNumber, "after @")});
   });
@@ -393,7 +372,7 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
                                       std::pair{bound(&LenderMortgage::chosenPayment), entries.askedPayment}}) {
     if (!given(field) || figure > 0) continue;
     const auto [option, text] = textOf(field);
-    throw badEntry(option, text, "must be more than 0");
+    throw entryError(option, text, "must be more than 0");
   }
   if (mortgage.termYears && entries.question != MortgageQuestion::Payoff) {
     const auto [option, text] = textOf(bound(&LenderMortgage::termYears));
@@ -408,7 +387,7 @@ MortgageCase mortgageCase(std::span<const EntryOption> options, std::span<const 
   if (layout == MortgageLayout::Terms && !mortgage.termYears) throw UsageError{"--terms needs --term"};
   if (!qualifyingRate(entries)) {
     const auto [option, text] = textOf(bound(&LenderMortgage::qualifyingBufferPercent));
-    throw badEntry(option, text, "and the rate add up to more digits than a rate can hold");
+    throw entryError(option, text, "and the rate add up to more digits than a rate can hold");
   }
   switch (entries.question) {
     case MortgageQuestion::Amount:
@@ -708,12 +687,18 @@ void writeMortgageTable(const MortgageCase& mortgageCase, const std::optional<Ce
 
 // ---- Text -------------------------------------------------------------------
 
-namespace {
-
 std::string padLeft(std::string text, size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
 }
+
+void labelledLine(std::string& out, std::string_view label, std::string_view value, size_t labelWidth) {
+  std::string text(label);
+  text.resize(labelWidth, ' ');
+  out += text + std::string(value) + "\n";
+}
+
+namespace {
 
 std::string plural(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -739,11 +724,7 @@ std::string yearsAndPayments(int payments, int paymentsPerYear) {
 constexpr std::array<std::string_view, 6> FrequencyWords = {
     "monthly", "semi-monthly", "bi-weekly", "weekly", "accelerated bi-weekly", "accelerated weekly"};
 
-void line(std::string& out, std::string_view label, std::string_view value) {
-  std::string text(label);
-  text.resize(26, ' ');
-  out += text + std::string(value) + "\n";
-}
+void line(std::string& out, std::string_view label, std::string_view value) { labelledLine(out, label, value, 26); }
 
 // One prepayment a line, so that many still fit 80 columns.
 std::vector<std::string> prepaymentLines(const LenderMortgage& mortgage) {

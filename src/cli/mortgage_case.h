@@ -31,6 +31,10 @@ std::string dollars(Cents cents);
 // Periods as whole years and the rest: 300, 12, "payment", "payments" ->
 // "25 years"; 40 -> "3 years and 4 payments"; 8 -> "8 payments".
 std::string yearsAndPeriods(int periods, int perYear, std::string_view one, std::string_view many);
+// "12", 5 -> "   12": right-aligned in a column of `width`.
+std::string padLeft(std::string text, size_t width);
+// One line of a summary: the label in a column of `labelWidth`, the value.
+void labelledLine(std::string& out, std::string_view label, std::string_view value, size_t labelWidth);
 
 // What a case writes: a row a payment, a row a year, the summary alone, or a row a term.
 enum class MortgageLayout { Payments, Years, Summary, Terms };

@@ -458,6 +458,25 @@ std::string_view failureText(EntryFailure failure) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
+bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
+
+std::optional<PlainDecimal> plainDecimal(std::string_view text) {
+  const size_t point = text.find('.');
+  const PlainDecimal decimal{text.substr(0, point),
+                             point == std::string_view::npos ? std::string_view{} : text.substr(point + 1)};
+  if (decimal.whole.empty() && decimal.fraction.empty()) return std::nullopt;
+  if (!allDigits(decimal.whole) || !allDigits(decimal.fraction)) return std::nullopt;
+  return decimal;
+}
+
+UsageError entryError(const EntryOption& option, std::string_view given, std::string_view why) {
+  return UsageError{"--" + std::string(option.name) + ": " + quoted(given) + " " + std::string(why)};
+}
+
+namespace {
+
 // Digits in groups of three after the first of one to three: "1,234,567".
 bool isGroupedWhole(std::string_view digits) {
   const size_t first = digits.find(',');
@@ -689,10 +708,6 @@ std::optional<Extended> plainDecimalValue(std::string_view whole, std::string_vi
 
 namespace {
 
-UsageError badFigure(const EntryOption& option, std::string_view text, std::string_view why) {
-  return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
-}
-
 // What a figure that is no number is refused with: examples of the kind the
 // option takes, so a rate's shows rates and money's shows money.
 std::string_view notAFigure(NumberMarks marks) {
@@ -715,38 +730,44 @@ Extended readPlainFigure(const EntryOption& option, std::string_view given) {
   constexpr double LargestFigure = 1e10;
   const std::string text = withoutSpreadsheetMarks(given, option.marks);
   const bool negative = text.starts_with('-');
-  std::string_view rest = std::string_view(text).substr(text.starts_with('-') || text.starts_with('+') ? 1 : 0);
-  const size_t point = rest.find('.');
-  const std::string_view whole = rest.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : rest.substr(point + 1);
-  const auto plain = [](std::string_view digits) { return std::all_of(digits.begin(), digits.end(), isDigit); };
-  if ((whole.empty() && fraction.empty()) || !plain(whole) || !plain(fraction)) {
-    throw badFigure(option, given, notAFigure(option.marks));
-  }
-  if (option.marks == NumberMarks::Money) requireWholeCents(option, given, fraction);
-  const std::optional<Extended> magnitude = plainDecimalValue(whole, fraction);
-  if (!magnitude) throw badFigure(option, given, "has more digits than a figure can hold (19)");
-  if (*magnitude > LargestFigure) throw badFigure(option, given, "is more than 10,000,000,000 in size");
+  const std::string_view unsigned_ = std::string_view(text).substr(text.starts_with('-') || text.starts_with('+') ? 1 : 0);
+  const std::optional<PlainDecimal> decimal = plainDecimal(unsigned_);
+  if (!decimal) throw entryError(option, given, notAFigure(option.marks));
+  if (option.marks == NumberMarks::Money) requireWholeCents(option, given, decimal->fraction);
+  const std::optional<Extended> magnitude = plainDecimalValue(decimal->whole, decimal->fraction);
+  if (!magnitude) throw entryError(option, given, "has more digits than a figure can hold (19)");
+  if (*magnitude > LargestFigure) throw entryError(option, given, "is more than 10,000,000,000 in size");
   return negative && *magnitude != 0 ? -*magnitude : *magnitude;
 }
 
 void requireWholeCents(const EntryOption& option, std::string_view given, std::string_view fraction) {
-  if (fraction.size() > 2) throw badFigure(option, given, "has more than two decimal places");
+  if (fraction.size() > 2) throw entryError(option, given, "has more than two decimal places");
+}
+
+std::optional<int> perYearOfWord(std::string_view word) {
+  const auto named = std::find_if(CompoundingPerYearChoices.begin(), CompoundingPerYearChoices.end(),
+                                  [&](const PerYearChoice& choice) { return sameWord(choice.word, word); });
+  if (named == CompoundingPerYearChoices.end()) return std::nullopt;
+  return named->perYear;
+}
+
+std::string_view perYearWord(int perYear) {
+  const auto named = std::find_if(CompoundingPerYearChoices.begin(), CompoundingPerYearChoices.end(),
+                                  [&](const PerYearChoice& choice) { return choice.perYear == perYear; });
+  return named == CompoundingPerYearChoices.end() ? std::string_view() : named->word;
 }
 
 int readPerYearCount(const EntryOption& option, std::string_view given) {
   const std::string_view text = withoutSurroundingSpaces(given);
   if (!option.choices.empty()) {
-    const auto named = std::find_if(CompoundingPerYearChoices.begin(), CompoundingPerYearChoices.end(),
-                                    [&](const PerYearChoice& choice) { return sameWord(choice.word, text); });
-    if (named != CompoundingPerYearChoices.end()) return named->perYear;
+    if (const std::optional<int> perYear = perYearOfWord(text)) return *perYear;
   }
   const auto refused = [&] {
     const std::string words = option.choices.empty() ? "" : ", or one of " + choiceList(option.choices);
-    return badFigure(option, given, "must be a whole number from 1 to " + std::to_string(MostPeriodsAYear) + words);
+    return entryError(option, given, "must be a whole number from 1 to " + std::to_string(MostPeriodsAYear) + words);
   };
   const std::string_view significant = text.substr(std::min(text.find_first_not_of('0'), text.size()));
-  if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit) || significant.size() > 7) throw refused();
+  if (text.empty() || !allDigits(text) || significant.size() > 7) throw refused();
   int periods = 0;
   for (const char digit : significant) periods = periods * 10 + (digit - '0');
   if (periods > MostPeriodsAYear) throw refused();
@@ -794,8 +815,7 @@ EntryValue readEntryOption(const EntryOption& option, const std::optional<std::s
   // entries that refuse negatives are the lender's, read by its own readers.
   const EntryReading reading = readEntryLine(decodeUtf8(withoutSpreadsheetMarks(*text, option.marks)), kind);
   if (reading.failure != EntryFailure::None) {
-    throw UsageError{"--" + std::string(option.name) + ": " + quoted(*text) + " " +
-                     std::string(failureText(reading.failure))};
+    throw entryError(option, *text, failureText(reading.failure));
   }
   return reading.value;
 }

@@ -242,6 +242,25 @@ bool isGiven(const std::optional<std::string>& text);
 //   "35,0000" -> "35,0000"   "$5" Rate -> "$5"   " 12 " -> "12"
 std::string withoutSpreadsheetMarks(std::string_view text, NumberMarks marks);
 
+// A count a year by its word, regardless of case ("Monthly" -> 12), and the
+// word of a count ("" for a count without one: 7).
+std::optional<int> perYearOfWord(std::string_view word);
+std::string_view perYearWord(int perYear);
+
+// Whether every character is one of 0 to 9 (the empty text too).
+bool allDigits(std::string_view text);
+
+// A decimal written plainly, without a sign: digits, a point and digits,
+// either side of the point may be empty, not both.  "12.50" -> 12, 50
+struct PlainDecimal {
+  std::string_view whole;
+  std::string_view fraction;
+};
+std::optional<PlainDecimal> plainDecimal(std::string_view text);
+
+// An entry's text refused, naming the option: --rate: "x" is not a number
+UsageError entryError(const EntryOption& option, std::string_view given, std::string_view why);
+
 // A plain decimal's value, correctly rounded to Extended in one division:
 // its whole part's digits and its fraction's (no sign, no point), trailing
 // zeros of the fraction allowed. Nothing when it has more significant

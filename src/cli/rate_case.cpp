@@ -24,10 +24,6 @@ namespace {
 constexpr std::array<int, 4> UsualPaymentsPerYear = {12, 24, 26, 52};
 constexpr int PaymentsPerYearLeftOut = 12;
 
-UsageError badEntry(const EntryOption& option, std::string_view text, std::string_view why) {
-  return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
-}
-
 void readInto(RateEntries& entries, std::optional<Extended> RateEntries::*field, const EntryOption& option,
               const std::string& text) {
   entries.*field = readPlainFigure(option, text);
@@ -78,13 +74,6 @@ std::vector<int> paymentFrequencies(const RateEntries& entries) {
   return {UsualPaymentsPerYear.begin(), UsualPaymentsPerYear.end()};
 }
 
-// "monthly" for 12; nothing for a count without a word.
-std::string_view frequencyWord(int perYear) {
-  const auto named = std::find_if(CompoundingPerYearChoices.begin(), CompoundingPerYearChoices.end(),
-                                  [&](const PerYearChoice& choice) { return choice.perYear == perYear; });
-  return named == CompoundingPerYearChoices.end() ? std::string_view() : named->word;
-}
-
 // ---- Tables -----------------------------------------------------------------
 
 constexpr std::array<std::string_view, 6> RateColumns = {
@@ -110,14 +99,14 @@ RateEntries rateEntries(std::span<const EntryOption> options, std::span<const st
   const int compoundings = compoundingsOf(entries);
   if (entries.nominalPercent && compoundings > 0 && *entries.nominalPercent <= Extended(-100) * compoundings) {
     const size_t at = entryIndex(options, bound(&RateEntries::nominalPercent));
-    throw badEntry(nominal, *texts[at],
+    throw entryError(nominal, *texts[at],
                    "must be above -" + std::to_string(100LL * compoundings) + "% for " +
                        std::to_string(compoundings) + (compoundings == 1 ? " compounding" : " compoundings") +
                        " a year");
   }
   if (entries.effectivePercent && *entries.effectivePercent <= -100) {
     const size_t at = entryIndex(options, bound(&RateEntries::effectivePercent));
-    throw badEntry(effective, *texts[at], "must be above -100%");
+    throw entryError(effective, *texts[at], "must be above -100%");
   }
   return entries;
 }
@@ -146,7 +135,7 @@ void writeRateTable(const RateEntries& entries, const std::optional<Cell>& caseL
     const std::array<Cell, RateColumns.size()> cells = {nominal,
                                                         Cell::whole(compoundingsOf(entries)),
                                                         effective,
-                                                        Cell::words(frequencyWord(perYear)),
+                                                        Cell::words(perYearWord(perYear)),
                                                         Cell::whole(perYear),
                                                         Cell::percent(paymentRate(entries, perYear))};
     table.row(cells);
@@ -164,12 +153,12 @@ void writeRateText(const RateEntries& entries, const std::optional<Cell>& caseLa
   std::string periodic;
   for (const int perYear : paymentFrequencies(entries)) {
     std::string count = std::to_string(perYear);
-    const std::string_view frequency = frequencyWord(perYear);
+    const std::string_view frequency = perYearWord(perYear);
     if (!frequency.empty()) count += " (" + std::string(frequency) + ")";
     count.resize(std::max<size_t>(count.size() + 1, 25), ' ');
     periodic += count + Cell::percent(paymentRate(entries, perYear)).text + "%\n";
   }
-  const std::string_view word = frequencyWord(compoundings);
+  const std::string_view word = perYearWord(compoundings);
   std::string& text = out.text();
   if (caseLabel) text += "\nCase " + shownLabel(caseLabel->text) + "\n";
   text += "Nominal annual rate      " + nominal + "%, compounded " + timesAYear(compoundings) +

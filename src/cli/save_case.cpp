@@ -15,13 +15,6 @@ namespace {
 
 // ---- Entries ----------------------------------------------------------------
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
-
-UsageError badEntry(const EntryOption& option, std::string_view text, std::string_view why) {
-  return UsageError{"--" + std::string(option.name) + ": " + quoted(text) + " " + std::string(why)};
-}
-
 struct Percent {
   Extended value;
   std::string text;  // plainly: "-02.50" -> "-2.5"
@@ -33,18 +26,16 @@ Percent readPercent(const EntryOption& option, std::string_view given) {
   const std::string text = withoutSpreadsheetMarks(given, option.marks);
   const bool negative = text.starts_with('-');
   const std::string_view unsigned_ = std::string_view(text).substr(negative || text.starts_with('+') ? 1 : 0);
-  const size_t point = unsigned_.find('.');
-  std::string_view whole = unsigned_.substr(0, point);
-  std::string_view fraction = point == std::string_view::npos ? std::string_view{} : unsigned_.substr(point + 1);
-  if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction)) {
-    throw badEntry(option, given, "is not a rate in percent, such as 4, 2.5 or -0.5");
-  }
+  const std::optional<PlainDecimal> decimal = plainDecimal(unsigned_);
+  if (!decimal) throw entryError(option, given, "is not a rate in percent, such as 4, 2.5 or -0.5");
+  std::string_view whole = decimal->whole;
+  std::string_view fraction = decimal->fraction;
   whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
   fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);
   const std::optional<Extended> magnitude = plainDecimalValue(whole, fraction);
-  if (!magnitude) throw badEntry(option, given, "has more digits than a rate can hold");
+  if (!magnitude) throw entryError(option, given, "has more digits than a rate can hold");
   if (*magnitude > 100 || (negative && *magnitude == 100)) {
-    throw badEntry(option, given, "must be above -100 and at most 100 percent");
+    throw entryError(option, given, "must be above -100 and at most 100 percent");
   }
   const bool zero = *magnitude == 0;
   Percent percent{negative && !zero ? -*magnitude : *magnitude, negative && !zero ? "-" : ""};
@@ -55,17 +46,8 @@ Percent readPercent(const EntryOption& option, std::string_view given) {
 
 // A word of the option's choices, as the count a year it stands for.
 int readPerYear(const EntryOption& option, std::string_view given) {
-  const std::string_view word = option.choices[choiceIndex(option.name, option.choices, given)];
-  const auto named = std::find_if(CompoundingPerYearChoices.begin(), CompoundingPerYearChoices.end(),
-                                  [&](const PerYearChoice& choice) { return choice.word == word; });
-  return named->perYear;
-}
-
-// "monthly" for 12: every count save takes has its word.
-std::string_view perYearWord(int perYear) {
-  const auto named = std::find_if(CompoundingPerYearChoices.begin(), CompoundingPerYearChoices.end(),
-                                  [&](const PerYearChoice& choice) { return choice.perYear == perYear; });
-  return named->word;
+  // Each of save's words is one of the table's.
+  return *perYearOfWord(option.choices[choiceIndex(option.name, option.choices, given)]);
 }
 
 // The texts as read, before they are checked against each other.
@@ -131,7 +113,7 @@ SaveCase saveCase(std::span<const EntryOption> options, std::span<const std::opt
   const std::string target = optionOf(bound(&SaveEntries::target));
   if (entries.target == 0) {
     const size_t index = entryIndex(options, bound(&SaveEntries::target));
-    throw badEntry(options[index], *texts[index], "must be more than 0");
+    throw entryError(options[index], *texts[index], "must be more than 0");
   }
   SaveCase saveCase;
   if (entries.years) {
@@ -290,16 +272,7 @@ void writeSaveTable(const SaveCase& saveCase, const std::optional<Cell>& caseLab
 
 namespace {
 
-std::string padLeft(std::string text, size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
-void line(std::string& out, std::string_view label, std::string_view value) {
-  std::string text(label);
-  text.resize(22, ' ');
-  out += text + std::string(value) + "\n";
-}
+void line(std::string& out, std::string_view label, std::string_view value) { labelledLine(out, label, value, 22); }
 
 void writeEntries(std::string& out, const SaveCase& saveCase) {
   const SavingsPlan& plan = saveCase.plan;
